@@ -1,0 +1,46 @@
+// The programs' own files (BREVLIN.CFG, FD.SYS, the task files, the display
+// files, brevlin.dat): every failure ends the program at once through
+// platform::RuntimeError, naming the file as the user gave it and the
+// operation, where the failure happens.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/env.h"
+
+namespace core {
+
+class CheckedFile {
+ public:
+  // Opens an existing file (read access, or read/write).
+  static CheckedFile OpenForReading(std::string_view name);
+  static CheckedFile OpenForUpdate(std::string_view name);
+  // Creates the file, truncating an old one.
+  static CheckedFile Create(std::string_view name);
+
+  CheckedFile(CheckedFile&& other) noexcept;
+  CheckedFile& operator=(CheckedFile&& other) noexcept;
+  ~CheckedFile();  // closes without checking if still open
+
+  // Reads exactly `count` bytes; a short read is runtime error 100.
+  void ReadExact(void* buffer, std::size_t count);
+  // Reads up to `count` bytes, returns how many.
+  std::size_t ReadSome(void* buffer, std::size_t count);
+  // Reads the whole rest of the file.
+  std::string ReadAll();
+  void Write(std::string_view bytes);
+  void Write(const void* buffer, std::size_t count);
+  void Seek(std::int64_t position);
+  std::int64_t Size();
+  void Close();
+
+ private:
+  CheckedFile(std::string name, platform::FileHandle handle);
+  std::string name_;
+  platform::FileHandle handle_ = platform::kNoHandle;
+};
+
+}  // namespace core

@@ -1,0 +1,143 @@
+// One interface for the three message-base formats (*.MSG directories, JAM
+// and Squish bases). The report composer and every reader talk only to this.
+// Operations that can fail return a 16-bit error word (0 = success: a DOS
+// error code or a store's own code); nothing throws across this interface.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/address.h"
+
+namespace msgbase {
+
+using core::FidoAddress;
+using ErrorWord = std::uint16_t;
+
+// First character selects the store (F, J, S, either case); the rest, at most
+// 128 characters, is the store's path.
+using AreaId = std::string;
+
+enum MailKind : std::uint8_t { kLocalMail = 0, kEchoMail = 1, kNetMail = 2 };
+
+class MessageArea {
+ public:
+  virtual ~MessageArea() = default;  // Destroy: closes what is still open
+
+  // The operations below keep the interface's fixed order.
+  virtual void AssignPath(std::string_view path) = 0;
+  virtual ErrorWord OpenArea() = 0;
+  virtual ErrorWord CloseArea() = 0;
+  virtual ErrorWord CreateArea(std::uint16_t maxMsgs, std::uint16_t keepDays) = 0;
+  virtual bool AreaExists() = 0;
+  virtual bool LockArea() { return true; }
+  virtual bool UnlockArea() { return true; }
+  virtual void PutDestAddr(const FidoAddress& addr) = 0;
+  virtual void PutOrigAddr(const FidoAddress& addr) = 0;
+  virtual void PutFromName(std::string_view s) = 0;
+  virtual void PutToName(std::string_view s) = 0;
+  virtual void PutSubject(std::string_view s) = 0;
+  virtual void PutCost(std::uint16_t) {}
+  virtual void PutReplyTo(std::int32_t n) = 0;
+  virtual void PutFirstReply(std::int32_t n) = 0;
+  virtual void PutDateText(std::string_view s) = 0;
+  virtual void PutTimeText(std::string_view s) = 0;
+  virtual void MarkLocal(bool on) = 0;
+  virtual void MarkHold(bool on) = 0;
+  virtual void MarkReceived(bool on) = 0;
+  virtual void MarkPrivate(bool on) = 0;
+  virtual void MarkCrash(bool on) = 0;
+  virtual void MarkDirect(bool on) = 0;
+  virtual void MarkKillSent(bool on) = 0;
+  virtual void MarkSent(bool on) = 0;
+  virtual void MarkFileAttach(bool on) = 0;
+  virtual void MarkReceiptRequest(bool on) = 0;
+  virtual void MarkAuditRequest(bool on) = 0;
+  virtual void MarkIsReceipt(bool on) = 0;
+  virtual void MarkFileRequest(bool on) = 0;
+  virtual void AppendText(std::string_view s) = 0;
+  virtual void AppendChar(char c) = 0;
+  virtual void AppendLine(std::string_view s) = 0;
+  virtual void AppendControlLine(std::string_view s) { AppendLine(s); }
+  virtual ErrorWord SaveMessage() = 0;
+  virtual char NextChar() = 0;
+  virtual bool AtTextEnd() = 0;
+  virtual std::string NextLine(std::uint16_t maxLen) = 0;
+  virtual std::string MsgIdText() { return {}; }
+  virtual std::string NextTextLine(std::uint16_t maxLen);
+  virtual bool LineWasWrapped() { return LineOpen; }
+  virtual std::string FromName() = 0;
+  virtual std::string ToName() = 0;
+  virtual std::string Subject() = 0;
+  virtual std::uint16_t Cost() { return 0; }
+  virtual std::string DateText() = 0;
+  virtual std::string TimeText() = 0;
+  virtual std::int32_t ReplyTo() = 0;
+  virtual std::int32_t FirstReply() = 0;
+  virtual std::int32_t NextSiblingReply() { return 0; }
+  virtual void PutNextSiblingReply(std::int32_t) {}
+  virtual std::int32_t MsgNumber() = 0;
+  virtual void OrigAddr(FidoAddress& addr) = 0;
+  virtual void DestAddr(FidoAddress& addr) = 0;
+  virtual bool HasLocal() = 0;
+  virtual bool HasHold() = 0;
+  virtual bool HasCrash() = 0;
+  virtual bool HasDirect() = 0;
+  virtual bool HasKillSent() = 0;
+  virtual bool HasSent() = 0;
+  virtual bool HasFileAttach() = 0;
+  virtual bool HasReceiptRequest() = 0;
+  virtual bool HasAuditRequest() = 0;
+  virtual bool HasIsReceipt() = 0;
+  virtual bool HasFileRequest() = 0;
+  virtual bool HasReceived() = 0;
+  virtual bool HasPrivate() = 0;
+  virtual bool IsRemoved() = 0;
+  virtual bool HasEcho() = 0;
+  virtual std::int32_t Bookmark() = 0;
+  virtual void GoToBookmark(std::int32_t b) = 0;
+  virtual void ReadHeader() = 0;
+  virtual void RewindText() = 0;
+  virtual void BeginNewMessage() = 0;
+  virtual void FindFrom(std::int32_t n) = 0;
+  virtual void FindNext() = 0;
+  virtual void FindPrevious() = 0;
+  virtual bool FindOk() = 0;
+  virtual void FindAddressedFirst(std::string_view name, std::string_view alias) = 0;
+  virtual void FindAddressedNext() = 0;
+  virtual bool FindAddressedOk() = 0;
+  virtual std::int32_t HighestNumber() = 0;
+  virtual void PutMailKind(std::uint8_t kind) { mailKind_ = kind; }
+  virtual std::uint16_t SubAreaNumber() { return 0; }
+  virtual void RewriteHeader() = 0;
+  virtual void DeleteMessage() = 0;
+  virtual void MarkEcho(bool) {}
+  virtual std::int32_t MessageCount() = 0;
+  virtual std::int32_t LastReadOf(std::int32_t user) = 0;
+  virtual void StoreLastRead(std::int32_t user, std::int32_t value) = 0;
+  virtual std::int32_t DisplayNumber() { return MsgNumber(); }
+  virtual std::int32_t TextPosition() = 0;
+  virtual void SetTextPosition(std::int32_t p) = 0;
+  virtual std::int32_t HighestActive();
+
+  std::uint8_t MailKindValue() const { return mailKind_; }
+
+ protected:
+  // Line state shared by writing and reading (see NextLine).
+  bool LineOpen = false;
+
+ private:
+  std::uint8_t mailKind_ = kLocalMail;
+};
+
+// Factory: constructs the store the identifier selects and hands it the path.
+bool CreateAreaObject(std::unique_ptr<MessageArea>& area, std::string_view id);
+void DestroyAreaObject(std::unique_ptr<MessageArea>& area);
+// Constructs and opens an existing area; never creates one.
+bool OpenAreaById(std::unique_ptr<MessageArea>& area, std::string_view id);
+// CloseArea, then destroy; true when CloseArea returned 0.
+bool CloseAreaById(std::unique_ptr<MessageArea>& area);
+
+}  // namespace msgbase

@@ -1,0 +1,143 @@
+// The one door to the host: every file, directory, lock, clock, sleep and
+// environment request of the system goes through `Env`. Paths given to it are
+// DOS paths as the configuration and the mailer spell them (C:\IM\FD.SYS,
+// relative names, \ROOTED names) or host paths starting with '/'; they are
+// resolved by `ResolvePath` alone.
+//
+// The programs use `HostEnv()`. Tests put a fake clock, a fake sleeper or a
+// fault-injecting wrapper in its place for the scope of one test (`ScopedEnv`).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_error.h"
+
+namespace platform {
+
+// DOS directory attribute bits.
+namespace attr {
+inline constexpr std::uint8_t kReadOnly = 0x01;
+inline constexpr std::uint8_t kHidden = 0x02;
+inline constexpr std::uint8_t kSystem = 0x04;
+inline constexpr std::uint8_t kVolumeLabel = 0x08;
+inline constexpr std::uint8_t kDirectory = 0x10;
+inline constexpr std::uint8_t kArchive = 0x20;
+inline constexpr std::uint8_t kAll = 0x3F;
+}  // namespace attr
+
+// DOS open-mode byte: bits 0-2 access (0 read, 1 write, 2 read/write),
+// bits 4-6 sharing. Linux has no share modes; only the access bits count.
+namespace open_mode {
+inline constexpr std::uint8_t kRead = 0x00;
+inline constexpr std::uint8_t kWrite = 0x01;
+inline constexpr std::uint8_t kReadWrite = 0x02;
+inline constexpr std::uint8_t kReadShared = 0x40;
+inline constexpr std::uint8_t kReadWriteShared = 0x42;
+}  // namespace open_mode
+
+// One entry found by a directory search. `name` is the name as stored on the
+// host, with bytes above 127 turned back into code page 437.
+struct DirEntry {
+  std::string name;
+  std::uint8_t attributes = 0;
+  std::int64_t size = 0;
+  std::uint32_t packedTime = 0;  // DOS packed date (high word) and time
+};
+
+// State of a find-first / find-next search.
+struct DirSearch {
+  std::vector<DirEntry> matches;
+  std::size_t next = 0;
+};
+
+// Local date and time as the DOS clock reports it.
+struct LocalDateTime {
+  std::uint16_t year = 1980;
+  std::uint16_t month = 1;
+  std::uint16_t day = 1;
+  std::uint16_t weekday = 2;  // 0 = Sunday
+  std::uint16_t hour = 0;
+  std::uint16_t minute = 0;
+  std::uint16_t second = 0;
+  std::uint16_t hundredths = 0;
+};
+
+using FileHandle = int;
+inline constexpr FileHandle kNoHandle = -1;
+
+class Env {
+ public:
+  virtual ~Env() = default;
+
+  // Paths. `hostPath` receives the host path the DOS path names. Existing
+  // components are matched case-insensitively; a missing last component is
+  // given in lower case (the name a new file or directory gets). Errors: 15
+  // unmapped drive, 3 missing parent directory.
+  virtual DosError ResolvePath(std::string_view path, std::string& hostPath) = 0;
+
+  // Directory search: the pattern's last component may hold * and ?.
+  // 18 (no more files) when nothing (more) matches; 3 for a missing directory.
+  virtual DosError FindFirst(std::string_view pattern, std::uint8_t attributeMask,
+                             DirSearch& search, DirEntry& found) = 0;
+  virtual DosError FindNext(DirSearch& search, DirEntry& found) = 0;
+
+  // Files. `Create` makes or truncates a file for reading and writing;
+  // `CreateNew` fails with 80 when the name exists.
+  virtual DosError Open(std::string_view path, std::uint8_t openMode, FileHandle& handle) = 0;
+  virtual DosError Create(std::string_view path, FileHandle& handle) = 0;
+  virtual DosError CreateNew(std::string_view path, FileHandle& handle) = 0;
+  virtual DosError Close(FileHandle handle) = 0;
+  virtual DosError Seek(FileHandle handle, std::int64_t position) = 0;
+  virtual DosError Tell(FileHandle handle, std::int64_t& position) = 0;
+  virtual DosError Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) = 0;
+  virtual DosError Write(FileHandle handle, const void* buffer, std::size_t count,
+                         std::size_t& written) = 0;
+  // Cuts the file at the current position.
+  virtual DosError Truncate(FileHandle handle) = 0;
+  virtual DosError FileSize(FileHandle handle, std::int64_t& size) = 0;
+
+  // Exclusive byte-range locks (open-file-description locks): a conflict with
+  // another process or another open file is 33.
+  virtual DosError LockRegion(FileHandle handle, std::int64_t offset, std::int64_t length) = 0;
+  virtual DosError UnlockRegion(FileHandle handle, std::int64_t offset, std::int64_t length) = 0;
+
+  // Never replaces an existing file: an existing target is 5.
+  virtual DosError Rename(std::string_view from, std::string_view to) = 0;
+  virtual DosError Erase(std::string_view path) = 0;
+  virtual DosError MakeDir(std::string_view path) = 0;
+  // Whether a drive letter is available (mapped to an existing directory).
+  virtual bool DriveExists(char letter) = 0;
+
+  // Reserves a unique name in `dir` (a DOS path, empty = current directory)
+  // by creating the empty file exclusively; `name` receives dir + the name.
+  virtual DosError CreateTempFile(std::string_view dir, std::string& name) = 0;
+
+  virtual std::optional<std::string> GetVariable(std::string_view name) = 0;
+  virtual LocalDateTime Now() = 0;
+  virtual void SleepMs(std::uint32_t milliseconds) = 0;
+};
+
+// The host implementation the programs use.
+Env& HostEnv();
+
+// The environment in force: the host, or what a test put in its place.
+Env& CurrentEnv();
+
+// Puts `env` in force until destroyed (tests only).
+class ScopedEnv {
+ public:
+  explicit ScopedEnv(Env& env);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  Env* previous_;
+};
+
+}  // namespace platform

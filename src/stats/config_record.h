@@ -1,0 +1,57 @@
+// BREVLIN.CFG: the one 665-byte configuration record all three programs share.
+// Read and written field by field at fixed offsets, little-endian.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/address.h"
+
+namespace stats {
+
+inline constexpr std::size_t kConfigRecordSize = 665;
+
+struct ConfigRecord {
+  std::uint8_t BbsType = 0;
+  std::string BbsName;        // capacity 45
+  std::uint8_t MsgFormat = 0;     // 1 *.MSG, 2 JAM, 3 Squish
+  std::uint8_t MsgBaseKind = 0;   // 1 Local, 2 Netmail, 3 Echomail
+  std::uint8_t LastCallNode = 0;  // 1..99
+  std::uint8_t MsgPrivate = 0;
+  std::uint8_t SendMessage = 0;
+  std::uint8_t CreateFiles = 0;
+  std::string MsgTo;          // capacity 50
+  std::string MsgBasePath;    // capacity 150
+  std::string AnsiFileName;   // capacity 150
+  std::string AsciiFileName;  // capacity 150
+  core::FidoAddress Address;  // Zone 0: no address set
+  // Bytes behind a string's length are not significant, but a record read and
+  // saved again keeps them, and keeps the reserved area, as they were.
+  std::array<std::uint8_t, kConfigRecordSize> raw{};
+};
+
+// Field capacities.
+inline constexpr std::size_t kBbsNameCapacity = 45;
+inline constexpr std::size_t kMsgToCapacity = 50;
+inline constexpr std::size_t kPathCapacity = 150;
+
+ConfigRecord DecodeConfigRecord(const std::uint8_t* bytes);  // 665 bytes
+std::array<std::uint8_t, kConfigRecordSize> EncodeConfigRecord(const ConfigRecord& record);
+
+// Defaults each program sets on a zeroed record.
+ConfigRecord GeneratorDefaults();
+ConfigRecord SetupDefaults();
+
+// The configuration file as each program names it.
+inline constexpr std::string_view kGeneratorConfigName = "brevlin.cfg";
+inline constexpr std::string_view kConfigName = "BREVLIN.CFG";
+
+// Loads record 0; any failure ends the program with a runtime error.
+ConfigRecord LoadConfig(std::string_view name);
+// Creates (truncating) the file and writes the record as record 0; failures
+// end the program with a runtime error.
+void SaveConfig(std::string_view name, const ConfigRecord& record);
+
+}  // namespace stats
