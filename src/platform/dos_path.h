@@ -1,0 +1,49 @@
+// DOS paths as the configuration and the mailer spell them (C:\IM\FD.SYS,
+// relative names, \ROOTED names, /host/paths) resolved to host paths. This is
+// the only place in the system where host paths are built.
+//
+// Drive X: is the host directory in the variable BREVLIN_DRIVE_X; an unmapped
+// drive is DOS error 15. Both \ and / separate. A leading \ starts at the root
+// of the current drive (the mapped drive whose root holds the current
+// directory, else the host root); other relative paths start at the current
+// directory; a path starting with / is a host path. Names match as DOS matches
+// them, ignoring case; a missing last name is given in lower case, the name a
+// new file or directory gets. A path ends at its first zero byte, as DOS reads
+// it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/dos_error.h"
+
+namespace platform {
+
+// The variable that maps a drive: 'J' or 'j' -> "BREVLIN_DRIVE_J".
+std::string DriveVariableName(char letter);
+
+// The upper-case drive letter a DOS path begins with ("j:\jam" -> 'J'), or 0.
+char DriveLetterOf(std::string_view path);
+
+// The host directory drive `letter` is mapped to, when it is mapped to an
+// existing directory.
+std::optional<std::string> DriveRoot(char letter);
+
+// 0 with `hostPath` set, 15 for an unmapped drive, 3 for a missing or
+// non-directory parent.
+DosError ResolveDosPath(std::string_view path, std::string& hostPath);
+
+// Both \ and / separate the names of a DOS path.
+inline bool IsDosSeparator(char c) { return c == '\\' || c == '/'; }
+
+// a-z folded to A-Z, every other byte unchanged.
+inline char DosUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// A-Z folded to a-z, every other byte unchanged: the spelling of new names.
+std::string LowerCaseName(std::string_view name);
+
+// Whether two names are the same to DOS (A-Z and a-z are equal).
+bool SameDosName(std::string_view a, std::string_view b);
+
+}  // namespace platform

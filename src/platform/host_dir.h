@@ -1,0 +1,16 @@
+// Small helpers over host directories shared by path resolution and search.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// `dir` + '/' + `name`, without doubling the host root's slash.
+std::string JoinHostPath(const std::string& dir, const std::string& name);
+
+// Calls `visit` with each name in the host directory except "." and "..";
+// false when the directory cannot be listed.
+bool ListHostDirectory(const std::string& dir, const std::function<void(const std::string&)>& visit);
+
+}  // namespace platform

@@ -1,0 +1,92 @@
+// The host environment: path resolution, drives, temporary names, the
+// environment, the clock and sleeping. Files and directory search live in
+// host_files.cc and host_search.cc.
+#include "platform/host_env.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+
+#include "platform/cp437.h"
+#include "platform/dos_path.h"
+
+namespace platform {
+
+Env& HostEnv() {
+  static HostEnvironment host;
+  return host;
+}
+
+DosError HostEnvironment::ResolvePath(std::string_view path, std::string& hostPath) {
+  return ResolveDosPath(path, hostPath);
+}
+
+DosError HostEnvironment::CreateTempFile(std::string_view dir, std::string& name) {
+  std::string hostDir;
+  if (const DosError error = ResolveDosPath(dir, hostDir)) return error;
+  struct stat st;
+  if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return dos::kPathNotFound;
+
+  // Names like the ones DOS makes up: eight hex digits, no extension. The
+  // name is reserved by creating the file exclusively, so no other program
+  // can take it between here and the caller's open.
+  static std::uint32_t next = std::random_device{}();
+  const std::string separator =
+      dir.empty() || dir.back() == '\\' || dir.back() == '/' || dir.back() == ':'
+          ? ""
+          : (dir.front() == '/' ? "/" : "\\");
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    next = next * 1664525u + 1013904223u;
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(next));
+    const std::string hostPath = hostDir + (hostDir == "/" ? "" : "/") + LowerCaseName(digits);
+    const int fd = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      name = std::string(dir) + separator + digits;
+      return dos::kOk;
+    }
+    if (errno != EEXIST) return DosErrorFromErrno(errno);
+  }
+  return dos::kAccessDenied;
+}
+
+std::optional<std::string> HostEnvironment::GetVariable(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  if (value == nullptr) return std::nullopt;
+  // Values name host directories in the host's spelling; the system keeps
+  // them as code page 437 texts, as it keeps every path.
+  return HostNameToCp437(value);
+}
+
+LocalDateTime HostEnvironment::Now() {
+  timespec now = {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local = {};
+  localtime_r(&now.tv_sec, &local);
+  LocalDateTime result;
+  result.year = static_cast<std::uint16_t>(local.tm_year + 1900);
+  result.month = static_cast<std::uint16_t>(local.tm_mon + 1);
+  result.day = static_cast<std::uint16_t>(local.tm_mday);
+  result.weekday = static_cast<std::uint16_t>(local.tm_wday);
+  result.hour = static_cast<std::uint16_t>(local.tm_hour);
+  result.minute = static_cast<std::uint16_t>(local.tm_min);
+  result.second = static_cast<std::uint16_t>(local.tm_sec);
+  result.hundredths = static_cast<std::uint16_t>(now.tv_nsec / 10000000);
+  return result;
+}
+
+void HostEnvironment::SleepMs(std::uint32_t milliseconds) {
+  timespec remaining = {static_cast<time_t>(milliseconds / 1000),
+                        static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace platform

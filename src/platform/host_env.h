@@ -1,0 +1,44 @@
+// The host implementation of Env: POSIX files, directories, locks, clock and
+// sleep standing in for the DOS services the programs were written against.
+#pragma once
+
+#include "platform/env.h"
+
+namespace platform {
+
+class HostEnvironment final : public Env {
+ public:
+  DosError ResolvePath(std::string_view path, std::string& hostPath) override;
+
+  DosError FindFirst(std::string_view pattern, std::uint8_t attributeMask, DirSearch& search,
+                     DirEntry& found) override;
+  DosError FindNext(DirSearch& search, DirEntry& found) override;
+
+  DosError Open(std::string_view path, std::uint8_t openMode, FileHandle& handle) override;
+  DosError Create(std::string_view path, FileHandle& handle) override;
+  DosError CreateNew(std::string_view path, FileHandle& handle) override;
+  DosError Close(FileHandle handle) override;
+  DosError Seek(FileHandle handle, std::int64_t position) override;
+  DosError Tell(FileHandle handle, std::int64_t& position) override;
+  DosError Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override;
+  DosError Write(FileHandle handle, const void* buffer, std::size_t count,
+                 std::size_t& written) override;
+  DosError Truncate(FileHandle handle) override;
+  DosError FileSize(FileHandle handle, std::int64_t& size) override;
+
+  DosError LockRegion(FileHandle handle, std::int64_t offset, std::int64_t length) override;
+  DosError UnlockRegion(FileHandle handle, std::int64_t offset, std::int64_t length) override;
+
+  DosError Rename(std::string_view from, std::string_view to) override;
+  DosError Erase(std::string_view path) override;
+  DosError MakeDir(std::string_view path) override;
+  bool DriveExists(char letter) override;
+
+  DosError CreateTempFile(std::string_view dir, std::string& name) override;
+
+  std::optional<std::string> GetVariable(std::string_view name) override;
+  LocalDateTime Now() override;
+  void SleepMs(std::uint32_t milliseconds) override;
+};
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+#include "platform/runtime_error.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/dos_path.h"
+
+namespace platform {
+namespace {
+
+std::string& ProgramName() {
+  static std::string name = "brevlin";
+  return name;
+}
+
+std::vector<void (*)()>& Cleanups() {
+  static std::vector<void (*)()> cleanups;
+  return cleanups;
+}
+
+}  // namespace
+
+void SetProgramName(std::string_view name) { ProgramName() = name; }
+
+void AtRuntimeError(void (*cleanup)()) { Cleanups().push_back(cleanup); }
+
+void RuntimeError(DosError code, std::string_view operation, std::string_view file) {
+  // Each cleanup is taken off the list before it runs, so a cleanup that
+  // fails in turn cannot run twice or loop.
+  auto& cleanups = Cleanups();
+  while (!cleanups.empty()) {
+    auto cleanup = cleanups.back();
+    cleanups.pop_back();
+    cleanup();
+  }
+
+  const std::string& program = ProgramName();
+  std::string message = program + ": runtime error " + std::to_string(code) + " (" +
+                        std::string(DosErrorMeaning(code)) + ") " + std::string(operation) + " " +
+                        Cp437NameToHost(file) + "\n";
+  if (code == dos::kInvalidDrive) {
+    if (const char letter = DriveLetterOf(file)) {
+      message += program + ": drive " + letter + ": is not mapped; set " +
+                 DriveVariableName(letter) + " to the host directory of drive " + letter + ":\n";
+    }
+  }
+  std::fflush(stdout);
+  std::fputs(message.c_str(), stderr);
+  std::fflush(stderr);
+  std::exit(code);
+}
+
+}  // namespace platform
