@@ -1,0 +1,122 @@
+#include "stats/config_record.h"
+
+#include "core/checked_file.h"
+#include "stats/record_fields.h"
+
+namespace stats {
+
+namespace {
+
+// Offsets of the fields in the 665-byte record.
+constexpr std::size_t kBbsTypeAt = 0;
+constexpr std::size_t kBbsNameAt = 1;
+constexpr std::size_t kMsgFormatAt = 47;
+constexpr std::size_t kMsgBaseKindAt = 48;
+constexpr std::size_t kLastCallNodeAt = 49;
+constexpr std::size_t kMsgPrivateAt = 50;
+constexpr std::size_t kSendMessageAt = 51;
+constexpr std::size_t kCreateFilesAt = 52;
+constexpr std::size_t kMsgToAt = 53;
+constexpr std::size_t kMsgBasePathAt = 104;
+constexpr std::size_t kAnsiFileNameAt = 255;
+constexpr std::size_t kAsciiFileNameAt = 406;
+constexpr std::size_t kZoneAt = 557;
+constexpr std::size_t kNetAt = 559;
+constexpr std::size_t kNodeAt = 561;
+constexpr std::size_t kPointAt = 563;
+
+}  // namespace
+
+ConfigRecord DecodeConfigRecord(const std::uint8_t* bytes) {
+  ConfigRecord record;
+  for (std::size_t i = 0; i < kConfigRecordSize; ++i) record.raw[i] = bytes[i];
+  record.BbsType = bytes[kBbsTypeAt];
+  record.BbsName = GetString(bytes, kBbsNameAt, kBbsNameCapacity);
+  record.MsgFormat = bytes[kMsgFormatAt];
+  record.MsgBaseKind = bytes[kMsgBaseKindAt];
+  record.LastCallNode = bytes[kLastCallNodeAt];
+  record.MsgPrivate = bytes[kMsgPrivateAt];
+  record.SendMessage = bytes[kSendMessageAt];
+  record.CreateFiles = bytes[kCreateFilesAt];
+  record.MsgTo = GetString(bytes, kMsgToAt, kMsgToCapacity);
+  record.MsgBasePath = GetString(bytes, kMsgBasePathAt, kPathCapacity);
+  record.AnsiFileName = GetString(bytes, kAnsiFileNameAt, kPathCapacity);
+  record.AsciiFileName = GetString(bytes, kAsciiFileNameAt, kPathCapacity);
+  record.Address.Zone = GetU16(bytes, kZoneAt);
+  record.Address.Net = GetU16(bytes, kNetAt);
+  record.Address.Node = GetU16(bytes, kNodeAt);
+  record.Address.Point = GetU16(bytes, kPointAt);
+  return record;
+}
+
+std::array<std::uint8_t, kConfigRecordSize> EncodeConfigRecord(const ConfigRecord& record) {
+  std::array<std::uint8_t, kConfigRecordSize> bytes = record.raw;
+  std::uint8_t* out = bytes.data();
+  out[kBbsTypeAt] = record.BbsType;
+  PutString(out, kBbsNameAt, kBbsNameCapacity, record.BbsName);
+  out[kMsgFormatAt] = record.MsgFormat;
+  out[kMsgBaseKindAt] = record.MsgBaseKind;
+  out[kLastCallNodeAt] = record.LastCallNode;
+  out[kMsgPrivateAt] = record.MsgPrivate;
+  out[kSendMessageAt] = record.SendMessage;
+  out[kCreateFilesAt] = record.CreateFiles;
+  PutString(out, kMsgToAt, kMsgToCapacity, record.MsgTo);
+  PutString(out, kMsgBasePathAt, kPathCapacity, record.MsgBasePath);
+  PutString(out, kAnsiFileNameAt, kPathCapacity, record.AnsiFileName);
+  PutString(out, kAsciiFileNameAt, kPathCapacity, record.AsciiFileName);
+  PutU16(out, kZoneAt, record.Address.Zone);
+  PutU16(out, kNetAt, record.Address.Net);
+  PutU16(out, kNodeAt, record.Address.Node);
+  PutU16(out, kPointAt, record.Address.Point);
+  return bytes;
+}
+
+ConfigRecord GeneratorDefaults() {
+  ConfigRecord record;
+  record.BbsType = 1;
+  record.BbsName = "Ostrevel BBS";
+  record.MsgFormat = 2;
+  record.MsgBaseKind = 3;
+  record.LastCallNode = 1;
+  record.MsgPrivate = 0;
+  record.SendMessage = 1;
+  record.CreateFiles = 1;
+  record.MsgTo = "Sysop";
+  record.MsgBasePath = "J:\\JAM\\PRIVATE";
+  record.AnsiFileName = "H:\\NEXUS\\GRAPHICS\\BREVLIN.ANS";
+  record.AsciiFileName = "H:\\NEXUS\\GRAPHICS\\BREVLIN.TXT";
+  record.Address = {1, 1, 1, 0};
+  return record;
+}
+
+ConfigRecord SetupDefaults() {
+  ConfigRecord record;
+  record.BbsType = 1;
+  record.BbsName = "A new Brevlin BBS";
+  record.MsgFormat = 2;
+  record.MsgBaseKind = 1;
+  record.LastCallNode = 1;
+  record.MsgPrivate = 0;
+  record.SendMessage = 0;
+  record.CreateFiles = 1;
+  record.AnsiFileName = "C:\\NEXUS\\GRAPHICS\\BREVLIN.ANS";
+  record.AsciiFileName = "C:\\NEXUS\\GRAPHICS\\BREVLIN.TXT";
+  return record;
+}
+
+ConfigRecord LoadConfig(std::string_view name) {
+  core::CheckedFile file = core::CheckedFile::OpenForReading(name);
+  std::array<std::uint8_t, kConfigRecordSize> bytes{};
+  file.ReadExact(bytes.data(), bytes.size());
+  file.Close();
+  return DecodeConfigRecord(bytes.data());
+}
+
+void SaveConfig(std::string_view name, const ConfigRecord& record) {
+  const std::array<std::uint8_t, kConfigRecordSize> bytes = EncodeConfigRecord(record);
+  core::CheckedFile file = core::CheckedFile::Create(name);
+  file.Write(bytes.data(), bytes.size());
+  file.Close();
+}
+
+}  // namespace stats

@@ -1,0 +1,57 @@
+#include "stats/daily_report.h"
+
+#include "core/checked_file.h"
+#include "core/file_layer.h"
+#include "core/text.h"
+#include "stats/report_message.h"
+
+namespace stats {
+
+namespace {
+
+constexpr std::size_t kMaxLine = 255;
+
+}  // namespace
+
+std::string ReadStoredDate() {
+  core::CheckedFile file = core::CheckedFile::OpenForReading(kReportStateFile);
+  std::string start(kMaxLine, '\0');
+  std::size_t got = 0;
+  while (got < kMaxLine) {
+    const std::size_t n = file.ReadSome(start.data() + got, kMaxLine - got);
+    if (n == 0) break;
+    got += n;
+  }
+  file.Close();
+  start.resize(got);
+  // The line ends at CR or LF; Ctrl-Z ends a DOS text file.
+  return start.substr(0, start.find_first_of("\r\n\x1A"));
+}
+
+void WriteStoredDate(const std::string& date) {
+  core::CheckedFile file = core::CheckedFile::Create(kReportStateFile);
+  file.Write(date + "\r\n");
+  file.Close();
+}
+
+void RunDailyReport(const RunState& state, StatusScreen& screen) {
+  if (!core::EntryExists(kReportStateFile)) {
+    WriteStoredDate(core::LongDateText());
+    screen.Wait(1000);
+    screen.ShowStatus("Daily report is not needed.  ");
+    return;
+  }
+  const std::string storedDate = ReadStoredDate();
+  if (storedDate == core::LongDateText()) return;
+
+  screen.Wait(1000);
+  screen.ShowStatus("Creating Daily Reports       ");
+  screen.Wait(1000);
+  ReportHeader header = InitReportHeader();
+  PostDailyReport(header, state, storedDate, screen);
+  // Recorded whatever became of the report, so a failed one is not tried
+  // again today; the date is read after the posting, which may cross midnight.
+  WriteStoredDate(core::LongDateText());
+}
+
+}  // namespace stats

@@ -1,0 +1,26 @@
+// The mailer's files the generator takes its figures from: FD.SYS for the
+// mailer's system directory, and the task files there. They are only read.
+#pragma once
+
+#include <string>
+
+#include "stats/last_call_record.h"
+#include "stats/status_screen.h"
+
+namespace stats {
+
+inline constexpr std::size_t kFdSysRecordSize = 14699;
+
+// The system directory from the 71 bytes at offset 9406 of FD.SYS in
+// `interMailDir`; zero bytes are skipped, they do not end the text.
+std::string ReadSystemPath(const std::string& interMailDir);
+
+// Both counter blocks of the task files 1 to 8 that exist, added up; a
+// reading text is shown for each file read.
+LastCallRecord SumTaskFiles(const std::string& systemPath, StatusScreen& screen);
+
+// The task file of `task` as read, or an empty record when the task has no
+// file name or its file does not exist.
+LastCallRecord ReadNodeLastCall(const std::string& systemPath, int task, StatusScreen& screen);
+
+}  // namespace stats

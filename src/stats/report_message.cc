@@ -1,0 +1,137 @@
+#include "stats/report_message.h"
+
+#include <memory>
+
+#include "core/text.h"
+#include "stats/display_file.h"
+
+namespace stats {
+
+namespace {
+
+constexpr std::size_t kAreaIdLength = 128;
+constexpr int kCounterWidth = 27;
+constexpr std::uint8_t kNetmail = 2;
+constexpr std::uint8_t kEchomail = 3;
+
+std::string Counter(std::int32_t value) { return CounterText(value, kCounterWidth); }
+
+// The store letter and the "Using A ..." text of each MsgFormat.
+struct StoreChoice {
+  char letter;
+  const char* status;
+};
+
+std::optional<StoreChoice> StoreFor(std::uint8_t msgFormat) {
+  switch (msgFormat) {
+    case 1: return StoreChoice{'F', "Using A *.MSG Message Base "};
+    case 2: return StoreChoice{'J', "Using A JAM Message Base     "};
+    case 3: return StoreChoice{'S', "Using A SQUISH Message Base"};
+    default: return std::nullopt;
+  }
+}
+
+// A netmail report goes to the system itself, for its own sysop: INTL in its
+// standard zone:net/node form, with FMPT and TOPT carrying the points.
+void WriteNetmailLines(msgbase::MessageArea& area, const ReportHeader& header) {
+  area.AppendControlLine("\x01INTL " + core::AddressText3D(header.Dest) + " " +
+                         core::AddressText3D(header.Orig));
+  if (header.Orig.Point != 0) {
+    area.AppendControlLine("\x01" "FMPT " + core::LongToStr(header.Orig.Point));
+  }
+  if (header.Dest.Point != 0) {
+    area.AppendControlLine("\x01TOPT " + core::LongToStr(header.Dest.Point));
+  }
+  area.AppendControlLine("\x01" "FLAGS DIR");
+}
+
+void WriteBody(msgbase::MessageArea& area, const RunState& state, std::string_view storedDate) {
+  const DayStats& day = state.DailyTotals.PreviousDay;
+  area.AppendLine("    \xC4\xC4\xCD\xCD[ Daily Report Created By Brevlin " + state.Version +
+                  " ]\xCD\xCD\xC4\xC4");
+  area.AppendLine(" ");
+  area.AppendLine(" ");
+  area.AppendLine(" Report For Date              - " + std::string(storedDate));
+  area.AppendLine(" Total calls in today         - " + Counter(day.CallsIn));
+  area.AppendLine(" Total calls out today        - " + Counter(day.CallsOut));
+  area.AppendLine(" Total BBS calls today        - " + Counter(day.BbsCalls));
+  area.AppendLine(" Total files received today   - " + Counter(day.FilesReceived));
+  area.AppendLine(" Total files sent today       - " + Counter(day.FilesSent));
+  area.AppendLine(" Total files requested        - " + Counter(day.FilesRequested));
+  area.AppendLine(" Total K-bytes received today - " + Counter(Kilobytes(day.BytesReceived)) + "  ");
+  area.AppendLine(" Total K-bytes sent today     - " + Counter(Kilobytes(day.BytesSent)) + " ");
+}
+
+void WriteClosingLines(msgbase::MessageArea& area, const ReportHeader& header,
+                       const RunState& state, const std::string& origText) {
+  area.AppendLine(" ");
+  area.AppendLine(header.Echo ? "\r\n" : " ");
+  area.AppendLine("... Brevlin");
+  area.AppendLine("--- Via Brevlin v" + state.Version);
+  if (header.Echo) {
+    area.AppendLine(" * Origin: " + state.Config.BbsName + " (" + origText + ")");
+  }
+}
+
+}  // namespace
+
+ReportHeader InitReportHeader() {
+  ReportHeader header;
+  header.Sender = "Brevlin";
+  header.Recipient = "SYSOP";
+  header.SubjectLine = "Today's Stats";
+  return header;
+}
+
+void WriteMsgIdLine(msgbase::MessageArea& area, const core::FidoAddress& orig) {
+  area.AppendControlLine("\x01MSGID: " + core::AddressText4D(orig) + " " +
+                         core::LowerCase(core::HexLong(core::PackedNow())));
+}
+
+void PostDailyReport(ReportHeader& header, const RunState& state, std::string_view storedDate,
+                     StatusScreen& screen) {
+  const ConfigRecord& config = state.Config;
+  const bool netmail = config.MsgBaseKind == kNetmail;
+  if (config.MsgBaseKind == kEchomail) header.Echo = true;
+  header.Orig = config.Address;
+  if (netmail) header.Dest = config.Address;
+  const std::string origText = core::AddressText(header.Orig);
+
+  if (const std::optional<StoreChoice> store = StoreFor(config.MsgFormat)) {
+    header.Area = (store->letter + config.MsgBasePath).substr(0, kAreaIdLength);
+    screen.Wait(700);
+    screen.ShowStatus(store->status);
+  }
+
+  std::unique_ptr<msgbase::MessageArea> area;
+  if (!msgbase::OpenAreaById(area, header.Area)) {
+    screen.ShowStatus("Unable to open " + header.Area);
+    screen.Wait(1000);
+    return;
+  }
+
+  area->BeginNewMessage();
+  WriteMsgIdLine(*area, header.Orig);
+  if (netmail) WriteNetmailLines(*area, header);
+  area->AppendControlLine("\x01PID: Brevlin " + state.Version);
+  WriteBody(*area, state, storedDate);
+  WriteClosingLines(*area, header, state, origText);
+
+  area->PutFromName(core::ProperCase(header.Sender));
+  area->PutToName(core::ProperCase(header.Recipient));
+  area->PutSubject(header.SubjectLine);
+  area->MarkPrivate(header.Private);
+  area->PutDateText(core::PackedDateText(core::PackedNow()));
+  area->PutTimeText(core::PackedTimeText(core::PackedNow()));
+  area->MarkLocal(true);
+  area->MarkEcho(header.Echo);
+  area->PutOrigAddr(header.Orig);
+  area->PutDestAddr(header.Dest);
+
+  screen.ShowStatus(area->SaveMessage() == 0 ? "Message Saved           "
+                                             : "Error saving message    ");
+  screen.Wait(1000);
+  msgbase::CloseAreaById(area);
+}
+
+}  // namespace stats

@@ -1,0 +1,38 @@
+// The daily report message: the counters of the reported day as one new
+// message in the configured message base, with the control lines, tear line
+// and (echomail) origin line a FidoNet message needs.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/address.h"
+#include "msgbase/message_area.h"
+#include "stats/run_state.h"
+#include "stats/status_screen.h"
+
+namespace stats {
+
+struct ReportHeader {
+  msgbase::AreaId Area;     // store letter and MsgBasePath, up to 128 characters
+  std::string Sender;       // up to 50 characters
+  std::string Recipient;    // up to 50 characters
+  std::string SubjectLine;  // up to 100 characters
+  core::FidoAddress Orig;
+  core::FidoAddress Dest;
+  bool Private = false;
+  bool Echo = false;
+};
+
+ReportHeader InitReportHeader();
+
+// Composes the report of the day `storedDate` from the previous-day counters
+// of the task files and saves it; the outcome shows on the status line.
+void PostDailyReport(ReportHeader& header, const RunState& state, std::string_view storedDate,
+                     StatusScreen& screen);
+
+// The MSGID control line: the 4D origin address and the DOS packed date and
+// time as eight lower-case hexadecimal digits.
+void WriteMsgIdLine(msgbase::MessageArea& area, const core::FidoAddress& orig);
+
+}  // namespace stats

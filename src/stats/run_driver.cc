@@ -1,0 +1,49 @@
+#include "stats/run_driver.h"
+
+#include "core/file_layer.h"
+#include "platform/env.h"
+#include "stats/ascii_display_file.h"
+#include "stats/ansi_display_file.h"
+#include "stats/daily_report.h"
+#include "stats/intermail_inputs.h"
+#include "stats/run_state.h"
+
+namespace stats {
+
+ConfigRecord LoadOrCreateConfig() {
+  if (core::EntryExists(kGeneratorConfigName)) return LoadConfig(kGeneratorConfigName);
+  ConfigRecord config = GeneratorDefaults();
+  SaveConfig(kGeneratorConfigName, config);
+  return config;
+}
+
+int RunGenerator(StatusScreen& screen) {
+  RunState state;
+  screen.ShowStartupScreen(state.Version);
+  state.Config = LoadOrCreateConfig();
+
+  const std::string im = platform::CurrentEnv().GetVariable("IM").value_or("");
+  state.InterMailDir = core::FixTrailingBackslash(im, true);
+  if (!core::EntryExists(state.InterMailDir + "FD.SYS")) {
+    screen.ShowFdSysFailure();
+    return 0;
+  }
+
+  state.SystemPath = ReadSystemPath(state.InterMailDir);
+  state.DailyTotals = SumTaskFiles(state.SystemPath, screen);
+  const bool createFiles = state.Config.CreateFiles == 1;
+  if (createFiles) {
+    screen.Wait(100);
+    screen.ShowStatus("Creating Display Files");
+  }
+  state.NodeLastCall = ReadNodeLastCall(state.SystemPath, state.Config.LastCallNode, screen);
+  if (createFiles) {
+    if (!state.Config.AnsiFileName.empty()) WriteAnsiDisplayFile(state, screen);
+    if (!state.Config.AsciiFileName.empty()) WriteAsciiDisplayFile(state, screen);
+  }
+  if (state.Config.SendMessage == 1) RunDailyReport(state, screen);
+  screen.EndScreen();
+  return 0;
+}
+
+}  // namespace stats

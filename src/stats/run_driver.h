@@ -1,0 +1,19 @@
+// The generator's whole run: start-up screen, configuration, the mailer's
+// files, the display files, the daily report, the end screen.
+#pragma once
+
+#include <string>
+
+#include "stats/config_record.h"
+#include "stats/status_screen.h"
+
+namespace stats {
+
+// BREVLIN.CFG of the current directory, or a new one with the generator's
+// defaults when there is none.
+ConfigRecord LoadOrCreateConfig();
+
+// Runs once through; the exit code (0, also after the FD.SYS stop).
+int RunGenerator(StatusScreen& screen);
+
+}  // namespace stats
