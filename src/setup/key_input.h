@@ -1,0 +1,24 @@
+// Reading the keyboard the way the setup screens do: the screen is brought up
+// to date first, and an extended key is read as one key with its scan code.
+#pragma once
+
+#include <cstdint>
+
+namespace setup {
+
+struct KeyPress {
+  bool extended = false;  // code is a scan code (the key came as 0, scan)
+  std::uint8_t code = 0;
+  bool Is(std::uint8_t character) const { return !extended && code == character; }
+  bool IsExtended(std::uint8_t scan) const { return extended && code == scan; }
+};
+
+KeyPress ReadKeyPress();
+
+// Throws away every key already waiting.
+void DiscardWaitingKeys();
+
+// Shows the screen as it stands and waits; no key is needed.
+void Pause(std::uint32_t milliseconds);
+
+}  // namespace setup
