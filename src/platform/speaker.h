@@ -14,4 +14,7 @@ struct Tone {
 
 void PlayTones(std::initializer_list<Tone> tones);
 
+// What the BIOS sounds when a BEL (7) is written to the screen.
+inline constexpr Tone kBiosBell{896, 500};
+
 }  // namespace platform

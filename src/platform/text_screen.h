@@ -64,6 +64,11 @@ class TextScreen {
   // Scrolls the window contents up one row, blanking the last row.
   void ScrollUp();
 
+  // The BIOS scroll and fill services on any rectangle of the screen (screen
+  // coordinates), for drivers that work on the whole screen, not the window.
+  void ScrollRegionUp(int x1, int y1, int x2, int y2, std::uint8_t blankAttr);
+  void Fill(int x1, int y1, int x2, int y2, Cell cell);
+
   // Counts changes, so a terminal knows when to redraw.
   std::uint64_t Generation() const { return generation_; }
   void Touch() { ++generation_; }

@@ -1,0 +1,103 @@
+#include "platform/keyboard.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/key_decoder.h"
+#include "platform/terminal.h"
+
+namespace platform {
+namespace {
+
+// An ESC with nothing after it for this long is the Esc key, not the start
+// of a sequence.
+constexpr int kEscTimeoutMs = 50;
+
+// The keyboard of the terminal on standard input, in raw mode.
+class TerminalKeyboard : public Keyboard {
+ public:
+  std::uint8_t ReadKey() override {
+    PresentScreen();  // whatever the program drew is shown before it waits
+    while (!decoder_.HasKey()) {
+      if (ended_) {
+        // Input has ended (end of file, hang-up): Esc, so that every screen
+        // of the program can be left.
+        decoder_.Flush();
+        if (!decoder_.HasKey()) return key::kEscape;
+      } else if (!ReadInput(decoder_.Holding() ? kEscTimeoutMs : -1)) {
+        decoder_.Flush();
+      }
+    }
+    return decoder_.NextKey();
+  }
+
+  bool KeyPressed() override {
+    PresentScreen();
+    while (!decoder_.HasKey() && !ended_ && ReadInput(0)) {
+    }
+    if (!decoder_.HasKey() && decoder_.Holding() && !ended_ && !ReadInput(kEscTimeoutMs)) {
+      decoder_.Flush();
+    }
+    return decoder_.HasKey() || ended_;
+  }
+
+ private:
+  // Waits up to `timeoutMs` (-1: no limit) for input and feeds it to the
+  // decoder. False when nothing came in time.
+  bool ReadInput(int timeoutMs) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&input, 1, timeoutMs);
+    if (ready == 0) return false;
+    if (ready < 0) {
+      if (errno == EINTR) return true;  // interrupted: look again
+      ended_ = true;
+      return true;
+    }
+    char buffer[64];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n > 0) {
+      decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      ended_ = true;
+    }
+    return true;
+  }
+
+  KeyDecoder decoder_;
+  bool ended_ = false;
+};
+
+Keyboard* chosen = nullptr;
+
+}  // namespace
+
+void ScriptedKeyboard::Type(std::string_view chars) {
+  for (char c : chars) pending_.push_back(static_cast<std::uint8_t>(c));
+}
+
+void ScriptedKeyboard::Press(std::uint8_t code) { pending_.push_back(code); }
+
+void ScriptedKeyboard::PressExtended(std::uint8_t scan) {
+  pending_.push_back(0);
+  pending_.push_back(scan);
+}
+
+std::uint8_t ScriptedKeyboard::ReadKey() {
+  if (pending_.empty()) return key::kEscape;
+  const std::uint8_t code = pending_.front();
+  pending_.pop_front();
+  return code;
+}
+
+bool ScriptedKeyboard::KeyPressed() { return !pending_.empty(); }
+
+Keyboard& CurrentKeyboard() {
+  static TerminalKeyboard terminal;
+  return chosen ? *chosen : terminal;
+}
+
+void SetKeyboard(Keyboard* keyboard) { chosen = keyboard; }
+
+}  // namespace platform
