@@ -1,0 +1,160 @@
+// Test stand-ins for the host environment, each wrapping another Env and
+// forwarding everything it does not change:
+// - FaultInjectingEnv makes the N-th call of a chosen kind fail with a chosen
+//   DOS code (or every call of that kind from the N-th on), and counts calls,
+//   so a test can fail "the k-th write" for k = 1, 2, ... until the operation
+//   under test gets through without meeting the fault.
+// - FakeClockEnv answers Now() with a settable time and records SleepMs calls
+//   instead of sleeping.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/env.h"
+
+namespace testsupport {
+
+// Forwards every call to `inner`; the base of the stand-ins below.
+class ForwardingEnv : public platform::Env {
+ public:
+  explicit ForwardingEnv(platform::Env& inner) : inner_(inner) {}
+
+  platform::DosError ResolvePath(std::string_view path, std::string& hostPath) override;
+  platform::DosError FindFirst(std::string_view pattern, std::uint8_t attributeMask,
+                               platform::DirSearch& search, platform::DirEntry& found) override;
+  platform::DosError FindNext(platform::DirSearch& search, platform::DirEntry& found) override;
+  platform::DosError Open(std::string_view path, std::uint8_t openMode,
+                          platform::FileHandle& handle) override;
+  platform::DosError Create(std::string_view path, platform::FileHandle& handle) override;
+  platform::DosError CreateNew(std::string_view path, platform::FileHandle& handle) override;
+  platform::DosError Close(platform::FileHandle handle) override;
+  platform::DosError Seek(platform::FileHandle handle, std::int64_t position) override;
+  platform::DosError Tell(platform::FileHandle handle, std::int64_t& position) override;
+  platform::DosError Read(platform::FileHandle handle, void* buffer, std::size_t count,
+                          std::size_t& got) override;
+  platform::DosError Write(platform::FileHandle handle, const void* buffer, std::size_t count,
+                           std::size_t& written) override;
+  platform::DosError Truncate(platform::FileHandle handle) override;
+  platform::DosError FileSize(platform::FileHandle handle, std::int64_t& size) override;
+  platform::DosError LockRegion(platform::FileHandle handle, std::int64_t offset,
+                                std::int64_t length) override;
+  platform::DosError UnlockRegion(platform::FileHandle handle, std::int64_t offset,
+                                  std::int64_t length) override;
+  platform::DosError Rename(std::string_view from, std::string_view to) override;
+  platform::DosError Erase(std::string_view path) override;
+  platform::DosError MakeDir(std::string_view path) override;
+  bool DriveExists(char letter) override;
+  platform::DosError CreateTempFile(std::string_view dir, std::string& name) override;
+  std::optional<std::string> GetVariable(std::string_view name) override;
+  platform::LocalDateTime Now() override;
+  void SleepMs(std::uint32_t milliseconds) override;
+
+ protected:
+  platform::Env& inner_;
+};
+
+// The kinds of call a fault can be set on.
+enum class Op {
+  ResolvePath,
+  FindFirst,
+  FindNext,
+  Open,
+  Create,
+  CreateNew,
+  Close,
+  Seek,
+  Tell,
+  Read,
+  Write,
+  Truncate,
+  FileSize,
+  Lock,
+  Unlock,
+  Rename,
+  Erase,
+  MakeDir,
+  CreateTemp,
+};
+inline constexpr std::size_t kOpCount = static_cast<std::size_t>(Op::CreateTemp) + 1;
+
+// A failed call does nothing and reports the code (no handle, nothing read or
+// written, nothing renamed), except Close, which still closes the file: a
+// host close that reports an error has released the handle all the same.
+class FaultInjectingEnv : public ForwardingEnv {
+ public:
+  explicit FaultInjectingEnv(platform::Env& inner) : ForwardingEnv(inner) {}
+
+  // The n-th call of `op` (counting from 1 since construction) fails.
+  void FailNth(Op op, int n, platform::DosError code);
+  // The n-th call of `op` and every later one fail.
+  void FailFrom(Op op, int n, platform::DosError code);
+  void ClearFaults();
+
+  int Calls(Op op) const { return calls_[Index(op)]; }
+  // How many calls have been made to fail so far.
+  int FaultsInjected() const { return injected_; }
+
+  platform::DosError ResolvePath(std::string_view path, std::string& hostPath) override;
+  platform::DosError FindFirst(std::string_view pattern, std::uint8_t attributeMask,
+                               platform::DirSearch& search, platform::DirEntry& found) override;
+  platform::DosError FindNext(platform::DirSearch& search, platform::DirEntry& found) override;
+  platform::DosError Open(std::string_view path, std::uint8_t openMode,
+                          platform::FileHandle& handle) override;
+  platform::DosError Create(std::string_view path, platform::FileHandle& handle) override;
+  platform::DosError CreateNew(std::string_view path, platform::FileHandle& handle) override;
+  platform::DosError Close(platform::FileHandle handle) override;
+  platform::DosError Seek(platform::FileHandle handle, std::int64_t position) override;
+  platform::DosError Tell(platform::FileHandle handle, std::int64_t& position) override;
+  platform::DosError Read(platform::FileHandle handle, void* buffer, std::size_t count,
+                          std::size_t& got) override;
+  platform::DosError Write(platform::FileHandle handle, const void* buffer, std::size_t count,
+                           std::size_t& written) override;
+  platform::DosError Truncate(platform::FileHandle handle) override;
+  platform::DosError FileSize(platform::FileHandle handle, std::int64_t& size) override;
+  platform::DosError LockRegion(platform::FileHandle handle, std::int64_t offset,
+                                std::int64_t length) override;
+  platform::DosError UnlockRegion(platform::FileHandle handle, std::int64_t offset,
+                                  std::int64_t length) override;
+  platform::DosError Rename(std::string_view from, std::string_view to) override;
+  platform::DosError Erase(std::string_view path) override;
+  platform::DosError MakeDir(std::string_view path) override;
+  platform::DosError CreateTempFile(std::string_view dir, std::string& name) override;
+
+ private:
+  struct Fault {
+    int n = 0;
+    bool andAfter = false;
+    platform::DosError code = 0;
+  };
+  static std::size_t Index(Op op) { return static_cast<std::size_t>(op); }
+  // Counts the call; the code it must fail with, or 0 to let it through.
+  platform::DosError Injected(Op op);
+
+  std::array<int, kOpCount> calls_ = {};
+  std::array<std::optional<Fault>, kOpCount> faults_ = {};
+  int injected_ = 0;
+};
+
+class FakeClockEnv : public ForwardingEnv {
+ public:
+  explicit FakeClockEnv(platform::Env& inner) : ForwardingEnv(inner) {}
+
+  void SetNow(const platform::LocalDateTime& now) { now_ = now; }
+  // The SleepMs calls made, in order.
+  const std::vector<std::uint32_t>& Sleeps() const { return sleeps_; }
+
+  platform::LocalDateTime Now() override { return now_; }
+  void SleepMs(std::uint32_t milliseconds) override { sleeps_.push_back(milliseconds); }
+
+ private:
+  platform::LocalDateTime now_;
+  std::vector<std::uint32_t> sleeps_;
+};
+
+}  // namespace testsupport
