@@ -16,14 +16,8 @@ constexpr std::size_t kMaxLine = 255;
 std::string ReadStoredDate() {
   core::CheckedFile file = core::CheckedFile::OpenForReading(kReportStateFile);
   std::string start(kMaxLine, '\0');
-  std::size_t got = 0;
-  while (got < kMaxLine) {
-    const std::size_t n = file.ReadSome(start.data() + got, kMaxLine - got);
-    if (n == 0) break;
-    got += n;
-  }
+  start.resize(file.ReadSome(start.data(), kMaxLine));
   file.Close();
-  start.resize(got);
   // The line ends at CR or LF; Ctrl-Z ends a DOS text file.
   return start.substr(0, start.find_first_of("\r\n\x1A"));
 }

@@ -63,13 +63,13 @@ void WriteBody(msgbase::MessageArea& area, const RunState& state, std::string_vi
 }
 
 void WriteClosingLines(msgbase::MessageArea& area, const ReportHeader& header,
-                       const RunState& state, const std::string& origText) {
+                       const RunState& state) {
   area.AppendLine(" ");
   area.AppendLine(header.Echo ? "\r\n" : " ");
   area.AppendLine("... Brevlin");
   area.AppendLine("--- Via Brevlin v" + state.Version);
   if (header.Echo) {
-    area.AppendLine(" * Origin: " + state.Config.BbsName + " (" + origText + ")");
+    area.AppendLine(" * Origin: " + state.Config.BbsName + " (" + core::AddressText(header.Orig) + ")");
   }
 }
 
@@ -88,17 +88,38 @@ void WriteMsgIdLine(msgbase::MessageArea& area, const core::FidoAddress& orig) {
                          core::LowerCase(core::HexLong(core::PackedNow())));
 }
 
-void PostDailyReport(ReportHeader& header, const RunState& state, std::string_view storedDate,
-                     StatusScreen& screen) {
-  const ConfigRecord& config = state.Config;
-  const bool netmail = config.MsgBaseKind == kNetmail;
+void AddressReport(ReportHeader& header, const ConfigRecord& config) {
   if (config.MsgBaseKind == kEchomail) header.Echo = true;
   header.Orig = config.Address;
-  if (netmail) header.Dest = config.Address;
-  const std::string origText = core::AddressText(header.Orig);
+  if (config.MsgBaseKind == kNetmail) header.Dest = config.Address;
+}
 
-  if (const std::optional<StoreChoice> store = StoreFor(config.MsgFormat)) {
-    header.Area = (store->letter + config.MsgBasePath).substr(0, kAreaIdLength);
+void ComposeReport(msgbase::MessageArea& area, const ReportHeader& header, const RunState& state,
+                   std::string_view storedDate) {
+  area.BeginNewMessage();
+  WriteMsgIdLine(area, header.Orig);
+  if (state.Config.MsgBaseKind == kNetmail) WriteNetmailLines(area, header);
+  area.AppendControlLine("\x01PID: Brevlin " + state.Version);
+  WriteBody(area, state, storedDate);
+  WriteClosingLines(area, header, state);
+
+  area.PutFromName(core::ProperCase(header.Sender));
+  area.PutToName(core::ProperCase(header.Recipient));
+  area.PutSubject(header.SubjectLine);
+  area.MarkPrivate(header.Private);
+  area.PutDateText(core::PackedDateText(core::PackedNow()));
+  area.PutTimeText(core::PackedTimeText(core::PackedNow()));
+  area.MarkLocal(true);
+  area.MarkEcho(header.Echo);
+  area.PutOrigAddr(header.Orig);
+  area.PutDestAddr(header.Dest);
+}
+
+void PostDailyReport(ReportHeader& header, const RunState& state, std::string_view storedDate,
+                     StatusScreen& screen) {
+  AddressReport(header, state.Config);
+  if (const std::optional<StoreChoice> store = StoreFor(state.Config.MsgFormat)) {
+    header.Area = (store->letter + state.Config.MsgBasePath).substr(0, kAreaIdLength);
     screen.Wait(700);
     screen.ShowStatus(store->status);
   }
@@ -109,25 +130,7 @@ void PostDailyReport(ReportHeader& header, const RunState& state, std::string_vi
     screen.Wait(1000);
     return;
   }
-
-  area->BeginNewMessage();
-  WriteMsgIdLine(*area, header.Orig);
-  if (netmail) WriteNetmailLines(*area, header);
-  area->AppendControlLine("\x01PID: Brevlin " + state.Version);
-  WriteBody(*area, state, storedDate);
-  WriteClosingLines(*area, header, state, origText);
-
-  area->PutFromName(core::ProperCase(header.Sender));
-  area->PutToName(core::ProperCase(header.Recipient));
-  area->PutSubject(header.SubjectLine);
-  area->MarkPrivate(header.Private);
-  area->PutDateText(core::PackedDateText(core::PackedNow()));
-  area->PutTimeText(core::PackedTimeText(core::PackedNow()));
-  area->MarkLocal(true);
-  area->MarkEcho(header.Echo);
-  area->PutOrigAddr(header.Orig);
-  area->PutDestAddr(header.Dest);
-
+  ComposeReport(*area, header, state, storedDate);
   screen.ShowStatus(area->SaveMessage() == 0 ? "Message Saved           "
                                              : "Error saving message    ");
   screen.Wait(1000);

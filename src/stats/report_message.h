@@ -26,8 +26,18 @@ struct ReportHeader {
 
 ReportHeader InitReportHeader();
 
-// Composes the report of the day `storedDate` from the previous-day counters
-// of the task files and saves it; the outcome shows on the status line.
+// Echo for an echomail area; the configured address as the origin, and for
+// netmail as the destination too: the report is for the system's own sysop.
+void AddressReport(ReportHeader& header, const ConfigRecord& config);
+
+// Starts a new message in `area` and writes the whole report into it: control
+// lines, body, closing lines, then the header. Nothing is saved.
+void ComposeReport(msgbase::MessageArea& area, const ReportHeader& header, const RunState& state,
+                   std::string_view storedDate);
+
+// Opens the configured area, composes the report of the day `storedDate`
+// from the previous-day counters of the task files and saves it; the outcome
+// shows on the status line.
 void PostDailyReport(ReportHeader& header, const RunState& state, std::string_view storedDate,
                      StatusScreen& screen);
 
