@@ -7,7 +7,6 @@
 namespace setup {
 
 KeyPress ReadKeyPress() {
-  platform::PresentScreen();
   platform::Keyboard& keyboard = platform::CurrentKeyboard();
   const std::uint8_t first = keyboard.ReadKey();
   if (first != 0) return KeyPress{false, first};

@@ -1,5 +1,5 @@
-// Reading the keyboard the way the setup screens do: the screen is brought up
-// to date first, and an extended key is read as one key with its scan code.
+// Reading the keyboard the way the setup screens do: an extended key is read
+// as one key with its scan code.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,301 @@
+#include "setup/config_screens.h"
+
+#include <string_view>
+
+#include "platform/text_screen.h"
+#include "setup/address_field.h"
+#include "setup/bbs_types.h"
+#include "setup/coded_text.h"
+#include "setup/config_file.h"
+#include "setup/field_editor.h"
+#include "setup/prompts.h"
+#include "setup/selection_list.h"
+#include "setup/text_helpers.h"
+#include "setup/window.h"
+
+namespace setup {
+
+namespace {
+
+constexpr std::uint8_t kBlack = 0, kCyan = 3, kLightGrey = 7, kLightBlue = 9;
+constexpr int kMarkColumn = 22;
+constexpr int kValueColumn = 24;
+constexpr std::size_t kValueWidth = 35;
+constexpr std::uint32_t kRefusalTime = 3000;
+constexpr std::uint8_t kMsgFormatMsg = 1;  // *.MSG: the base path is a directory
+
+// The row of entry n inside a screen's window.
+int RowOf(int n) { return n + 1; }
+
+// Writes a value at column 24 of the entry's row in cyan on black; `coded`
+// for the fields whose display interprets colour codes.
+void ShowValue(int n, std::string_view text, bool coded = false) {
+  platform::TextScreen& screen = platform::Screen();
+  screen.GotoXY(kValueColumn, RowOf(n));
+  screen.TextColor(kCyan);
+  screen.TextBackground(kBlack);
+  if (coded) {
+    WriteCoded(text);
+  } else {
+    screen.Write(text);
+  }
+}
+
+// Marks the entry with ">" and edits the text at column 24 of its row.
+void EditEntry(SelectionList& list, int n, std::string& text, int maxLength,
+               const FieldOptions& options) {
+  list.DrawPlain(n);
+  platform::TextScreen& screen = platform::Screen();
+  screen.GotoXY(kMarkColumn, RowOf(n));
+  screen.TextColor(kLightBlue);
+  screen.TextBackground(kBlack);
+  screen.Write(">");
+  screen.GotoXY(kValueColumn, RowOf(n));
+  EditField(text, maxLength, options);
+}
+
+// Edits a text field of the record and stores the result, cut to the field's
+// capacity, when it differs. True on a change.
+bool EditTextEntry(SelectionList& list, int n, std::string& field, std::size_t capacity,
+                   const FieldOptions& options) {
+  std::string text = field;
+  EditEntry(list, n, text, static_cast<int>(capacity), options);
+  if (text == field) return false;
+  field = LeftPart(text, capacity);
+  return true;
+}
+
+// 1, 2, 3, 1, ...; a value outside 1 to 3 steps to 1.
+std::uint8_t NextOfThree(std::uint8_t value) {
+  return value >= 1 && value < 3 ? static_cast<std::uint8_t>(value + 1) : 1;
+}
+
+std::uint8_t Toggled(std::uint8_t flag) { return flag == 0 ? 1 : 0; }
+
+// The field sets of the configuration screens.
+FieldOptions BbsNameField() {
+  FieldOptions o;
+  o.DisplayWidth = kValueWidth;
+  o.ShowCodes = true;
+  return o;
+}
+
+FieldOptions NodeField() {
+  FieldOptions o;
+  o.Numeric = true;
+  o.MinValue = 1;
+  o.MaxValue = 99;
+  o.ShowCodes = true;
+  return o;
+}
+
+FieldOptions PathField() {
+  FieldOptions o;
+  o.ForceUpper = true;
+  o.DisplayWidth = kValueWidth;
+  o.ShowCodes = true;
+  return o;
+}
+
+FieldOptions MsgBasePathField(const stats::ConfigRecord& record) {
+  FieldOptions o = PathField();
+  o.AppendBackslash = record.MsgFormat == kMsgFormatMsg;
+  return o;
+}
+
+FieldOptions MsgToField() {
+  FieldOptions o;
+  o.DisplayWidth = kValueWidth;
+  return o;
+}
+
+FieldOptions AddressField() {
+  FieldOptions o;
+  o.AddressChars = true;
+  return o;
+}
+
+constexpr int kAddressLength = 19;
+constexpr std::size_t kAddressWidth = 20;
+constexpr int kNodeLength = 3;
+
+}  // namespace
+
+std::string MsgFormatName(std::uint8_t format) {
+  switch (format) {
+    case 1: return "*.MSG ";
+    case 2: return "JAM   ";
+    case 3: return "Squish";
+    default: return "ERROR!";
+  }
+}
+
+std::string MsgBaseKindName(std::uint8_t kind) {
+  switch (kind) {
+    case 1: return "Local   ";
+    case 2: return "Netmail ";
+    case 3: return "Echomail";
+    default: return "ERROR!  ";
+  }
+}
+
+bool EditMessageBase(stats::ConfigRecord& record) {
+  SetupWindow window(12, 12, 72, 21, "Edit Message Base");
+  SelectionList list({
+      {"Message Format      :", "JAM, Squish, or *.MSG"},
+      {"Message Base        :", "For *.MSG this is the PATH, for JAM/Squish this is PATH\\FILENAME"},
+      {"Message Base Type   :", "Local, Echomail, or Netmail"},
+      {"Message To          :", "Name placed in the TO field of the message"},
+      {"Private?            :", "Is this message to be flagged as private?"},
+      {"Your Address        :", "Your address (used for origin line and netmail messages)"},
+  });
+  list.DrawAll();
+  ShowValue(1, MsgFormatName(record.MsgFormat));
+  ShowValue(2, FitText(record.MsgBasePath, kValueWidth), true);
+  ShowValue(3, MsgBaseKindName(record.MsgBaseKind));
+  ShowValue(4, FitText(record.MsgTo, kValueWidth));
+  ShowValue(5, YesNoText(record.MsgPrivate));
+  ShowValue(6, FitText(AddressFieldText(record.Address), kAddressWidth));
+  bool changed = false;
+  for (int n; (n = list.Choose()) != 0;) {
+    switch (n) {
+      case 1:
+        record.MsgFormat = NextOfThree(record.MsgFormat);
+        ShowValue(1, MsgFormatName(record.MsgFormat));
+        changed = true;
+        break;
+      case 2:
+        changed |= EditTextEntry(list, 2, record.MsgBasePath, stats::kPathCapacity,
+                                 MsgBasePathField(record));
+        break;
+      case 3:
+        record.MsgBaseKind = NextOfThree(record.MsgBaseKind);
+        ShowValue(3, MsgBaseKindName(record.MsgBaseKind));
+        changed = true;
+        break;
+      case 4:
+        changed |= EditTextEntry(list, 4, record.MsgTo, stats::kMsgToCapacity, MsgToField());
+        break;
+      case 5:
+        record.MsgPrivate = Toggled(record.MsgPrivate);
+        ShowValue(5, YesNoText(record.MsgPrivate));
+        changed = true;
+        break;
+      case 6: {
+        std::string text = AddressFieldText(record.Address);
+        EditEntry(list, 6, text, kAddressLength, AddressField());
+        const core::FidoAddress address = ParseAddressField(text);
+        // An address without a zone is not taken; the empty text clears it.
+        if (text.empty() || address.Zone != 0) record.Address = address;
+        changed = true;
+        break;
+      }
+    }
+  }
+  window.Close();
+  return changed;
+}
+
+bool EditFileNames(stats::ConfigRecord& record) {
+  SetupWindow window(12, 13, 72, 18, "Edit Filenames");
+  SelectionList list({
+      {"ANSI Filename       :", "This filename is the output in ANSI format"},
+      {"ASCII Filename      :", "This filename is the output in ASCII format"},
+  });
+  list.DrawAll();
+  ShowValue(1, FitText(record.AnsiFileName, kValueWidth), true);
+  ShowValue(2, FitText(record.AsciiFileName, kValueWidth), true);
+  bool changed = false;
+  for (int n; (n = list.Choose()) != 0;) {
+    std::string& field = n == 1 ? record.AnsiFileName : record.AsciiFileName;
+    changed |= EditTextEntry(list, n, field, stats::kPathCapacity, PathField());
+  }
+  window.Close();
+  return changed;
+}
+
+void EditConfiguration(stats::ConfigRecord& record) {
+  if (!LoadForEditing(record)) return;
+  constexpr int kMessageBaseEntry = 5, kFileNamesEntry = 7;
+  SetupWindow window(10, 9, 70, 19, "Edit Configuration");
+  SelectionList list({
+      {"BBS Name            :", "The name of your Bulletin Board"},
+      {"BBS Type            :", "The type of BBS software that you are using"},
+      {"Node # for Last Call:", "Node number to process for Last Call information"},
+      {"Send Message?       :", "Should Brevlin send a message?"},
+      {"Message Base Setup   ", "Message base definition for the optional message sending"},
+      {"Create File?        :", "Should Brevlin create the output file?"},
+      {"File Definitions     ", "Define the path\\filename(s) for optional files"},
+  });
+  list.SetEnabled(kMessageBaseEntry, record.SendMessage != 0);
+  list.SetEnabled(kFileNamesEntry, record.CreateFiles != 0);
+  list.DrawAll();
+  ShowValue(1, FitText(record.BbsName, kValueWidth), true);
+  ShowValue(2, BbsTypeName(record.BbsType));
+  ShowValue(3, FitText(NumberText(record.LastCallNode), kNodeLength), true);
+  ShowValue(4, YesNoText(record.SendMessage));
+  ShowValue(6, YesNoText(record.CreateFiles));
+
+  // Runs a sub-screen with this window's frame shown inactive.
+  auto subScreen = [&](bool (*screen)(stats::ConfigRecord&)) {
+    window.ShowInactive();
+    const bool subChanged = screen(record);
+    window.ShowActive();
+    return subChanged;
+  };
+
+  bool changed = false;
+  for (int n; (n = list.Choose()) != 0;) {
+    switch (n) {
+      case 1:
+        changed |= EditTextEntry(list, 1, record.BbsName, stats::kBbsNameCapacity, BbsNameField());
+        break;
+      case 2:
+        changed |= subScreen(PickBbsType);
+        ShowValue(2, BbsTypeName(record.BbsType));
+        break;
+      case 3: {
+        std::string text = NumberText(record.LastCallNode);
+        EditEntry(list, 3, text, kNodeLength, NodeField());
+        const std::int32_t node = LeadingNumber(text);
+        if (node != record.LastCallNode) {
+          record.LastCallNode = static_cast<std::uint8_t>(node);
+          changed = true;
+        }
+        break;
+      }
+      case 4:
+        if (record.CreateFiles == 0 && record.SendMessage != 0) {
+          ShowMessage("Cannot disable message creation when file creation is disabled.",
+                      kRefusalTime);
+          break;
+        }
+        record.SendMessage = Toggled(record.SendMessage);
+        changed = true;
+        ShowValue(4, YesNoText(record.SendMessage));
+        list.SetEnabled(kMessageBaseEntry, record.SendMessage != 0);
+        break;
+      case 6:
+        if (record.SendMessage == 0 && record.CreateFiles != 0) {
+          ShowMessage("Cannot disable file creation when message creation is disabled.",
+                      kRefusalTime);
+          break;
+        }
+        record.CreateFiles = Toggled(record.CreateFiles);
+        changed = true;
+        ShowValue(6, YesNoText(record.CreateFiles));
+        list.SetEnabled(kFileNamesEntry, record.CreateFiles != 0);
+        break;
+      case kMessageBaseEntry:
+        changed |= subScreen(EditMessageBase);
+        break;
+      case kFileNamesEntry:
+        changed |= subScreen(EditFileNames);
+        break;
+    }
+  }
+  window.Close();
+  if (changed && AskYesNo("Save Changes? ")) stats::SaveConfig(stats::kConfigName, record);
+}
+
+}  // namespace setup

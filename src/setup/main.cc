@@ -1,0 +1,40 @@
+// brevset: the full-screen editor of BREVLIN.CFG.
+#include <cstdio>
+#include <string_view>
+
+#include "platform/runtime_error.h"
+#include "platform/terminal.h"
+#include "setup/setup_main_menu.h"
+
+int main(int argc, char** argv) {
+  platform::SetProgramName("brevset");
+  if (argc > 1) {
+    const std::string_view option = argv[1];
+    if (option == "--help" && argc == 2) {
+      std::printf(
+          "Usage: brevset\n"
+          "Edits BREVLIN.CFG, the configuration of the Brevlin statistics generator,\n"
+          "in the current directory on a full screen (80 x 25). It offers to create\n"
+          "the file when there is none. Needs a terminal; NO_COLOR set gives a\n"
+          "monochrome screen.\n");
+      return 0;
+    }
+    if (option == "--version" && argc == 2) {
+      std::printf("brevset %s\n", setup::kVersion);
+      return 0;
+    }
+    std::fprintf(stderr, "brevset: unknown argument '%s'; brevset takes none (see --help)\n",
+                 argv[1]);
+    return 1;
+  }
+  if (!platform::StdoutIsTerminal()) {
+    std::fprintf(stderr,
+                 "brevset: standard output is not a terminal; brevset is a full-screen "
+                 "program: run it in a terminal of at least 80 x 25\n");
+    return 1;
+  }
+  platform::StartTerminal(true);
+  setup::RunSetup();
+  platform::StopTerminal();
+  return 0;
+}

@@ -1,0 +1,106 @@
+#include "setup/setup_main_menu.h"
+
+#include <string>
+
+#include "platform/console_info.h"
+#include "platform/text_screen.h"
+#include "setup/config_screens.h"
+#include "setup/frame.h"
+#include "setup/key_input.h"
+#include "setup/saved_region.h"
+#include "setup/selection_list.h"
+#include "setup/window.h"
+
+namespace setup {
+
+namespace {
+
+using platform::TextScreen;
+
+constexpr std::uint8_t kBlack = 0, kCyan = 3, kLightGrey = 7, kLightCyan = 11, kYellow = 14,
+                       kWhite = 15;
+
+void ClearHelpLine() {
+  TextScreen& screen = platform::Screen();
+  screen.Window(1, 1, TextScreen::kColumns, TextScreen::kRows);
+  screen.GotoXY(1, TextScreen::kRows);
+  screen.TextColor(kYellow);
+  screen.TextBackground(kBlack);
+  screen.ClrEol();
+}
+
+void DrawBackground() {
+  TextScreen& screen = platform::Screen();
+  screen.TextColor(kLightGrey);
+  screen.TextBackground(kBlack);
+  screen.ClrScr();
+  const std::string shade(TextScreen::kColumns - 1, '\xB0');
+  for (int y = 1; y < TextScreen::kRows; ++y) {
+    screen.GotoXY(1, y);
+    screen.Write(shade);
+  }
+  DrawPanel(1, 1, 78, 4, kCyan, kBlack, kLightCyan);
+  screen.GotoXY(3, 2);
+  screen.TextColor(kWhite);
+  screen.TextBackground(kCyan);
+  screen.Write(std::string("Brevlin Setup v") + kVersion);
+}
+
+void ShowAbout() {
+  ClearHelpLine();
+  TextScreen& screen = platform::Screen();
+  screen.Write("Press any key to continue...");
+  SetupWindow window(5, 8, 76, 20, "About Brevlin");
+  screen.TextColor(kYellow);
+  screen.TextBackground(kBlack);
+  screen.GotoXY(2, 2);
+  screen.Write("              Brevlin - The Brevlin Generator");
+  screen.GotoXY(2, 3);
+  screen.Write(std::string("                           Version ") + kVersion);
+  ReadKeyPress();
+  DiscardWaitingKeys();
+  window.Close();
+  ClearHelpLine();
+}
+
+void RunMainMenu(stats::ConfigRecord& record) {
+  SetupWindow window(29, 10, 51, 15, "Brevlin");
+  SelectionList list({
+      {"Edit Current Config", "Edit your current Brevlin configuration"},
+      {"About Brevlin      ", "Show information about Brevlin"},
+  });
+  list.DrawAll();
+  for (int n; (n = list.Choose()) != 0;) {
+    window.ShowInactive();
+    if (n == 1) {
+      EditConfiguration(record);
+    } else {
+      ShowAbout();
+    }
+    window.ShowActive();
+  }
+  window.Close();
+}
+
+}  // namespace
+
+void RunSetup() {
+  platform::DetectVideo();
+  platform::ShowCursor(false);
+  TextScreen& screen = platform::Screen();
+  const int cursorRow = screen.CursorY();
+  SavedRegion dosScreen;
+  SaveRegion(dosScreen, 1, 1, TextScreen::kColumns, TextScreen::kRows);
+  DrawBackground();
+
+  stats::ConfigRecord record;
+  RunMainMenu(record);
+
+  RestoreRegion(dosScreen);
+  screen.SetCursorScreenPos(1, cursorRow);
+  screen.TextColor(kLightGrey);
+  screen.TextBackground(kBlack);
+  platform::ShowCursor(true);
+}
+
+}  // namespace setup
