@@ -23,7 +23,11 @@ bool Report(DosError code) {
 
 // A file variable that was never opened (or already closed) is 103, as the
 // DOS runtime reports it, before any host call is made.
-bool RequireOpen(const FileVar& f) { return f.IsOpen() || !Report(dos::kFileNotOpen); }
+bool RequireOpen(const FileVar& f) {
+  if (f.IsOpen()) return true;
+  Report(dos::kFileNotOpen);
+  return false;
+}
 
 // DOS takes the offset and length of a lock as unsigned 32-bit halves.
 std::int64_t LockValue(std::int32_t value) { return static_cast<std::uint32_t>(value); }

@@ -1,0 +1,442 @@
+#include "core/file_layer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <set>
+
+#include "../support/fault_env.h"
+#include "../support/temp_tree.h"
+
+namespace core {
+namespace {
+
+namespace fs = std::filesystem;
+namespace dos = platform::dos;
+using testsupport::FakeClockEnv;
+using testsupport::FaultInjectingEnv;
+using testsupport::ForwardingEnv;
+using testsupport::Op;
+using testsupport::ScopedVariable;
+using testsupport::TempTree;
+
+// A tree mapped as drive Q:, with the retries shortened.
+class FileLayerTest : public ::testing::Test {
+ protected:
+  std::string Q(std::string_view relative) const { return "Q:\\" + std::string(relative); }
+
+  TempTree tree_;
+  ScopedVariable drive_{"BREVLIN_DRIVE_Q", tree_.Root().c_str()};
+  ScopedRetrySettings retries_{{5, 7}};
+};
+
+// Answers the first `denials` calls of one kind with 5 (another program
+// holds the file), then lets every call through.
+class DeniedAtFirst : public ForwardingEnv {
+ public:
+  DeniedAtFirst(platform::Env& inner, Op op, int denials)
+      : ForwardingEnv(inner), op_(op), denials_(denials) {}
+  int calls = 0;
+
+  platform::DosError Open(std::string_view path, std::uint8_t mode,
+                          platform::FileHandle& handle) override {
+    if (Denied(Op::Open)) return dos::kAccessDenied;
+    return inner_.Open(path, mode, handle);
+  }
+  platform::DosError Read(platform::FileHandle handle, void* buffer, std::size_t count,
+                          std::size_t& got) override {
+    got = 0;
+    if (Denied(Op::Read)) return dos::kAccessDenied;
+    return inner_.Read(handle, buffer, count, got);
+  }
+  platform::DosError Write(platform::FileHandle handle, const void* buffer, std::size_t count,
+                           std::size_t& written) override {
+    written = 0;
+    if (Denied(Op::Write)) return dos::kAccessDenied;
+    return inner_.Write(handle, buffer, count, written);
+  }
+
+ private:
+  bool Denied(Op op) {
+    if (op != op_) return false;
+    return ++calls <= denials_;
+  }
+  Op op_;
+  int denials_;
+};
+
+TEST(RetrySettingsTest, DefaultsAndScopedChange) {
+  EXPECT_EQ(CurrentRetrySettings().RetryCount, 150);
+  EXPECT_EQ(CurrentRetrySettings().LockRetryDelay, 100);
+  {
+    ScopedRetrySettings shortened({3, 1});
+    EXPECT_EQ(CurrentRetrySettings().RetryCount, 3);
+  }
+  EXPECT_EQ(CurrentRetrySettings().RetryCount, 150);
+}
+
+TEST(FixTrailingBackslashTest, KeepsExactlyOneOrNone) {
+  struct Case {
+    std::string path, keepOne, keepNone;
+  } cases[] = {
+      {"C:\\IM", "C:\\IM\\", "C:\\IM"},
+      {"C:\\IM\\", "C:\\IM\\", "C:\\IM"},
+      {"C:\\IM\\\\", "C:\\IM\\", "C:\\IM"},
+      {"C:\\IM\\\\\\", "C:\\IM\\", "C:\\IM"},
+      {"", "\\", ""},
+      {"\\", "\\", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FixTrailingBackslash(c.path, true), c.keepOne) << c.path;
+    EXPECT_EQ(FixTrailingBackslash(c.path, false), c.keepNone) << c.path;
+  }
+}
+
+TEST_F(FileLayerTest, ExistenceTestsFollowTheSearchMasks) {
+  tree_.WriteFile("MAIL/00000001.MSG", "12345");
+  tree_.WriteFile("MAIL/.hidden", "");
+  tree_.MakeDir("MAIL/SUB");
+  struct Case {
+    std::string name;
+    bool file, entry, dir;
+    std::optional<std::int64_t> size;  // not asked of a directory
+  } cases[] = {
+      {Q("MAIL\\00000001.MSG"), true, true, false, 5},
+      {Q("mail\\00000001.msg"), true, true, false, 5},  // names match in any case
+      {Q("MAIL\\.hidden"), true, true, false, 0},       // hidden files are found
+      {Q("MAIL\\SUB"), false, true, true, {}},          // a directory is no file
+      {Q("MAIL\\SUB\\"), false, false, true, -1},
+      {Q("MAIL\\MISSING"), false, false, false, -1},
+      {Q("NOWHERE\\X.MSG"), false, false, false, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileExists(c.name), c.file) << c.name;
+    EXPECT_EQ(EntryExists(c.name), c.entry) << c.name;
+    EXPECT_EQ(DirExists(c.name), c.dir) << c.name;
+    if (c.size) {
+      EXPECT_EQ(FileSizeByName(c.name), *c.size) << c.name;
+    }
+  }
+}
+
+TEST_F(FileLayerTest, DirExistsOfDrivesAndRoots) {
+  EXPECT_TRUE(DirExists("Q:"));
+  EXPECT_TRUE(DirExists("Q:\\"));
+  EXPECT_TRUE(DirExists("q:\\\\"));
+  EXPECT_FALSE(DirExists("P:"));  // no BREVLIN_DRIVE_P
+  EXPECT_FALSE(DirExists("P:\\"));
+  EXPECT_TRUE(DirExists(""));  // the current directory
+  EXPECT_TRUE(DirExists(tree_.Root().string()));
+  EXPECT_TRUE(DirExists(tree_.Root().string() + "/"));
+}
+
+TEST_F(FileLayerTest, MakePathCreatesEveryMissingDirectory) {
+  EXPECT_TRUE(MakePath(Q("Mail\\Net\\Inbound\\")));
+  EXPECT_TRUE(fs::is_directory(tree_ / "mail/net/inbound"));  // new names in lower case
+  EXPECT_TRUE(MakePath(Q("MAIL\\NET\\INBOUND")));             // existing: true, nothing new
+  EXPECT_TRUE(MakePath(Q("MAIL\\ECHO")));
+  EXPECT_TRUE(fs::is_directory(tree_ / "mail/echo"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(tree_ / "mail"), fs::directory_iterator()), 2);
+
+  const std::string hostPath = (tree_ / "host/made/here").string();
+  EXPECT_TRUE(MakePath(hostPath));
+  EXPECT_TRUE(fs::is_directory(hostPath));
+}
+
+TEST_F(FileLayerTest, MakePathFailsWhereNoDirectoryCanBe) {
+  tree_.WriteFile("PLAIN", "x");
+  EXPECT_FALSE(MakePath(Q("PLAIN\\SUB")));  // the parent is a regular file
+  EXPECT_FALSE(MakePath(Q("PLAIN")));       // a file is not a directory
+  EXPECT_FALSE(MakePath("P:\\MAIL"));       // a drive that is not there
+}
+
+TEST_F(FileLayerTest, TempFileNameReservesDistinctFiles) {
+  tree_.MakeDir("MAIL");
+  std::set<std::string> names;
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = TempFileName(Q("MAIL"));
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(name.rfind(Q("MAIL\\"), 0), 0u) << name;
+    // The name is taken: the file exists, empty, for the caller to open.
+    EXPECT_TRUE(FileExists(name)) << name;
+    EXPECT_EQ(FileSizeByName(name), 0) << name;
+    names.insert(name);
+  }
+  EXPECT_EQ(names.size(), 20u);
+  EXPECT_EQ(TempFileName(Q("NOWHERE")), "");
+}
+
+TEST_F(FileLayerTest, TempFileNameWithoutDirectoryIsInTheCurrentOne) {
+  testsupport::ScopedCurrentDir inTree(tree_.Root());
+  const std::string name = TempFileName("");
+  ASSERT_FALSE(name.empty());
+  EXPECT_EQ(name.find_first_of("\\/:"), std::string::npos) << name;
+  EXPECT_TRUE(FileExists(name));
+}
+
+TEST_F(FileLayerTest, SharingConflictsAreRetriedUntilTheyPass) {
+  tree_.WriteFile("AREA.DAT", "0123456789");
+  for (Op op : {Op::Open, Op::Read, Op::Write}) {
+    for (int denials : {1, 4}) {  // RetryCount is 5
+      DeniedAtFirst env(platform::CurrentEnv(), op, denials);
+      platform::ScopedEnv scoped(env);
+      FileVar f;
+      BindFile(f, Q("AREA.DAT"));
+      OpenMode = ModeReadWriteShared;
+      ASSERT_TRUE(OpenRetry(f, 1));
+      char buffer[4] = {};
+      std::uint32_t got = 0;
+      EXPECT_TRUE(ReadBlockRetry(f, buffer, 4, got));
+      EXPECT_EQ(got, 4u);
+      EXPECT_TRUE(WriteBlockRetry(f, "abcd", 4));
+      EXPECT_EQ(LastFileError, 0);
+      EXPECT_EQ(env.calls, denials + 1) << static_cast<int>(op);
+      CloseFile(f);
+    }
+  }
+  EXPECT_EQ(tree_.ReadFile("AREA.DAT"), "0123abcd89");
+}
+
+TEST_F(FileLayerTest, PersistentConflictGivesFiveAfterRetryCountAttempts) {
+  tree_.WriteFile("AREA.DAT", "0123456789");
+  for (Op op : {Op::Open, Op::Read, Op::Write}) {
+    FaultInjectingEnv env(platform::CurrentEnv());
+    platform::ScopedEnv scoped(env);
+    FileVar f;
+    BindFile(f, Q("AREA.DAT"));
+    OpenMode = ModeReadWriteShared;
+    env.FailFrom(op, 1, dos::kAccessDenied);
+    bool ok = OpenRetry(f, 1);
+    char buffer[4];
+    std::uint32_t got = 0;
+    if (ok) ok = ReadBlockRetry(f, buffer, 4, got);
+    if (ok) ok = WriteBlockRetry(f, "abcd", 4);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(LastFileError, dos::kAccessDenied);
+    EXPECT_EQ(env.Calls(op), 5) << static_cast<int>(op);
+    if (f.IsOpen()) CloseFile(f);
+  }
+}
+
+TEST_F(FileLayerTest, OtherErrorsAreNotRetried) {
+  FaultInjectingEnv env(platform::CurrentEnv());
+  platform::ScopedEnv scoped(env);
+  env.FailFrom(Op::Open, 1, dos::kPathNotFound);
+  FileVar f;
+  BindFile(f, Q("AREA.DAT"));
+  EXPECT_FALSE(OpenRetry(f, 1));
+  EXPECT_EQ(LastFileError, dos::kPathNotFound);
+  EXPECT_EQ(env.Calls(Op::Open), 1);
+}
+
+TEST_F(FileLayerTest, RecordsCountInRecordSize) {
+  tree_.WriteFile("INDEX.DAT", std::string(36, 'i'));
+  FileVar f;
+  BindFile(f, Q("INDEX.DAT"));
+  OpenMode = ModeReadWriteShared;
+  ASSERT_TRUE(OpenRetry(f, 12));
+  EXPECT_EQ(FileSizeOf(f), 3);
+  ASSERT_TRUE(SeekFile(f, 1));
+  EXPECT_TRUE(WriteBlockRetry(f, "AAAAAAAAAAAA", 1));
+  ASSERT_TRUE(SeekFile(f, 2));
+  char record[24];
+  std::uint32_t got = 0;
+  EXPECT_TRUE(ReadBlockRetry(f, record, 2, got));
+  EXPECT_EQ(got, 1u);  // a short read is no error; got counts whole records
+  ASSERT_TRUE(SeekFile(f, 2));
+  EXPECT_TRUE(TruncateFile(f));
+  EXPECT_TRUE(CloseFile(f));
+  EXPECT_EQ(tree_.ReadFile("INDEX.DAT"), std::string(12, 'i') + std::string(12, 'A'));
+}
+
+TEST_F(FileLayerTest, FileVariableThatIsNotOpenIs103) {
+  FileVar f;
+  BindFile(f, Q("AREA.DAT"));
+  char buffer[4];
+  std::uint32_t got = 0;
+  EXPECT_FALSE(ReadBlockRetry(f, buffer, 4, got));
+  EXPECT_EQ(LastFileError, dos::kFileNotOpen);
+  EXPECT_FALSE(WriteBlockRetry(f, "x", 1));
+  EXPECT_FALSE(SeekFile(f, 0));
+  EXPECT_EQ(FileSizeOf(f), -1);
+  EXPECT_FALSE(CloseFile(f));
+  EXPECT_EQ(LastFileError, dos::kFileNotOpen);
+}
+
+TEST_F(FileLayerTest, LockConflictsAreRetriedWithAPause) {
+  tree_.WriteFile("AREA.JHR", std::string(16, '\0'));
+  FaultInjectingEnv faults(platform::CurrentEnv());
+  FakeClockEnv clock(faults);
+  platform::ScopedEnv scoped(clock);
+  FileVar f;
+  BindFile(f, Q("AREA.JHR"));
+  OpenMode = ModeReadWriteShared;
+  ASSERT_TRUE(OpenRetry(f, 1));
+
+  faults.FailNth(Op::Lock, 1, dos::kLockViolation);
+  EXPECT_EQ(LockRegionRetry(f, 0, 1), 0);
+  EXPECT_EQ(clock.Sleeps(), (std::vector<std::uint32_t>{7}));
+  EXPECT_EQ(UnlockRegion(f, 0, 1), 0);
+
+  faults.ClearFaults();
+  faults.FailFrom(Op::Lock, faults.Calls(Op::Lock) + 1, dos::kLockViolation);
+  EXPECT_EQ(LockRegionRetry(f, 0, 1), dos::kLockViolation);
+  EXPECT_EQ(LastFileError, dos::kLockViolation);
+  EXPECT_EQ(clock.Sleeps(), (std::vector<std::uint32_t>(6, 7)));  // 1 + 5 attempts
+  EXPECT_EQ(faults.Calls(Op::Lock), 7);
+  CloseFile(f);
+}
+
+TEST_F(FileLayerTest, LockWithoutSharingSupportCountsAsSuccess) {
+  tree_.WriteFile("AREA.JHR", "x");
+  FaultInjectingEnv faults(platform::CurrentEnv());
+  FakeClockEnv clock(faults);
+  platform::ScopedEnv scoped(clock);
+  FileVar f;
+  BindFile(f, Q("AREA.JHR"));
+  ASSERT_TRUE(OpenRetry(f, 1));
+  faults.FailFrom(Op::Lock, 1, dos::kInvalidFunction);
+  faults.FailFrom(Op::Unlock, 1, dos::kInvalidFunction);
+  EXPECT_EQ(LockRegion(f, 0, 1), 0);
+  EXPECT_EQ(LockRegionRetry(f, 0, 1), 0);
+  EXPECT_EQ(UnlockRegion(f, 0, 1), 0);
+  EXPECT_TRUE(clock.Sleeps().empty());
+  // A handle error is no conflict: reported at once, without waiting.
+  faults.FailFrom(Op::Lock, 1, dos::kInvalidHandle);
+  EXPECT_EQ(LockRegionRetry(f, 0, 1), dos::kInvalidHandle);
+  EXPECT_EQ(faults.Calls(Op::Lock), 3);
+  EXPECT_TRUE(clock.Sleeps().empty());
+  CloseFile(f);
+}
+
+TEST_F(FileLayerTest, RegionLockExcludesAnotherOpenFile) {
+  tree_.WriteFile("AREA.SQD", std::string(256, '\0'));
+  FakeClockEnv clock(platform::CurrentEnv());
+  platform::ScopedEnv scoped(clock);
+  FileVar holder, other;
+  for (FileVar* f : {&holder, &other}) {
+    BindFile(*f, Q("AREA.SQD"));
+    OpenMode = ModeReadWriteShared;
+    ASSERT_TRUE(OpenRetry(*f, 1));
+  }
+  ASSERT_EQ(LockRegionRetry(holder, 0, 1), 0);
+  EXPECT_EQ(LockRegionRetry(other, 0, 1), dos::kLockViolation);
+  EXPECT_EQ(clock.Sleeps().size(), 5u);
+  EXPECT_EQ(LockRegion(other, 1, 1), 0);  // the next byte is free
+  EXPECT_EQ(UnlockRegion(other, 1, 1), 0);
+
+  // DOS takes offsets as unsigned 32-bit: -1 is the byte at 0xFFFFFFFF, a
+  // real lock the other file is refused.
+  ASSERT_EQ(LockRegion(holder, -1, 1), 0);
+  EXPECT_EQ(LockRegion(other, -1, 1), dos::kLockViolation);
+
+  EXPECT_EQ(UnlockRegion(holder, 0, 1), 0);
+  EXPECT_EQ(LockRegionRetry(other, 0, 1), 0);
+  CloseFile(holder);
+  CloseFile(other);
+}
+
+TEST_F(FileLayerTest, ReadFileAtReadsBytesAtAPosition) {
+  tree_.WriteFile("LASTREAD", std::string("\x01\x00\x02\x00\x03\x00", 6));
+  char word[2] = {};
+  EXPECT_EQ(ReadFileAt(Q("LastRead"), word, 2, 4), 0);
+  EXPECT_EQ(std::string(word, 2), std::string("\x03\x00", 2));
+  EXPECT_EQ(ReadFileStart(Q("LASTREAD"), word, 2), 0);
+  EXPECT_EQ(word[0], 1);
+}
+
+TEST_F(FileLayerTest, ReadFileAtOfAMissingFileIs8888WithoutOpening) {
+  FaultInjectingEnv env(platform::CurrentEnv());
+  platform::ScopedEnv scoped(env);
+  char buffer[2];
+  EXPECT_EQ(ReadFileAt(Q("MISSING"), buffer, 2, 0), kErrorNoSuchFile);
+  EXPECT_EQ(env.Calls(Op::Open), 0);
+}
+
+TEST_F(FileLayerTest, ReadFileAtPastTheEndIsAReadError) {
+  tree_.WriteFile("AREA.SQD", "abc");
+  FaultInjectingEnv env(platform::CurrentEnv());
+  platform::ScopedEnv scoped(env);
+  char buffer[8] = {};
+  EXPECT_EQ(ReadFileAt(Q("AREA.SQD"), buffer, 8, 0), dos::kDiskRead);
+  EXPECT_EQ(ReadFileAt(Q("AREA.SQD"), buffer, 2, 2), dos::kDiskRead);
+  EXPECT_EQ(env.Calls(Op::Close), env.Calls(Op::Open));  // closed all the same
+}
+
+TEST_F(FileLayerTest, WholeFileOperationsStopAtTheFirstFailureAndClose) {
+  tree_.WriteFile("AREA.SQD", "abcdef");
+  struct Case {
+    Op op;
+    platform::DosError code;
+  } cases[] = {{Op::Seek, dos::kInvalidHandle},
+               {Op::Read, dos::kDiskRead},
+               {Op::Write, dos::kDiskWrite},
+               {Op::Close, dos::kInvalidHandle}};
+  for (const Case& c : cases) {
+    FaultInjectingEnv env(platform::CurrentEnv());
+    platform::ScopedEnv scoped(env);
+    env.FailFrom(c.op, 1, c.code);
+    char buffer[2];
+    if (c.op != Op::Write) {
+      EXPECT_EQ(ReadFileAt(Q("AREA.SQD"), buffer, 2, 1), c.code);
+    }
+    if (c.op != Op::Read) {
+      EXPECT_EQ(WriteFileAt(Q("AREA.SQD"), "XY", 2, 1), c.code);
+    }
+    EXPECT_EQ(env.Calls(Op::Close), env.Calls(Op::Open)) << static_cast<int>(c.op);
+    if (c.op != Op::Close) {
+      EXPECT_EQ(tree_.ReadFile("AREA.SQD"), "abcdef") << static_cast<int>(c.op);
+    }
+  }
+}
+
+TEST_F(FileLayerTest, WriteFileAtUpdatesInPlaceOrCreates) {
+  tree_.WriteFile("LASTREAD", "0123456789");
+  EXPECT_EQ(WriteFileAt(Q("LastRead"), "AB", 2, 4), 0);
+  EXPECT_EQ(tree_.ReadFile("LASTREAD"), "0123AB6789");  // not truncated
+
+  EXPECT_EQ(WriteFileAt(Q("NEW.DAT"), "Z", 1, 3), 0);
+  EXPECT_EQ(tree_.ReadFile("new.dat"), std::string("\0\0\0Z", 4));
+
+  EXPECT_EQ(WriteFileAt(Q("NOWHERE\\NEW.DAT"), "Z", 1, 0), dos::kPathNotFound);
+}
+
+TEST_F(FileLayerTest, WriteFileStartOfNoBytesOnlyMakesSureTheFileExists) {
+  tree_.WriteFile("AREA.SQI", "keep");
+  EXPECT_EQ(WriteFileStart(Q("AREA.SQI"), nullptr, 0), 0);
+  EXPECT_EQ(tree_.ReadFile("AREA.SQI"), "keep");
+  EXPECT_EQ(WriteFileStart(Q("AREA.SQL"), nullptr, 0), 0);
+  EXPECT_TRUE(tree_.Exists("area.sql"));
+  EXPECT_EQ(tree_.ReadFile("area.sql"), "");
+}
+
+TEST_F(FileLayerTest, ExtendFileAppendsZerosInBlocks) {
+  tree_.WriteFile("LASTREAD", std::string(100, 'x'));
+  FaultInjectingEnv env(platform::CurrentEnv());
+  platform::ScopedEnv scoped(env);
+  EXPECT_EQ(ExtendFile(Q("LASTREAD"), 20001), 0);
+  EXPECT_EQ(tree_.ReadFile("LASTREAD"), std::string(100, 'x') + std::string(19901, '\0'));
+  EXPECT_EQ(env.Calls(Op::Write), 3);  // 8000 + 8000 + 3901
+
+  EXPECT_EQ(ExtendFile(Q("LASTREAD"), 20001), 0);  // not above the size: nothing written
+  EXPECT_EQ(ExtendFile(Q("LASTREAD"), 50), 0);
+  EXPECT_EQ(env.Calls(Op::Write), 3);
+  EXPECT_EQ(fs::file_size(tree_ / "LASTREAD"), 20001u);
+
+  EXPECT_EQ(ExtendFile(Q("NEW.JLR"), 16), 0);
+  EXPECT_EQ(tree_.ReadFile("new.jlr"), std::string(16, '\0'));
+}
+
+TEST_F(FileLayerTest, ExtendFileReportsAFailedWrite) {
+  tree_.WriteFile("LASTREAD", "");
+  FaultInjectingEnv env(platform::CurrentEnv());
+  platform::ScopedEnv scoped(env);
+  env.FailNth(Op::Write, 2, dos::kDiskWrite);
+  EXPECT_EQ(ExtendFile(Q("LASTREAD"), 20000), dos::kDiskWrite);
+  EXPECT_EQ(env.Calls(Op::Write), 2);
+  EXPECT_EQ(env.Calls(Op::Close), 1);
+}
+
+}  // namespace
+}  // namespace core
