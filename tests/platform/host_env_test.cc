@@ -1,0 +1,366 @@
+#include "platform/env.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "drive_tree.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace dos = platform::dos;
+namespace attr = platform::attr;
+namespace open_mode = platform::open_mode;
+using platform::DosError;
+using platform::FileHandle;
+using platform::HostEnv;
+
+// The names in a host directory, as the host spells them.
+std::set<std::string> HostNames(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+  return names;
+}
+
+class HostEnvTest : public ::testing::Test {
+ protected:
+  platform::Env& env_ = HostEnv();
+  platformtest::DriveTree drives_;
+  const testsupport::TempTree& tree_ = drives_.Tree();
+
+  std::string ReadWhole(std::string_view dosPath) {
+    FileHandle h = platform::kNoHandle;
+    EXPECT_EQ(env_.Open(dosPath, open_mode::kReadShared, h), dos::kOk) << dosPath;
+    std::string bytes(4096, '\0');
+    std::size_t got = 0;
+    EXPECT_EQ(env_.Read(h, bytes.data(), bytes.size(), got), dos::kOk);
+    EXPECT_EQ(env_.Close(h), dos::kOk);
+    bytes.resize(got);
+    return bytes;
+  }
+};
+
+TEST_F(HostEnvTest, NewNamesAreLowerCaseAndExistingNamesKeepTheirs) {
+  tree_.WriteFile("c/IM/Fd.Sys", "old contents");
+  FileHandle h = platform::kNoHandle;
+  ASSERT_EQ(env_.Create("C:\\IM\\NEWFILE.DAT", h), dos::kOk);
+  ASSERT_EQ(env_.Close(h), dos::kOk);
+  ASSERT_EQ(env_.Create("C:\\IM\\FD.SYS", h), dos::kOk);  // truncates the existing file
+  ASSERT_EQ(env_.Close(h), dos::kOk);
+  ASSERT_EQ(env_.CreateNew("C:\\IM\\Brand.NEW", h), dos::kOk);
+  ASSERT_EQ(env_.Close(h), dos::kOk);
+  ASSERT_EQ(env_.MakeDir("C:\\IM\\SUBDIR"), dos::kOk);
+  ASSERT_EQ(env_.MakeDir("C:\\IM\\SUBDIR\\DEEPER"), dos::kOk);
+
+  EXPECT_EQ(HostNames(drives_.Host("c/IM")),
+            (std::set<std::string>{"Fd.Sys", "newfile.dat", "brand.new", "subdir"}));
+  EXPECT_EQ(tree_.ReadFile("c/IM/Fd.Sys"), "");
+  EXPECT_TRUE(tree_.Exists("c/IM/subdir/deeper"));
+}
+
+TEST_F(HostEnvTest, ReadWriteSeekTellSizeAndTruncate) {
+  FileHandle h = platform::kNoHandle;
+  ASSERT_EQ(env_.Create("DATA.BIN", h), dos::kOk);
+  std::size_t written = 0;
+  ASSERT_EQ(env_.Write(h, "0123456789", 10, written), dos::kOk);
+  EXPECT_EQ(written, 10u);
+  std::int64_t position = -1;
+  ASSERT_EQ(env_.Tell(h, position), dos::kOk);
+  EXPECT_EQ(position, 10);
+
+  ASSERT_EQ(env_.Seek(h, 3), dos::kOk);
+  char buffer[16] = {};
+  std::size_t got = 0;
+  ASSERT_EQ(env_.Read(h, buffer, 4, got), dos::kOk);
+  EXPECT_EQ(std::string(buffer, got), "3456");
+  // Reading past the end gives what there is, without an error.
+  ASSERT_EQ(env_.Read(h, buffer, sizeof buffer, got), dos::kOk);
+  EXPECT_EQ(std::string(buffer, got), "789");
+
+  ASSERT_EQ(env_.Seek(h, 6), dos::kOk);
+  ASSERT_EQ(env_.Truncate(h), dos::kOk);
+  std::int64_t size = -1;
+  ASSERT_EQ(env_.FileSize(h, size), dos::kOk);
+  EXPECT_EQ(size, 6);
+  ASSERT_EQ(env_.Close(h), dos::kOk);
+  EXPECT_EQ(tree_.ReadFile("c/IM/data.bin"), "012345");
+}
+
+TEST_F(HostEnvTest, OpenModeGivesTheAccessAsked) {
+  tree_.WriteFile("c/IM/Fd.Sys", "abc");
+  FileHandle h = platform::kNoHandle;
+  std::size_t n = 0;
+  char byte = 0;
+
+  ASSERT_EQ(env_.Open("FD.SYS", open_mode::kReadShared, h), dos::kOk);
+  EXPECT_NE(env_.Write(h, "x", 1, n), dos::kOk);
+  ASSERT_EQ(env_.Close(h), dos::kOk);
+
+  ASSERT_EQ(env_.Open("FD.SYS", open_mode::kWrite, h), dos::kOk);
+  EXPECT_NE(env_.Read(h, &byte, 1, n), dos::kOk);
+  ASSERT_EQ(env_.Write(h, "X", 1, n), dos::kOk);
+  ASSERT_EQ(env_.Close(h), dos::kOk);
+
+  ASSERT_EQ(env_.Open("FD.SYS", open_mode::kReadWriteShared, h), dos::kOk);
+  ASSERT_EQ(env_.Seek(h, 2), dos::kOk);
+  ASSERT_EQ(env_.Write(h, "Z", 1, n), dos::kOk);
+  ASSERT_EQ(env_.Close(h), dos::kOk);
+  EXPECT_EQ(tree_.ReadFile("c/IM/Fd.Sys"), "XbZ");
+}
+
+TEST_F(HostEnvTest, OpenAndCreateFailures) {
+  tree_.WriteFile("c/IM/Fd.Sys", "abc");
+  tree_.MakeDir("c/IM/Dir");
+  const struct {
+    const char* what;
+    std::function<DosError(FileHandle&)> call;
+    DosError error;
+  } cases[] = {
+      {"missing file", [&](FileHandle& h) { return env_.Open("NOFILE.DAT", 0x40, h); },
+       dos::kFileNotFound},
+      {"missing parent", [&](FileHandle& h) { return env_.Open("C:\\NODIR\\X", 0x40, h); },
+       dos::kPathNotFound},
+      {"parent is a file", [&](FileHandle& h) { return env_.Create("FD.SYS\\X", h); },
+       dos::kPathNotFound},
+      {"unmapped drive", [&](FileHandle& h) { return env_.Open("Q:\\X", 0x40, h); },
+       dos::kInvalidDrive},
+      {"directory", [&](FileHandle& h) { return env_.Open("DIR", 0x40, h); },
+       dos::kAccessDenied},
+      {"create over directory", [&](FileHandle& h) { return env_.Create("DIR", h); },
+       dos::kAccessDenied},
+      {"bad access code", [&](FileHandle& h) { return env_.Open("FD.SYS", 0x03, h); },
+       dos::kInvalidAccessCode},
+      {"create new over existing", [&](FileHandle& h) { return env_.CreateNew("fd.sys", h); },
+       dos::kFileExists},
+  };
+  for (const auto& c : cases) {
+    FileHandle h = 12345;
+    EXPECT_EQ(c.call(h), c.error) << c.what;
+    EXPECT_EQ(h, platform::kNoHandle) << c.what;
+  }
+  EXPECT_EQ(tree_.ReadFile("c/IM/Fd.Sys"), "abc");
+  EXPECT_EQ(env_.Close(platform::kNoHandle), dos::kInvalidHandle);
+}
+
+TEST_F(HostEnvTest, WriteOnAFullDiskIsADiskWriteError) {
+  FileHandle h = platform::kNoHandle;
+  ASSERT_EQ(env_.Open("/dev/full", open_mode::kWrite, h), dos::kOk);
+  std::size_t written = 99;
+  EXPECT_EQ(env_.Write(h, "abc", 3, written), dos::kDiskWrite);
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(env_.Close(h), dos::kOk);
+}
+
+TEST_F(HostEnvTest, RenameNeverReplacesAnExistingFile) {
+  tree_.WriteFile("c/IM/Temp1", "new message");
+  tree_.WriteFile("c/IM/12.Msg", "someone else's message");
+
+  EXPECT_EQ(env_.Rename("C:\\IM\\TEMP1", "C:\\IM\\12.MSG"), dos::kAccessDenied);
+  EXPECT_EQ(tree_.ReadFile("c/IM/Temp1"), "new message");
+  EXPECT_EQ(tree_.ReadFile("c/IM/12.Msg"), "someone else's message");
+
+  ASSERT_EQ(env_.Rename("C:\\IM\\TEMP1", "C:\\IM\\13.MSG"), dos::kOk);
+  EXPECT_EQ(HostNames(drives_.Host("c/IM")), (std::set<std::string>{"12.Msg", "13.msg"}));
+  EXPECT_EQ(tree_.ReadFile("c/IM/13.msg"), "new message");
+
+  EXPECT_EQ(env_.Rename("C:\\IM\\TEMP1", "C:\\IM\\14.MSG"), dos::kFileNotFound);
+  EXPECT_EQ(env_.Rename("C:\\IM\\13.MSG", "C:\\NODIR\\14.MSG"), dos::kPathNotFound);
+}
+
+TEST_F(HostEnvTest, EraseAndMakeDirFailures) {
+  tree_.WriteFile("c/IM/Old.Txt", "x");
+  tree_.MakeDir("c/IM/Dir");
+  EXPECT_EQ(env_.Erase("OLD.TXT"), dos::kOk);
+  EXPECT_FALSE(tree_.Exists("c/IM/Old.Txt"));
+  EXPECT_EQ(env_.Erase("OLD.TXT"), dos::kFileNotFound);
+  EXPECT_EQ(env_.Erase("DIR"), dos::kAccessDenied);
+  EXPECT_EQ(env_.MakeDir("DIR"), dos::kAccessDenied);
+  EXPECT_EQ(env_.MakeDir("C:\\NODIR\\NEW"), dos::kPathNotFound);
+  EXPECT_EQ(env_.MakeDir("Q:\\NEW"), dos::kInvalidDrive);
+}
+
+TEST_F(HostEnvTest, TempFilesAreDistinctReservedFiles) {
+  std::string first;
+  std::string second;
+  ASSERT_EQ(env_.CreateTempFile("C:\\IM", first), dos::kOk);
+  ASSERT_EQ(env_.CreateTempFile("C:\\IM\\", second), dos::kOk);
+  EXPECT_NE(first, second);
+  for (const std::string& name : {first, second}) {
+    ASSERT_EQ(name.size(), std::string("C:\\IM\\").size() + 8) << name;
+    EXPECT_EQ(name.substr(0, 6), "C:\\IM\\");
+    EXPECT_EQ(name.find_first_not_of("0123456789ABCDEF", 6), std::string::npos) << name;
+    // The file exists, empty, under its lower-case name, and opens by the name given.
+    std::string lower = name.substr(6);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(tree_.Exists("c/IM/" + lower)) << name;
+    FileHandle h = platform::kNoHandle;
+    ASSERT_EQ(env_.Open(name, open_mode::kReadWriteShared, h), dos::kOk);
+    std::int64_t size = -1;
+    EXPECT_EQ(env_.FileSize(h, size), dos::kOk);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(env_.Close(h), dos::kOk);
+  }
+
+  std::string inCurrent;
+  ASSERT_EQ(env_.CreateTempFile("", inCurrent), dos::kOk);
+  EXPECT_EQ(inCurrent.size(), 8u);
+  EXPECT_EQ(env_.Erase(inCurrent), dos::kOk);
+
+  std::string name;
+  EXPECT_EQ(env_.CreateTempFile("C:\\NODIR", name), dos::kPathNotFound);
+  tree_.WriteFile("c/IM/Plain", "");
+  EXPECT_EQ(env_.CreateTempFile("C:\\IM\\PLAIN", name), dos::kPathNotFound);
+}
+
+TEST_F(HostEnvTest, VariablesComeInCodePage437) {
+  testsupport::ScopedVariable set("BREVLIN_TEST_VALUE", "/srv/\xC3\xA4mne");
+  testsupport::ScopedVariable unset("BREVLIN_TEST_UNSET", nullptr);
+  EXPECT_EQ(env_.GetVariable("BREVLIN_TEST_VALUE"), std::optional<std::string>("/srv/\x84mne"));
+  EXPECT_EQ(env_.GetVariable("BREVLIN_TEST_UNSET"), std::nullopt);
+}
+
+TEST_F(HostEnvTest, NowIsTheLocalDateAndTime) {
+  // Read the host clock around the call: Now() must agree with one of the
+  // two readings to the minute.
+  const auto reading = [] {
+    const std::time_t t = std::time(nullptr);
+    std::tm local = {};
+    localtime_r(&t, &local);
+    return std::vector<int>{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                            local.tm_wday,        local.tm_hour,    local.tm_min};
+  };
+  const auto before = reading();
+  const platform::LocalDateTime now = env_.Now();
+  const auto after = reading();
+  const std::vector<int> got = {now.year, now.month, now.day, now.weekday, now.hour, now.minute};
+  EXPECT_TRUE(got == before || got == after);
+  EXPECT_LT(now.second, 61);
+  EXPECT_LT(now.hundredths, 100);
+}
+
+// Directory search.
+
+class SearchTest : public HostEnvTest {
+ protected:
+  SearchTest() {
+    tree_.WriteFile("c/IM/Fd.Sys", "12345");
+    tree_.WriteFile("c/IM/LASTCALL.IM", "");
+    tree_.WriteFile("c/IM/lastcall.002", "");
+    tree_.WriteFile("c/IM/.hidden", "");
+    tree_.WriteFile("c/IM/ReadOnly.txt", "");
+    tree_.WriteFile("c/IM/K\xC3\xB6ln.txt", "");
+    tree_.MakeDir("c/IM/SubDir");
+    tree_.MakeDir("c/IM/.HiddenDir");
+    chmod(drives_.Host("c/IM/ReadOnly.txt").c_str(), 0444);
+  }
+
+  std::vector<std::string> Names(std::string_view pattern, std::uint8_t mask, DosError& error) {
+    platform::DirSearch search;
+    platform::DirEntry found;
+    std::vector<std::string> names;
+    error = env_.FindFirst(pattern, mask, search, found);
+    for (DosError e = error; e == dos::kOk; e = env_.FindNext(search, found)) {
+      names.push_back(found.name);
+    }
+    return names;
+  }
+
+  platform::DirEntry Entry(std::string_view name) {
+    platform::DirSearch search;
+    platform::DirEntry found;
+    EXPECT_EQ(env_.FindFirst(name, attr::kAll, search, found), dos::kOk) << name;
+    return found;
+  }
+};
+
+TEST_F(SearchTest, MasksAndWildcardsFindWhatDosWouldFind) {
+  using Names_ = std::vector<std::string>;
+  const Names_ files = {"Fd.Sys", "K\x94ln.txt", "LASTCALL.IM", "ReadOnly.txt", "lastcall.002"};
+  const struct {
+    const char* pattern;
+    std::uint8_t mask;
+    DosError error;
+    Names_ names;
+  } cases[] = {
+      // Normal files match every mask; directories and hidden entries only when asked.
+      {"C:\\IM\\*.*", 0x00, dos::kOk, files},
+      {"C:\\IM\\*.*", 0x23, dos::kOk,
+       {".hidden", "Fd.Sys", "K\x94ln.txt", "LASTCALL.IM", "ReadOnly.txt", "lastcall.002"}},
+      {"C:\\IM\\*.*", 0x10, dos::kOk,
+       {"Fd.Sys", "K\x94ln.txt", "LASTCALL.IM", "ReadOnly.txt", "SubDir", "lastcall.002"}},
+      {"C:\\IM\\*", 0x3F, dos::kOk,
+       {".HiddenDir", ".hidden", "Fd.Sys", "K\x94ln.txt", "LASTCALL.IM", "ReadOnly.txt", "SubDir",
+        "lastcall.002"}},
+      // Wildcards ignore case; ? is one character, * any run.
+      {"C:\\IM\\LASTCALL.*", 0x23, dos::kOk, {"LASTCALL.IM", "lastcall.002"}},
+      {"C:\\IM\\lastcall.0??", 0x23, dos::kOk, {"lastcall.002"}},
+      {"C:\\IM\\LASTCALL.?", 0x23, dos::kNoMoreFiles, {}},
+      {"C:\\IM\\*.Im", 0x23, dos::kOk, {"LASTCALL.IM"}},
+      {"C:\\IM\\*L*.TXT", 0x23, dos::kOk, {"K\x94ln.txt", "ReadOnly.txt"}},
+      {"C:\\IM\\k\x94*", 0x23, dos::kOk, {"K\x94ln.txt"}},
+      {"*.SYS", 0x23, dos::kOk, {"Fd.Sys"}},
+      // One name without wildcards.
+      {"C:\\IM\\FD.SYS", 0x23, dos::kOk, {"Fd.Sys"}},
+      {"C:\\IM\\SUBDIR", 0x23, dos::kNoMoreFiles, {}},
+      {"C:\\IM\\SUBDIR", 0x10, dos::kOk, {"SubDir"}},
+      {"C:\\IM\\.HIDDEN", 0x21, dos::kNoMoreFiles, {}},
+      {"C:\\IM\\.HIDDEN", 0x23, dos::kOk, {".hidden"}},
+      {"C:\\IM", 0x3F, dos::kOk, {"IM"}},
+      // Nothing there, or no directory to look in.
+      {"C:\\IM\\NOPE.*", 0x3F, dos::kNoMoreFiles, {}},
+      {"C:\\IM\\NOPE", 0x3F, dos::kNoMoreFiles, {}},
+      {"C:\\IM\\", 0x3F, dos::kNoMoreFiles, {}},
+      {"C:\\NODIR\\*.*", 0x3F, dos::kPathNotFound, {}},
+      {"C:\\NODIR\\FD.SYS", 0x3F, dos::kPathNotFound, {}},
+      {"C:\\IM\\FD.SYS\\*.*", 0x3F, dos::kPathNotFound, {}},
+      {"Q:\\*.*", 0x3F, dos::kInvalidDrive, {}},
+  };
+  for (const auto& c : cases) {
+    DosError error = 0;
+    EXPECT_EQ(Names(c.pattern, c.mask, error), c.names) << c.pattern << " mask " << int(c.mask);
+    EXPECT_EQ(error, c.error) << c.pattern << " mask " << int(c.mask);
+  }
+}
+
+TEST_F(SearchTest, EntriesCarryAttributesSizeAndPackedTime) {
+  EXPECT_EQ(Entry("FD.SYS").attributes, attr::kArchive);
+  EXPECT_EQ(Entry("FD.SYS").size, 5);
+  EXPECT_EQ(Entry("READONLY.TXT").attributes, attr::kArchive | attr::kReadOnly);
+  EXPECT_EQ(Entry(".HIDDEN").attributes, attr::kArchive | attr::kHidden);
+  EXPECT_EQ(Entry("SUBDIR").attributes, attr::kDirectory);
+  EXPECT_EQ(Entry(".HIDDENDIR").attributes, attr::kDirectory | attr::kHidden);
+
+  // 2024-03-05 14:07:31 local time: date (44 << 9 | 3 << 5 | 5), time (14 << 11 | 7 << 5 | 15).
+  std::tm local = {};
+  local.tm_year = 124;
+  local.tm_mon = 2;
+  local.tm_mday = 5;
+  local.tm_hour = 14;
+  local.tm_min = 7;
+  local.tm_sec = 31;
+  local.tm_isdst = -1;
+  const timespec when[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, drives_.Host("c/IM/Fd.Sys").c_str(), when, 0), 0);
+  EXPECT_EQ(Entry("FD.SYS").packedTime, 0x5865u << 16 | 0x70EFu);
+}
+
+TEST_F(SearchTest, SearchContinuesUntilNoMoreFiles) {
+  platform::DirSearch search;
+  platform::DirEntry found;
+  ASSERT_EQ(env_.FindFirst("LASTCALL.*", 0x23, search, found), dos::kOk);
+  EXPECT_EQ(found.name, "LASTCALL.IM");
+  ASSERT_EQ(env_.FindNext(search, found), dos::kOk);
+  EXPECT_EQ(found.name, "lastcall.002");
+  EXPECT_EQ(env_.FindNext(search, found), dos::kNoMoreFiles);
+  EXPECT_EQ(env_.FindNext(search, found), dos::kNoMoreFiles);
+}
+
+}  // namespace
