@@ -1,0 +1,368 @@
+// The Squish store's state and its files: the base path, opening, creating
+// and closing a base, the lock, the base header, frame headers and the index.
+#include "msgbase/squish_area.h"
+
+#include <algorithm>
+
+#include "core/text.h"
+#include "msgbase/squish_layout.h"
+#include "platform/dos_path.h"
+
+namespace msgbase {
+
+using namespace squish;
+namespace dos = platform::dos;
+
+SquishFrameHeader SquishFrameHeader::FromBytes(const std::uint8_t* bytes) {
+  SquishFrameHeader hdr;
+  hdr.id = GetU32(bytes, kFrameId);
+  hdr.nextFrame = GetU32(bytes, kFrameNext);
+  hdr.prevFrame = GetU32(bytes, kFramePrev);
+  hdr.frameLength = GetU32(bytes, kFrameLength);
+  hdr.msgLength = GetU32(bytes, kFrameMsgLength);
+  hdr.clen = GetU32(bytes, kFrameClen);
+  hdr.frameType = GetU16(bytes, kFrameType);
+  hdr.reserved = GetU16(bytes, kFrameReserved);
+  return hdr;
+}
+
+void SquishFrameHeader::ToBytes(std::uint8_t* bytes) const {
+  PutU32(bytes, kFrameId, id);
+  PutU32(bytes, kFrameNext, nextFrame);
+  PutU32(bytes, kFramePrev, prevFrame);
+  PutU32(bytes, kFrameLength, frameLength);
+  PutU32(bytes, kFrameMsgLength, msgLength);
+  PutU32(bytes, kFrameClen, clen);
+  PutU16(bytes, kFrameType, frameType);
+  PutU16(bytes, kFrameReserved, reserved);
+}
+
+SquishArea::SquishArea() : text_(kTextCapacity, 0) {}
+
+SquishArea::~SquishArea() {
+  CloseDataFile();
+  CloseIndexFile();
+}
+
+// Kept as DOS keeps a full path, in upper case (host paths keep their
+// spelling), at most 80 characters; an extension given with the base name is
+// cut off, so "C:\MAIL\NET.SQD" names the base C:\MAIL\NET. Only the last
+// name is cut: a directory such as C:\MAX.300 keeps its full stop.
+void SquishArea::AssignPath(std::string_view path) {
+  std::string expanded = (!path.empty() && path.front() == '/') ? std::string(path)
+                                                                 : core::UpperCase(path);
+  if (expanded.size() > kBasePathLength) expanded.resize(kBasePathLength);
+  const auto lastSeparator =
+      std::find_if(expanded.rbegin(), expanded.rend(), platform::IsDosSeparator).base();
+  const auto stop = std::find(lastSeparator, expanded.end(), '.');
+  expanded.erase(stop, expanded.end());
+  basePath_ = expanded;
+}
+
+std::string SquishArea::FileName(std::string_view extension) const {
+  return basePath_ + std::string(extension);
+}
+
+ErrorWord SquishArea::OpenArea() {
+  if (OpenIndexFile() != 0) return squish_error::kIndexOpen;
+  const ErrorWord result = OpenDataFile();
+  LoadIndex();
+  return result;
+}
+
+ErrorWord SquishArea::CloseArea() {
+  CloseDataFile();
+  CloseIndexFile();
+  return 0;
+}
+
+ErrorWord SquishArea::CreateArea(std::uint16_t maxMsgs, std::uint16_t keepDays) {
+  if (dataOpen_) return squish_error::kAreaOpen;
+  const auto lastSeparator = std::find_if(basePath_.rbegin(), basePath_.rend(),
+                                          platform::IsDosSeparator);
+  if (lastSeparator != basePath_.rend()) {
+    // The directory up to the last separator; a root ("\BASE") has none to make.
+    const std::size_t dirLength = static_cast<std::size_t>(basePath_.rend() - lastSeparator) - 1;
+    if (dirLength > 0) core::MakePath(std::string_view(basePath_).substr(0, dirLength));
+  }
+
+  std::array<std::uint8_t, kDefaultBaseHeaderSize> header{};
+  PutU16(header.data(), kBaseLen, kDefaultBaseHeaderSize);
+  PutU16(header.data(), kBaseSzSqhdr, frameHeaderSize_);
+  PutU32(header.data(), kBaseUid, 1);
+  PutU32(header.data(), kBaseNumMsg, 0);
+  core::StrToAsciiz(basePath_, kBaseNameSize, header.data() + kBaseName);
+  PutU32(header.data(), kBaseMaxMsg, maxMsgs);
+  PutU16(header.data(), kBaseKeepDays, keepDays);
+  PutU32(header.data(), kBaseEndFrame, kDefaultBaseHeaderSize);
+
+  const ErrorWord result = core::WriteFileStart(FileName(".SQD"), header.data(), header.size());
+  core::WriteFileStart(FileName(".SQI"), nullptr, 0);
+  core::WriteFileStart(FileName(".SQL"), nullptr, 0);
+  return result;
+}
+
+bool SquishArea::AreaExists() { return core::FileExists(FileName(".SQD")); }
+
+// Taking the lock takes over what other programs changed meanwhile: the base
+// header, the index and (rebuilt on demand) the free chain. A base whose
+// header or index cannot be read again is not worked on under stale copies:
+// the lock is given back.
+bool SquishArea::LockArea() {
+  locked_ = core::LockRegionRetry(dataFile_, 0, 1) == 0;
+  if (!locked_) lastError_ = core::LastFileError;
+  const bool headerRead = ReadBaseHeader() == 0;
+  const bool indexRead = LoadIndex();
+  cacheValid_ = false;
+  if (locked_ && !(headerRead && indexRead)) {
+    core::UnlockRegion(dataFile_, 0, 1);
+    locked_ = false;
+  }
+  return locked_;
+}
+
+SquishArea::LockScope::LockScope(SquishArea& area) : area_(area) {
+  if (!area_.locked_) took_ = area_.LockArea();
+}
+
+SquishArea::LockScope::~LockScope() { Release(); }
+
+ErrorWord SquishArea::LockScope::Release() {
+  if (!took_) return 0;
+  took_ = false;
+  return area_.WriteBackAndUnlock();
+}
+
+bool SquishArea::UnlockArea() {
+  WriteBackAndUnlock();
+  return true;
+}
+
+// Writes the base header and the index back, then releases the lock; the
+// first failure of the writes is the result.
+ErrorWord SquishArea::WriteBackAndUnlock() {
+  if (!locked_) return 0;
+  ErrorWord result = WriteBaseHeader() ? 0 : lastError_;
+  if (!SaveIndex() && result == 0) result = lastError_;
+  core::UnlockRegion(dataFile_, 0, 1);
+  locked_ = false;
+  return result;
+}
+
+ErrorWord SquishArea::OpenDataFile() {
+  if (dataOpen_) return 0;
+  core::BindFile(dataFile_, FileName(".SQD"));
+  core::OpenMode = core::ModeReadWriteShared;
+  if (!core::OpenRetry(dataFile_, 1)) return core::LastFileError;
+  dataOpen_ = true;
+
+  std::uint8_t lenBytes[2];
+  if (!ReadData(0, lenBytes, sizeof lenBytes)) return lastError_;
+  std::uint16_t len = GetU16(lenBytes, 0);
+  if (len == 0) len = baseHeaderSize_;
+  if (len > kMaxBaseHeaderSize || len < kBaseFieldsEnd) return squish_error::kHeaderSize;
+  baseHeaderSize_ = len;
+  return ReadBaseHeader();
+}
+
+ErrorWord SquishArea::OpenIndexFile() {
+  if (indexOpen_) return 0;
+  core::BindFile(indexFile_, FileName(".SQI"));
+  core::OpenMode = core::ModeReadWriteShared;
+  if (!core::OpenRetry(indexFile_, SquishIndexRecord::kSize)) return core::LastFileError;
+  indexOpen_ = true;
+  return 0;
+}
+
+ErrorWord SquishArea::CloseDataFile() {
+  if (!dataOpen_) return 0;
+  dataOpen_ = false;
+  locked_ = false;  // closing the file gives up its lock
+  return core::CloseFile(dataFile_) ? 0 : core::LastFileError;
+}
+
+ErrorWord SquishArea::CloseIndexFile() {
+  if (!indexOpen_) return 0;
+  indexOpen_ = false;
+  return core::CloseFile(indexFile_) ? 0 : core::LastFileError;
+}
+
+// A frame header smaller than the 28 bytes the store reads would overlap the
+// message header; such a base is refused rather than overwritten.
+ErrorWord SquishArea::ReadBaseHeader() {
+  std::array<std::uint8_t, kMaxBaseHeaderSize> image = baseHeader_;
+  if (!ReadData(0, image.data(), baseHeaderSize_)) return lastError_;
+  std::uint16_t szSqhdr = GetU16(image.data(), kBaseSzSqhdr);
+  if (szSqhdr == 0) {
+    szSqhdr = frameHeaderSize_;
+    PutU16(image.data(), kBaseSzSqhdr, szSqhdr);
+  }
+  if (szSqhdr < SquishFrameHeader::kSize) return lastError_ = squish_error::kHeaderSize;
+  frameHeaderSize_ = szSqhdr;
+  baseHeader_ = image;
+  return 0;
+}
+
+bool SquishArea::WriteBaseHeader() { return WriteData(0, baseHeader_.data(), baseHeaderSize_); }
+
+std::int32_t SquishArea::FirstFrameOffset() {
+  return static_cast<std::int32_t>(BaseField(kBaseBeginFrame));
+}
+
+std::int32_t SquishArea::HighWaterMark() {
+  return static_cast<std::int32_t>(BaseField(kBaseHighWater));
+}
+
+std::uint32_t SquishArea::BaseField(std::size_t offset) const {
+  return GetU32(baseHeader_.data(), offset);
+}
+
+void SquishArea::PutBaseField(std::size_t offset, std::uint32_t value) {
+  PutU32(baseHeader_.data(), offset, value);
+}
+
+// Reads exactly `count` bytes of the data file; a file that ends before them
+// is a read error (100) and the buffer is not to be trusted.
+bool SquishArea::ReadData(std::uint64_t position, void* buffer, std::uint32_t count) {
+  std::uint32_t got = 0;
+  if (!core::SeekFile(dataFile_, static_cast<std::int64_t>(position)) ||
+      !core::ReadBlockRetry(dataFile_, buffer, count, got)) {
+    lastError_ = core::LastFileError;
+    return false;
+  }
+  if (got < count) {
+    lastError_ = dos::kDiskRead;
+    return false;
+  }
+  return true;
+}
+
+bool SquishArea::WriteData(std::uint64_t position, const void* buffer, std::uint32_t count) {
+  if (!core::SeekFile(dataFile_, static_cast<std::int64_t>(position)) ||
+      !core::WriteBlockRetry(dataFile_, buffer, count)) {
+    lastError_ = core::LastFileError;
+    return false;
+  }
+  return true;
+}
+
+bool SquishArea::ReadFrameHeader(std::uint32_t ofs) { return ReadFrameHeaderInto(frameHeader_, ofs); }
+
+bool SquishArea::ReadFrameHeaderInto(SquishFrameHeader& hdr, std::uint32_t ofs) {
+  std::uint8_t bytes[SquishFrameHeader::kSize];
+  if (!ReadData(ofs, bytes, sizeof bytes)) return false;
+  hdr = SquishFrameHeader::FromBytes(bytes);
+  return true;
+}
+
+bool SquishArea::WriteFrameHeader(std::uint32_t ofs) { return WriteFrameHeaderFrom(frameHeader_, ofs); }
+
+bool SquishArea::WriteFrameHeaderFrom(const SquishFrameHeader& hdr, std::uint32_t ofs) {
+  std::uint8_t bytes[SquishFrameHeader::kSize];
+  hdr.ToBytes(bytes);
+  return WriteData(ofs, bytes, sizeof bytes);
+}
+
+std::int32_t SquishArea::NextFrameOffset() {
+  return static_cast<std::int32_t>(frameHeader_.nextFrame);
+}
+
+bool SquishArea::ReadMessageHeader(std::uint32_t ofs) {
+  std::array<std::uint8_t, kMessageHeaderSize> image;
+  if (!ReadData(std::uint64_t{ofs} + frameHeaderSize_, image.data(), image.size())) return false;
+  messageHeader_ = image;
+  return true;
+}
+
+bool SquishArea::WriteMessageHeader(std::uint32_t ofs) {
+  return WriteData(std::uint64_t{ofs} + frameHeaderSize_, messageHeader_.data(),
+                   messageHeader_.size());
+}
+
+bool SquishArea::WriteMessageText(std::uint32_t ofs) {
+  return textLength_ == 0 ||
+         WriteData(std::uint64_t{ofs} + frameHeaderSize_ + kMessageHeaderSize, text_.data(),
+                   textLength_);
+}
+
+void SquishArea::ClearText() { textLength_ = 0; }
+
+// The index array holds the index file's records and room for 100 more, at
+// most 5200 records in all.
+bool SquishArea::LoadIndex() {
+  const std::int64_t records = std::max<std::int64_t>(core::FileSizeOf(indexFile_), 0);
+  const auto capacity =
+      static_cast<std::size_t>(std::min<std::int64_t>(records + kIndexSlack, kMaxIndexRecords));
+  index_.assign(capacity, SquishIndexRecord{});
+  if (!core::SeekFile(indexFile_, 0)) {
+    lastError_ = squish_error::kIndexPosition;
+    return false;
+  }
+  std::vector<std::uint8_t> bytes(capacity * SquishIndexRecord::kSize);
+  std::uint32_t got = 0;
+  if (!core::ReadBlockRetry(indexFile_, bytes.data(), static_cast<std::uint32_t>(capacity), got)) {
+    lastError_ = core::LastFileError;
+    return false;
+  }
+  for (std::size_t i = 0; i < got; ++i) {
+    const std::uint8_t* record = bytes.data() + i * SquishIndexRecord::kSize;
+    index_[i] = {GetU32(record, 0), GetU32(record, 4), GetU32(record, 8)};
+  }
+  return true;
+}
+
+// Rewrites the index file from memory: records 1 to num_msg, and the file
+// cut behind them. A base with more messages than the array holds keeps its
+// file as it is (no change is made to such a base).
+bool SquishArea::SaveIndex() {
+  const std::uint32_t numMsg = BaseField(kBaseNumMsg);
+  if (numMsg > index_.size()) return true;
+  std::vector<std::uint8_t> bytes(std::size_t{numMsg} * SquishIndexRecord::kSize);
+  for (std::size_t i = 0; i < numMsg; ++i) {
+    std::uint8_t* record = bytes.data() + i * SquishIndexRecord::kSize;
+    PutU32(record, 0, index_[i].ofs);
+    PutU32(record, 4, index_[i].umsgid);
+    PutU32(record, 8, index_[i].hash);
+  }
+  if (!core::SeekFile(indexFile_, 0)) {
+    lastError_ = squish_error::kIndexPosition;
+    return false;
+  }
+  // Written first and cut behind, so a reader never finds the file emptied.
+  if (numMsg > 0 && !core::WriteBlockRetry(indexFile_, bytes.data(), numMsg)) {
+    lastError_ = core::LastFileError;
+    return false;
+  }
+  if (!core::TruncateFile(indexFile_)) {
+    lastError_ = squish_error::kIndexPosition;
+    return false;
+  }
+  return true;
+}
+
+std::uint16_t SquishArea::IndexedCount() const {
+  return static_cast<std::uint16_t>(
+      std::min<std::uint32_t>(BaseField(kBaseNumMsg), static_cast<std::uint32_t>(index_.size())));
+}
+
+bool SquishArea::IsMessagePosition(std::uint32_t position) const {
+  return position >= 1 && position <= IndexedCount();
+}
+
+std::int32_t SquishArea::CurrentFrameOffset() {
+  if (!IsMessagePosition(indexPosition_)) return -1;
+  return static_cast<std::int32_t>(index_[indexPosition_ - 1].ofs);
+}
+
+std::int32_t SquishArea::CurrentNameHash() {
+  if (!IsMessagePosition(indexPosition_)) return 0;
+  return static_cast<std::int32_t>(index_[indexPosition_ - 1].hash);
+}
+
+std::int32_t SquishArea::HighestIdentifier() {
+  std::uint32_t highest = 0;
+  for (std::uint16_t i = 0; i < IndexedCount(); ++i) highest = std::max(highest, index_[i].umsgid);
+  return static_cast<std::int32_t>(highest);
+}
+
+}  // namespace msgbase

@@ -1,0 +1,320 @@
+// The Squish store: a message base of three files sharing one base path,
+// the data file .SQD (base header, then message and free frames), the index
+// .SQI (one 12-byte record per message, in message-chain order) and the
+// last-read file .SQL (one 32-bit identifier per user record).
+//
+// A message's number is its unique identifier (umsgid). Control lines stay in
+// the text as lines beginning with SOH, and the text ends with a zero byte.
+// The base is changed only under the region lock on the first byte of the data
+// file; while the lock is held the base header and the index live in memory
+// and are written back when it is released.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/file_layer.h"
+#include "msgbase/message_area.h"
+
+namespace msgbase {
+
+// Result codes of the Squish store, beside the DOS codes passed on from the
+// file layer.
+namespace squish_error {
+inline constexpr ErrorWord kNotLocked = 5;         // SaveMessage, deletion: lock not obtained
+inline constexpr ErrorWord kIndexOpen = 100;       // OpenArea: the index file did not open
+inline constexpr ErrorWord kAreaOpen = 176;        // CreateArea while the data file is open
+inline constexpr ErrorWord kIndexPosition = 300;   // positioning or cutting the index failed
+inline constexpr ErrorWord kHeaderSize = 1001;     // OpenArea: len or sz_sqhdr out of range
+// SaveMessage: the base already holds as many messages as the index array can
+// hold (5200); the message is refused and nothing is written. Also recorded
+// when a base holds more messages than that and would have to be changed:
+// its index cannot be rewritten from memory without losing records.
+inline constexpr ErrorWord kIndexFull = 1002;
+}  // namespace squish_error
+
+// Frame header: 28 bytes at the start of every frame of the data file.
+struct SquishFrameHeader {
+  static constexpr std::uint32_t kSize = 28;
+  static constexpr std::uint32_t kFrameId = 0xAFAE4453;
+  static constexpr std::uint16_t kMessageFrame = 0;
+  static constexpr std::uint16_t kFreeFrame = 1;
+
+  std::uint32_t id = 0;
+  std::uint32_t nextFrame = 0;
+  std::uint32_t prevFrame = 0;
+  std::uint32_t frameLength = 0;  // bytes available behind the frame header
+  std::uint32_t msgLength = 0;    // bytes used: message header, control info, text
+  std::uint32_t clen = 0;         // control information length
+  std::uint16_t frameType = 0;
+  std::uint16_t reserved = 0;
+
+  static SquishFrameHeader FromBytes(const std::uint8_t* bytes);
+  void ToBytes(std::uint8_t* bytes) const;
+};
+
+struct SquishIndexRecord {
+  static constexpr std::uint32_t kSize = 12;
+  std::uint32_t ofs = 0;     // offset of the message's frame
+  std::uint32_t umsgid = 0;  // the message's identifier
+  std::uint32_t hash = 0;    // NameHash of the recipient, 0 once received
+};
+
+// A free frame the store may reuse; an entry with offset 0 is empty.
+struct SquishFreeFrame {
+  std::uint32_t ofs = 0;
+  std::uint32_t frameLength = 0;
+};
+
+class SquishArea final : public MessageArea {
+ public:
+  // Fixed sizes of the format and of this store.
+  static constexpr std::uint16_t kDefaultBaseHeaderSize = 256;
+  static constexpr std::uint16_t kMaxBaseHeaderSize = 356;
+  static constexpr std::uint16_t kMessageHeaderSize = 238;
+  static constexpr std::uint16_t kTextCapacity = 34000;
+  static constexpr std::uint16_t kMaxIndexRecords = 5200;
+  static constexpr std::uint16_t kIndexSlack = 100;
+  static constexpr std::uint16_t kFreeCacheEntries = 500;
+  static constexpr std::size_t kBasePathLength = 80;
+
+  // Attribute bits of the message header.
+  static constexpr std::uint32_t kAttrPrivate = 0x00000001;
+  static constexpr std::uint32_t kAttrCrash = 0x00000002;
+  static constexpr std::uint32_t kAttrReceived = 0x00000004;
+  static constexpr std::uint32_t kAttrSent = 0x00000008;
+  static constexpr std::uint32_t kAttrFileAttach = 0x00000010;
+  static constexpr std::uint32_t kAttrKillSent = 0x00000080;
+  static constexpr std::uint32_t kAttrLocal = 0x00000100;
+  static constexpr std::uint32_t kAttrHold = 0x00000200;
+  static constexpr std::uint32_t kAttrFileRequest = 0x00000800;
+  static constexpr std::uint32_t kAttrReceiptRequest = 0x00001000;
+  static constexpr std::uint32_t kAttrIsReceipt = 0x00002000;
+  static constexpr std::uint32_t kAttrAuditRequest = 0x00004000;
+  static constexpr std::uint32_t kAttrScanned = 0x00010000;
+
+  SquishArea();
+  ~SquishArea() override;
+  SquishArea(const SquishArea&) = delete;
+  SquishArea& operator=(const SquishArea&) = delete;
+
+  // The message-area operations, in the interface's order.
+  void AssignPath(std::string_view path) override;
+  ErrorWord OpenArea() override;
+  ErrorWord CloseArea() override;
+  ErrorWord CreateArea(std::uint16_t maxMsgs, std::uint16_t keepDays) override;
+  bool AreaExists() override;
+  bool LockArea() override;
+  bool UnlockArea() override;
+  void PutDestAddr(const FidoAddress& addr) override;
+  void PutOrigAddr(const FidoAddress& addr) override;
+  void PutFromName(std::string_view s) override;
+  void PutToName(std::string_view s) override;
+  void PutSubject(std::string_view s) override;
+  void PutReplyTo(std::int32_t n) override;
+  void PutFirstReply(std::int32_t n) override;
+  void PutDateText(std::string_view s) override;
+  void PutTimeText(std::string_view s) override;
+  void MarkLocal(bool on) override;
+  void MarkHold(bool on) override;
+  void MarkReceived(bool on) override;
+  void MarkPrivate(bool on) override;
+  void MarkCrash(bool on) override;
+  void MarkDirect(bool on) override;
+  void MarkKillSent(bool on) override;
+  void MarkSent(bool on) override;
+  void MarkFileAttach(bool on) override;
+  void MarkReceiptRequest(bool on) override;
+  void MarkAuditRequest(bool on) override;
+  void MarkIsReceipt(bool on) override;
+  void MarkFileRequest(bool on) override;
+  void AppendText(std::string_view s) override;
+  void AppendChar(char c) override;
+  void AppendLine(std::string_view s) override;
+  ErrorWord SaveMessage() override;
+  char NextChar() override;
+  bool AtTextEnd() override;
+  std::string NextLine(std::uint16_t maxLen) override;
+  std::string FromName() override;
+  std::string ToName() override;
+  std::string Subject() override;
+  std::string DateText() override;
+  std::string TimeText() override;
+  std::int32_t ReplyTo() override;
+  std::int32_t FirstReply() override;
+  std::int32_t MsgNumber() override;
+  void OrigAddr(FidoAddress& addr) override;
+  void DestAddr(FidoAddress& addr) override;
+  bool HasLocal() override;
+  bool HasHold() override;
+  bool HasCrash() override;
+  bool HasDirect() override;
+  bool HasKillSent() override;
+  bool HasSent() override;
+  bool HasFileAttach() override;
+  bool HasReceiptRequest() override;
+  bool HasAuditRequest() override;
+  bool HasIsReceipt() override;
+  bool HasFileRequest() override;
+  bool HasReceived() override;
+  bool HasPrivate() override;
+  bool IsRemoved() override;
+  bool HasEcho() override;
+  std::int32_t Bookmark() override;
+  void GoToBookmark(std::int32_t b) override;
+  void ReadHeader() override;
+  void RewindText() override;
+  void BeginNewMessage() override;
+  void FindFrom(std::int32_t n) override;
+  void FindNext() override;
+  void FindPrevious() override;
+  bool FindOk() override;
+  void FindAddressedFirst(std::string_view name, std::string_view alias) override;
+  void FindAddressedNext() override;
+  bool FindAddressedOk() override;
+  std::int32_t HighestNumber() override;
+  void PutMailKind(std::uint8_t kind) override;
+  void RewriteHeader() override;
+  void DeleteMessage() override;
+  void MarkEcho(bool on) override;
+  std::int32_t MessageCount() override;
+  std::int32_t LastReadOf(std::int32_t user) override;
+  void StoreLastRead(std::int32_t user, std::int32_t value) override;
+  std::int32_t DisplayNumber() override;
+  std::int32_t TextPosition() override;
+  void SetTextPosition(std::int32_t p) override;
+  std::int32_t HighestActive() override;
+
+  // The store's own operations, used inside the store (public so that the
+  // format can be checked record by record). Those that read or write report
+  // success and record a failure as the last error.
+  ErrorWord OpenDataFile();
+  ErrorWord OpenIndexFile();
+  ErrorWord CloseDataFile();
+  ErrorWord CloseIndexFile();
+  ErrorWord ReadBaseHeader();
+  bool WriteBaseHeader();
+  std::int32_t FirstFrameOffset();
+  std::int32_t HighWaterMark();
+  bool ReadFrameHeader(std::uint32_t ofs);
+  bool ReadFrameHeaderInto(SquishFrameHeader& hdr, std::uint32_t ofs);
+  bool WriteFrameHeader(std::uint32_t ofs);
+  bool WriteFrameHeaderFrom(const SquishFrameHeader& hdr, std::uint32_t ofs);
+  bool UnlinkFrame(const SquishFrameHeader& hdr);
+  bool LinkFrameAfter(SquishFrameHeader& hdr, std::uint32_t prevOfs, std::uint32_t newOfs);
+  bool FindFreeFrame(std::uint32_t& size, std::uint32_t& ofs);
+  std::int32_t NextFrameOffset();
+  bool ReadMessageHeader(std::uint32_t ofs);
+  bool WriteMessageHeader(std::uint32_t ofs);
+  bool WriteMessageText(std::uint32_t ofs);
+  static std::uint32_t NameHash(std::string_view name);
+  void ReadMessageText(std::uint32_t ofs);
+  void ClearText();
+  bool LoadIndex();
+  bool SaveIndex();
+  std::int32_t CurrentFrameOffset();
+  std::int32_t CurrentNameHash();
+  void SetAttributeBits(bool on, std::uint32_t bits);
+  void BuildFreeFrameCache();
+  std::int32_t HighestIdentifier();
+
+  // Removes the message with this identifier: its frame joins the free chain.
+  void DeleteByIdentifier(std::uint32_t id);
+  // Deletes the oldest messages not protected by skip_msg while the base
+  // holds more than max_msg.
+  void PurgeExcess();
+
+  // State, for checks of the store.
+  ErrorWord LastError() const { return lastError_; }
+  const std::string& BasePath() const { return basePath_; }
+  bool Locked() const { return locked_; }
+  const std::uint8_t* BaseHeaderImage() const { return baseHeader_.data(); }
+  const SquishFrameHeader& CurrentFrameHeader() const { return frameHeader_; }
+  const std::uint8_t* MessageHeaderImage() const { return messageHeader_.data(); }
+  std::uint16_t IndexCapacity() const { return static_cast<std::uint16_t>(index_.size()); }
+  const std::vector<SquishIndexRecord>& IndexArray() const { return index_; }
+  const std::array<SquishFreeFrame, kFreeCacheEntries>& FreeFrameCache() const { return cache_; }
+  std::uint16_t FreeFrameCacheCount() const { return cacheCount_; }
+  std::uint16_t FrameHeaderSize() const { return frameHeaderSize_; }
+
+ private:
+  // Takes the lock for one change when this object does not hold it yet and
+  // gives it back at the end, writing the base header and the index.
+  class LockScope {
+   public:
+    explicit LockScope(SquishArea& area);
+    ~LockScope();
+    LockScope(const LockScope&) = delete;
+    LockScope& operator=(const LockScope&) = delete;
+    bool Held() const { return area_.locked_; }
+    // Gives the lock back now: the error of writing back, 0 if none.
+    ErrorWord Release();
+
+   private:
+    SquishArea& area_;
+    bool took_ = false;
+  };
+
+  std::string FileName(std::string_view extension) const;
+  std::uint32_t BaseField(std::size_t offset) const;
+  void PutBaseField(std::size_t offset, std::uint32_t value);
+  // Messages the index array holds: num_msg, but never beyond the array.
+  std::uint16_t IndexedCount() const;
+  bool IsMessagePosition(std::uint32_t position) const;
+  std::uint32_t Attributes() const;
+  bool ReadData(std::uint64_t position, void* buffer, std::uint32_t count);
+  bool WriteData(std::uint64_t position, const void* buffer, std::uint32_t count);
+  // Takes a neighbour's frame header, records it for undoing a failed save,
+  // applies `change` and writes it back.
+  template <typename Change>
+  bool UpdateFrameHeader(std::uint32_t ofs, Change change);
+  ErrorWord StoreComposedMessage();
+  void UndoFrameWrites();
+  ErrorWord WriteBackAndUnlock();
+
+  // Work record.
+  std::string basePath_;
+  std::vector<std::uint8_t> text_;  // positions 1 to kTextCapacity
+  ErrorWord lastError_ = 0;
+  core::FileVar dataFile_;
+  core::FileVar indexFile_;
+  std::array<std::uint8_t, kMaxBaseHeaderSize> baseHeader_{};
+  bool dataOpen_ = false;
+  bool indexOpen_ = false;
+  bool locked_ = false;
+  bool cacheValid_ = false;
+  std::uint16_t cacheCount_ = 0;
+  SquishFrameHeader frameHeader_;
+  std::array<std::uint8_t, kMessageHeaderSize> messageHeader_{};
+  // While composing, the characters in the text buffer; while reading, the
+  // reading position.
+  std::uint16_t textLength_ = 0;
+  std::uint16_t textRead_ = 0;  // bytes the last ReadMessageText delivered
+  bool endOfText_ = false;
+  std::uint16_t indexPosition_ = 0;  // from 1; 0 = before the first message
+  std::string dateText_;
+  std::string timeText_;
+  std::uint32_t currentFrameOffset_ = 0;
+  std::uint32_t currentIdentifier_ = 0;
+  std::array<std::string, 2> searchNames_;
+  std::array<std::uint32_t, 2> searchHashes_{};
+
+  // Sizes taken from the base this object opened: every base keeps its own,
+  // so several open bases never mix their layouts.
+  std::uint16_t baseHeaderSize_ = kDefaultBaseHeaderSize;
+  std::uint16_t frameHeaderSize_ = SquishFrameHeader::kSize;
+
+  std::vector<SquishIndexRecord> index_;  // the index array, capacity records
+  std::array<SquishFreeFrame, kFreeCacheEntries> cache_{};
+
+  // Frame headers changed on disk by the save in progress, with their old
+  // contents, so that a failed save can put the chains back.
+  bool journaling_ = false;
+  std::vector<std::pair<std::uint32_t, SquishFrameHeader>> journal_;
+};
+
+}  // namespace msgbase

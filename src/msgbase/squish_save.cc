@@ -1,0 +1,395 @@
+// The write side of the Squish store: composing a message, placing it in a
+// free frame or at the end of the data file, linking it into the message
+// chain, keeping the base within its maximum count, and deleting messages.
+#include <algorithm>
+
+#include "core/text.h"
+#include "msgbase/squish_area.h"
+#include "msgbase/squish_layout.h"
+
+namespace msgbase {
+
+using namespace squish;
+
+namespace {
+
+// Characters `first` to `first + count - 1` (counted from 1) of `text`, as
+// far as it reaches.
+std::string_view Piece(std::string_view text, std::size_t first, std::size_t count) {
+  if (first > text.size()) return {};
+  return text.substr(first - 1, count);
+}
+
+void PutAddress(std::uint8_t* field, const FidoAddress& addr) {
+  PutU16(field, 0, addr.Zone);
+  PutU16(field, 2, addr.Net);
+  PutU16(field, 4, addr.Node);
+  PutU16(field, 6, addr.Point);
+}
+
+// Squish keeps a DOS date and time with the date word first.
+void PutDosDateTime(std::uint8_t* field, std::uint32_t packed) {
+  PutU16(field, 0, static_cast<std::uint16_t>(packed >> 16));
+  PutU16(field, 2, static_cast<std::uint16_t>(packed & 0xFFFF));
+}
+
+}  // namespace
+
+void SquishArea::BeginNewMessage() {
+  messageHeader_.fill(0);
+  frameHeader_ = {};
+  textLength_ = 0;
+  dateText_.clear();
+  timeText_.clear();
+}
+
+void SquishArea::PutDestAddr(const FidoAddress& addr) {
+  PutAddress(messageHeader_.data() + kMsgDest, addr);
+}
+
+void SquishArea::PutOrigAddr(const FidoAddress& addr) {
+  PutAddress(messageHeader_.data() + kMsgOrig, addr);
+}
+
+void SquishArea::PutFromName(std::string_view s) {
+  core::StrToAsciiz(s, kNameSize, messageHeader_.data() + kMsgFrom);
+}
+
+void SquishArea::PutToName(std::string_view s) {
+  core::StrToAsciiz(s, kNameSize, messageHeader_.data() + kMsgTo);
+}
+
+void SquishArea::PutSubject(std::string_view s) {
+  core::StrToAsciiz(s, kSubjSize, messageHeader_.data() + kMsgSubj);
+}
+
+void SquishArea::PutReplyTo(std::int32_t n) {
+  PutU32(messageHeader_.data(), kMsgReplyTo, static_cast<std::uint32_t>(n));
+}
+
+void SquishArea::PutFirstReply(std::int32_t n) {
+  PutU32(messageHeader_.data(), kMsgReplies, static_cast<std::uint32_t>(n));
+}
+
+void SquishArea::PutDateText(std::string_view s) { dateText_ = s.substr(0, 8); }
+
+void SquishArea::PutTimeText(std::string_view s) { timeText_ = s.substr(0, 8); }
+
+void SquishArea::SetAttributeBits(bool on, std::uint32_t bits) {
+  std::uint32_t attr = Attributes();
+  attr = on ? (attr | bits) : (attr & ~bits);
+  PutU32(messageHeader_.data(), kMsgAttr, attr);
+}
+
+void SquishArea::MarkLocal(bool on) { SetAttributeBits(on, kAttrLocal); }
+void SquishArea::MarkHold(bool on) { SetAttributeBits(on, kAttrHold); }
+void SquishArea::MarkReceived(bool on) { SetAttributeBits(on, kAttrReceived); }
+void SquishArea::MarkPrivate(bool on) { SetAttributeBits(on, kAttrPrivate); }
+void SquishArea::MarkCrash(bool on) { SetAttributeBits(on, kAttrCrash); }
+void SquishArea::MarkDirect(bool) {}  // Squish has no Direct attribute
+void SquishArea::MarkKillSent(bool on) { SetAttributeBits(on, kAttrKillSent); }
+void SquishArea::MarkSent(bool on) { SetAttributeBits(on, kAttrSent); }
+void SquishArea::MarkFileAttach(bool on) { SetAttributeBits(on, kAttrFileAttach); }
+void SquishArea::MarkReceiptRequest(bool on) { SetAttributeBits(on, kAttrReceiptRequest); }
+void SquishArea::MarkAuditRequest(bool on) { SetAttributeBits(on, kAttrAuditRequest); }
+void SquishArea::MarkIsReceipt(bool on) { SetAttributeBits(on, kAttrIsReceipt); }
+void SquishArea::MarkFileRequest(bool on) { SetAttributeBits(on, kAttrFileRequest); }
+
+// An echomail message still to be exported is one not yet Scanned.
+void SquishArea::MarkEcho(bool on) { SetAttributeBits(!on, kAttrScanned); }
+
+void SquishArea::PutMailKind(std::uint8_t) {}  // the kind shows in the control lines only
+
+// A text holds at most 34000 characters; the rest is dropped.
+void SquishArea::AppendChar(char c) {
+  if (textLength_ < kTextCapacity) text_[textLength_++] = static_cast<std::uint8_t>(c);
+}
+
+void SquishArea::AppendText(std::string_view s) {
+  for (char c : s) AppendChar(c);
+}
+
+void SquishArea::AppendLine(std::string_view s) {
+  AppendText(s);
+  AppendChar('\r');
+}
+
+std::int32_t SquishArea::HighestNumber() {
+  return static_cast<std::int32_t>(BaseField(kBaseUid) - 1);
+}
+
+ErrorWord SquishArea::SaveMessage() {
+  AppendChar('\0');
+
+  core::DateTimeFields fields;
+  const std::int32_t year = core::StrToLong(Piece(dateText_, 7, 2));
+  fields.Year = static_cast<std::uint16_t>(year > 79 ? 1900 + year : 2000 + year);
+  fields.Month = static_cast<std::uint16_t>(core::StrToLong(Piece(dateText_, 1, 2)));
+  fields.Day = static_cast<std::uint16_t>(core::StrToLong(Piece(dateText_, 4, 2)));
+  fields.Hour = static_cast<std::uint16_t>(core::StrToLong(Piece(timeText_, 1, 2)));
+  fields.Min = static_cast<std::uint16_t>(core::StrToLong(Piece(timeText_, 4, 2)));
+  fields.Sec = 0;
+  const std::string ftscDate =
+      core::FormatDateTime("DD NNN YY  ", fields) + std::string(Piece(timeText_, 1, 5)) + ":00";
+  core::StrToAsciiz(ftscDate, kFtscDateSize, messageHeader_.data() + kMsgFtscDate);
+  PutDosDateTime(messageHeader_.data() + kMsgDateWritten, core::PackDateTime(fields));
+  PutDosDateTime(messageHeader_.data() + kMsgDateArrived, core::PackedNow());
+
+  LockScope lock(*this);
+  if (!lock.Held()) return squish_error::kNotLocked;
+  const ErrorWord result = StoreComposedMessage();
+  const ErrorWord writeBack = lock.Release();
+  return result != 0 ? result : writeBack;
+}
+
+// Places the composed message under the lock. Every frame header changed on
+// disk is journalled; if any read or write fails, the journal is written back
+// and the base header and free-frame cache are restored, so the chains stay
+// as they were and hold only whole messages.
+ErrorWord SquishArea::StoreComposedMessage() {
+  if (BaseField(kBaseNumMsg) >= index_.size()) {
+    SaveIndex();
+    LoadIndex();
+  }
+  if (BaseField(kBaseNumMsg) >= index_.size()) return lastError_ = squish_error::kIndexFull;
+
+  const std::uint32_t need = std::uint32_t{textLength_} + kMessageHeaderSize;
+  const auto savedBaseHeader = baseHeader_;
+  const auto savedCache = cache_;
+  const std::uint16_t savedCacheCount = cacheCount_;
+  const bool savedCacheValid = cacheValid_;
+  journal_.clear();
+  journaling_ = true;
+
+  std::uint32_t frameLength = need;
+  std::uint32_t ofs = 0;
+  bool ok = FindFreeFrame(frameLength, ofs);
+  std::uint32_t prev = 0;
+  if (ok) {
+    const std::uint32_t lastFrame = BaseField(kBaseLastFrame);
+    if (lastFrame != 0) {
+      ok = UpdateFrameHeader(lastFrame, [ofs](SquishFrameHeader& hdr) { hdr.nextFrame = ofs; });
+      prev = lastFrame;
+    } else {
+      PutBaseField(kBaseBeginFrame, ofs);
+    }
+    PutBaseField(kBaseLastFrame, ofs);
+  }
+  if (ok) {
+    frameHeader_ = {};
+    frameHeader_.id = SquishFrameHeader::kFrameId;
+    frameHeader_.prevFrame = prev;
+    frameHeader_.frameLength = frameLength;
+    frameHeader_.msgLength = need;
+    frameHeader_.frameType = SquishFrameHeader::kMessageFrame;
+    if (frameLength == 0) {
+      frameHeader_.frameLength = need;
+      PutBaseField(kBaseEndFrame, ofs + frameHeaderSize_ + need);
+    }
+    ok = WriteFrameHeader(ofs) && WriteMessageHeader(ofs) && WriteMessageText(ofs);
+  }
+  journaling_ = false;
+
+  if (!ok) {
+    const ErrorWord error = lastError_;
+    UndoFrameWrites();
+    baseHeader_ = savedBaseHeader;
+    cache_ = savedCache;
+    cacheCount_ = savedCacheCount;
+    cacheValid_ = savedCacheValid;
+    return lastError_ = error;
+  }
+  journal_.clear();
+
+  const std::uint32_t numMsg = BaseField(kBaseNumMsg) + 1;
+  const std::uint32_t uid = BaseField(kBaseUid);
+  index_[numMsg - 1] = {ofs, uid,
+                        NameHash(core::AsciizToStr(messageHeader_.data() + kMsgTo, kNameSize))};
+  PutBaseField(kBaseNumMsg, numMsg);
+  PutBaseField(kBaseUid, uid + 1);
+  PutBaseField(kBaseHighMsg, numMsg);
+  PurgeExcess();
+  indexPosition_ = IndexedCount();
+  return 0;
+}
+
+template <typename Change>
+bool SquishArea::UpdateFrameHeader(std::uint32_t ofs, Change change) {
+  SquishFrameHeader hdr;
+  if (!ReadFrameHeaderInto(hdr, ofs)) return false;
+  if (journaling_) journal_.emplace_back(ofs, hdr);
+  change(hdr);
+  return WriteFrameHeaderFrom(hdr, ofs);
+}
+
+// Newest change first, so a header changed twice ends as it was at first.
+void SquishArea::UndoFrameWrites() {
+  for (auto entry = journal_.rbegin(); entry != journal_.rend(); ++entry) {
+    WriteFrameHeaderFrom(entry->second, entry->first);
+  }
+  journal_.clear();
+}
+
+bool SquishArea::UnlinkFrame(const SquishFrameHeader& hdr) {
+  bool ok = true;
+  if (hdr.prevFrame != 0) {
+    ok = UpdateFrameHeader(hdr.prevFrame,
+                           [&hdr](SquishFrameHeader& prev) { prev.nextFrame = hdr.nextFrame; });
+  }
+  if (ok && hdr.nextFrame != 0) {
+    ok = UpdateFrameHeader(hdr.nextFrame,
+                           [&hdr](SquishFrameHeader& next) { next.prevFrame = hdr.prevFrame; });
+  }
+  return ok;
+}
+
+bool SquishArea::LinkFrameAfter(SquishFrameHeader& hdr, std::uint32_t prevOfs,
+                                std::uint32_t newOfs) {
+  if (prevOfs == 0) return true;
+  hdr.prevFrame = prevOfs;
+  return UpdateFrameHeader(prevOfs, [newOfs](SquishFrameHeader& prev) { prev.nextFrame = newOfs; });
+}
+
+// Best fit: the smallest cached free frame longer than `size` (the first of
+// equal ones); a frame exactly as long is not taken. The whole frame is
+// taken out of the free chain. Without a fitting frame, `size` becomes 0 and
+// `ofs` the end of the data file.
+bool SquishArea::FindFreeFrame(std::uint32_t& size, std::uint32_t& ofs) {
+  if (!cacheValid_) BuildFreeFrameCache();
+  const SquishFreeFrame* best = nullptr;
+  for (std::uint16_t i = 0; i < cacheCount_; ++i) {
+    const SquishFreeFrame& entry = cache_[i];
+    if (entry.ofs != 0 && entry.frameLength > size &&
+        (best == nullptr || entry.frameLength < best->frameLength)) {
+      best = &entry;
+    }
+  }
+  if (best == nullptr) {
+    size = 0;
+    ofs = BaseField(kBaseEndFrame);
+    return true;
+  }
+  ofs = best->ofs;
+  SquishFrameHeader hdr;
+  if (!ReadFrameHeaderInto(hdr, ofs)) return false;
+  if (journaling_) journal_.emplace_back(ofs, hdr);  // the new frame header replaces it
+  cache_[static_cast<std::size_t>(best - cache_.data())] = {};
+  if (!UnlinkFrame(hdr)) return false;
+  if (hdr.prevFrame == 0) PutBaseField(kBaseFreeFrame, hdr.nextFrame);
+  if (hdr.nextFrame == 0) PutBaseField(kBaseLastFreeFrame, hdr.prevFrame);
+  size = hdr.frameLength;
+  return true;
+}
+
+// Follows the free chain into the cache. The chain ends early at a frame
+// already taken (a chain that loops), at an offset inside the base header and
+// at anything that is not a free frame: reusing such a frame would put two
+// messages into one frame or overwrite a message.
+void SquishArea::BuildFreeFrameCache() {
+  cache_.fill({});
+  cacheValid_ = true;
+  cacheCount_ = 0;
+  std::uint32_t ofs = BaseField(kBaseFreeFrame);
+  while (ofs != 0 && cacheCount_ < kFreeCacheEntries) {
+    const auto end = cache_.begin() + cacheCount_;
+    if (ofs < baseHeaderSize_ ||
+        std::any_of(cache_.begin(), end, [ofs](const SquishFreeFrame& e) { return e.ofs == ofs; })) {
+      break;
+    }
+    SquishFrameHeader hdr;
+    if (!ReadFrameHeaderInto(hdr, ofs) || hdr.id != SquishFrameHeader::kFrameId ||
+        hdr.frameType != SquishFrameHeader::kFreeFrame) {
+      break;
+    }
+    cache_[cacheCount_++] = {ofs, hdr.frameLength};
+    ofs = hdr.nextFrame;
+  }
+}
+
+void SquishArea::PurgeExcess() {
+  LockScope lock(*this);
+  if (!lock.Held()) {
+    lastError_ = squish_error::kNotLocked;
+    return;
+  }
+  const std::uint32_t maxMsg = BaseField(kBaseMaxMsg);
+  const std::uint32_t skipMsg = BaseField(kBaseSkipMsg);
+  if (maxMsg == 0 || maxMsg <= skipMsg) return;
+  // Stops when a deletion fails, rather than trying the same one forever.
+  while (BaseField(kBaseNumMsg) > maxMsg && skipMsg < IndexedCount()) {
+    const std::uint32_t before = BaseField(kBaseNumMsg);
+    DeleteByIdentifier(index_[skipMsg].umsgid);
+    if (BaseField(kBaseNumMsg) >= before) break;
+  }
+}
+
+// The base is changed only under the lock: without it nothing is deleted.
+void SquishArea::DeleteByIdentifier(std::uint32_t id) {
+  LockScope lock(*this);
+  if (!lock.Held()) {
+    lastError_ = squish_error::kNotLocked;
+    return;
+  }
+  const std::uint32_t numMsg = BaseField(kBaseNumMsg);
+  if (numMsg > index_.size()) {
+    lastError_ = squish_error::kIndexFull;
+    return;
+  }
+  const auto end = index_.begin() + numMsg;
+  const auto record =
+      std::find_if(index_.begin(), end, [id](const SquishIndexRecord& r) { return r.umsgid == id; });
+  if (record == end) return;
+  // What the record points at must be a frame: freeing anything else (a
+  // damaged index may point into the base header) would overwrite it.
+  const std::uint32_t ofs = record->ofs;
+  SquishFrameHeader hdr;
+  if (!ReadFrameHeaderInto(hdr, ofs) || hdr.id != SquishFrameHeader::kFrameId) return;
+
+  if (hdr.prevFrame == 0) PutBaseField(kBaseBeginFrame, hdr.nextFrame);
+  if (hdr.nextFrame == 0) PutBaseField(kBaseLastFrame, hdr.prevFrame);
+  hdr.frameType = SquishFrameHeader::kFreeFrame;
+  UnlinkFrame(hdr);
+
+  const std::uint32_t lastFree = BaseField(kBaseLastFreeFrame);
+  if (BaseField(kBaseFreeFrame) == 0 || lastFree == 0) {
+    PutBaseField(kBaseFreeFrame, ofs);
+    PutBaseField(kBaseLastFreeFrame, ofs);
+    hdr.nextFrame = 0;
+    hdr.prevFrame = 0;
+  } else {
+    hdr.prevFrame = lastFree;
+    hdr.nextFrame = 0;
+    UpdateFrameHeader(lastFree, [ofs](SquishFrameHeader& last) { last.nextFrame = ofs; });
+    PutBaseField(kBaseLastFreeFrame, ofs);
+  }
+  WriteFrameHeaderFrom(hdr, ofs);
+
+  const auto empty =
+      std::find_if(cache_.begin(), cache_.end(), [](const SquishFreeFrame& e) { return e.ofs == 0; });
+  if (empty != cache_.end()) {
+    *empty = {ofs, hdr.frameLength};
+    cacheCount_ = std::max<std::uint16_t>(cacheCount_,
+                                          static_cast<std::uint16_t>(empty - cache_.begin() + 1));
+  }
+
+  std::copy(record + 1, end, record);
+  index_[numMsg - 1] = {};
+  PutBaseField(kBaseNumMsg, numMsg - 1);
+  PutBaseField(kBaseHighMsg, BaseField(kBaseHighMsg) - 1);
+}
+
+// The Squish hash of a name, lower-cased. The top bits are folded back with
+// OR, not exclusive-or, and stay set until the final mask: other programs of
+// the base compute it exactly this way, so the index hashes must match theirs.
+std::uint32_t SquishArea::NameHash(std::string_view name) {
+  std::uint32_t h = 0;
+  for (char c : name) {
+    const auto ch = static_cast<std::uint8_t>(core::LowerChar(c));
+    h = (h << 4) + ch;
+    const std::uint32_t g = h & 0xF0000000u;
+    if (g != 0) h = h | (g >> 24) | g;
+  }
+  return h & 0x7FFFFFFFu;
+}
+
+}  // namespace msgbase
