@@ -1,0 +1,57 @@
+#include "convert/progress_console.h"
+
+#include <cstdio>
+
+#include "platform/terminal.h"
+#include "platform/text_screen.h"
+#include "setup/frame.h"
+
+namespace convert {
+
+namespace {
+constexpr std::uint8_t kBlack = 0, kCyan = 3, kLightGrey = 7, kLightCyan = 11, kWhite = 15;
+
+void Print(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  // Each step shows as soon as it is done, also when a later one fails.
+  std::fflush(stdout);
+}
+}  // namespace
+
+void ScreenConsole::ShowTitle(std::string_view title) {
+  platform::TextScreen& screen = platform::Screen();
+  screen.ClrScr();
+  setup::DrawPanel(1, 1, 78, 4, kCyan, kBlack, kLightCyan);
+  screen.GotoXY(3, 2);
+  screen.TextColor(kWhite);
+  screen.TextBackground(kCyan);
+  screen.Write(title);
+  screen.GotoXY(1, 6);
+  screen.TextColor(kLightGrey);
+  screen.TextBackground(kBlack);
+  platform::PresentScreen();
+}
+
+void ScreenConsole::Write(std::string_view text) {
+  platform::Screen().Write(text);
+  platform::PresentScreen();
+}
+
+void ScreenConsole::WriteLine(std::string_view text) {
+  platform::Screen().WriteLine(text);
+  platform::PresentScreen();
+}
+
+void PlainConsole::ShowTitle(std::string_view title) {
+  Print(title);
+  Print("\n");
+}
+
+void PlainConsole::Write(std::string_view text) { Print(text); }
+
+void PlainConsole::WriteLine(std::string_view text) {
+  Print(text);
+  Print("\n");
+}
+
+}  // namespace convert
