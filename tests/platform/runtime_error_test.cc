@@ -1,0 +1,81 @@
+#include "platform/runtime_error.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "child_process.h"
+#include "drive_tree.h"
+#include "platform/dos_path.h"
+
+namespace {
+
+namespace dos = platform::dos;
+using platformtest::RunInChild;
+
+TEST(RuntimeError, PrintsProgramNumberMeaningOperationAndFileThenExitsWithTheNumber) {
+  const struct {
+    const char* program;
+    platform::DosError code;
+    const char* operation;
+    std::string file;
+    std::string message;
+  } cases[] = {
+      {"brevlin", 101, "writing", "H:\\NEXUS\\GRAPHICS\\BREVLIN.ANS",
+       "brevlin: runtime error 101 (disk write error) writing H:\\NEXUS\\GRAPHICS\\BREVLIN.ANS\n"},
+      {"brevset", 2, "opening", "BREVLIN.CFG",
+       "brevset: runtime error 2 (file not found) opening BREVLIN.CFG\n"},
+      {"brevconv", 100, "reading", "BREVLIN.NEW",
+       "brevconv: runtime error 100 (disk read error) reading BREVLIN.NEW\n"},
+      {"brevlin", 3, "creating", "C:\\NODIR\\X.ANS",
+       "brevlin: runtime error 3 (path not found) creating C:\\NODIR\\X.ANS\n"},
+      {"brevlin", 5, "opening", "C:\\IM\\LASTCALL.IM",
+       "brevlin: runtime error 5 (access denied) opening C:\\IM\\LASTCALL.IM\n"},
+      {"brevlin", 150, "writing", "A:\\STATS.ANS",
+       "brevlin: runtime error 150 (disk write-protected) writing A:\\STATS.ANS\n"},
+      {"brevlin", 103, "closing", "BREVLIN.CFG",
+       "brevlin: runtime error 103 (file not open) closing BREVLIN.CFG\n"},
+      // The file as the user named it, shown on the terminal in UTF-8.
+      {"brevlin", 4, "opening", "C:\\M\x84RZ.DAT",
+       "brevlin: runtime error 4 (too many open files) opening C:\\M\xC3\xA4RZ.DAT\n"},
+  };
+  for (const auto& c : cases) {
+    const auto result = RunInChild([&] {
+      platform::SetProgramName(c.program);
+      platform::RuntimeError(c.code, c.operation, c.file);
+    });
+    EXPECT_EQ(result.exitCode, c.code) << c.message;
+    EXPECT_EQ(result.err, c.message);
+  }
+}
+
+TEST(RuntimeError, UnmappedDriveTellsWhichVariableToSet) {
+  platformtest::DriveTree drives;  // maps C: and J: only
+  const auto result = RunInChild([] {
+    std::string host;
+    const platform::DosError code = platform::ResolveDosPath("k:\\JAM\\PRIVATE.JHR", host);
+    platform::RuntimeError(code, "opening", "k:\\JAM\\PRIVATE.JHR");
+  });
+  EXPECT_EQ(result.exitCode, dos::kInvalidDrive);
+  EXPECT_EQ(result.err,
+            "brevlin: runtime error 15 (invalid drive) opening k:\\JAM\\PRIVATE.JHR\n"
+            "brevlin: drive K: is not mapped; set BREVLIN_DRIVE_K to the host directory of drive "
+            "K:\n");
+}
+
+void FirstCleanup() { (void)!write(STDERR_FILENO, "[first]", 7); }
+void SecondCleanup() { (void)!write(STDERR_FILENO, "[second]", 8); }
+
+TEST(RuntimeError, RunsTheCleanupsLastRegisteredFirstBeforeTheMessage) {
+  const auto result = RunInChild([] {
+    platform::AtRuntimeError(FirstCleanup);
+    platform::AtRuntimeError(SecondCleanup);
+    platform::RuntimeError(dos::kDiskWrite, "writing", "BREVLIN.ASC");
+  });
+  EXPECT_EQ(result.exitCode, 101);
+  EXPECT_EQ(result.err,
+            "[second][first]brevlin: runtime error 101 (disk write error) writing BREVLIN.ASC\n");
+}
+
+}  // namespace
