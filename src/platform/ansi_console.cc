@@ -66,9 +66,10 @@ void AnsiConsole::Write(std::string_view bytes) {
     } else if (byte >= 0x20 && byte <= 0x3F && pending_.size() < kLongestSequence) {
       pending_ += c;
     } else {
-      // Not a sequence after all: drop it; a control byte still acts.
+      // Not a sequence after all (a control byte or text broke it off, or it
+      // ran too long): drop it and take the byte as it comes.
       pending_.clear();
-      if (byte < 0x20) Write(std::string_view(&c, 1));
+      Write(std::string_view(&c, 1));
     }
   }
 }
