@@ -47,10 +47,15 @@ bool BufferedFile::Seek(std::int32_t position) {
   if (p >= BufStart && p <= BufStart + BufCount - 1) {
     CurPos = p;
   } else if (p >= BufStart && p < BufStart + BufSize && p >= KnownSize) {
-    // At or beyond the end of the file, but still inside the buffer: the
-    // buffer grows to reach the position, so appends fill it to the last byte.
+    // At or beyond the end of the file, but still inside the buffer (up to
+    // its last byte): the buffer grows to reach the position.
     CurPos = p;
-    if (p - BufStart > BufCount) BufCount = static_cast<std::uint16_t>(p - BufStart);
+    if (p - BufStart > BufCount) {
+      // The bytes skipped become part of the file: zeros, as the host gives
+      // for a gap, not what the buffer held from an earlier file.
+      std::memset(buffer_.get() + BufCount, 0, static_cast<std::size_t>(p - BufStart - BufCount));
+      BufCount = static_cast<std::uint16_t>(p - BufStart);
+    }
   } else {
     if (dirty_ && BufCount > 0 && !Flush()) {
       // The unwritten bytes stay in the buffer, so a later Flush or Close can

@@ -1,0 +1,236 @@
+#include "core/buffered_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../support/fault_env.h"
+#include "../support/temp_tree.h"
+
+namespace core {
+namespace {
+
+namespace fs = std::filesystem;
+namespace dos = platform::dos;
+using testsupport::FaultInjectingEnv;
+using testsupport::Op;
+
+// A message file of the *.MSG store: a 4000-byte buffer over a temporary
+// tree, with every host call counted.
+class BufferedFileTest : public ::testing::Test {
+ protected:
+  std::string Name(std::string_view relative) const { return (tree_ / relative).string(); }
+  std::uintmax_t SizeOnDisk(std::string_view relative) const {
+    return fs::file_size(tree_ / relative);
+  }
+  // Bytes 0, 1, 2, ... 250, 0, 1, ... so that every position is recognisable.
+  static std::string Pattern(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i % 251);
+    return bytes;
+  }
+
+  testsupport::TempTree tree_;
+  ScopedRetrySettings retries_{{3, 1}};
+  FaultInjectingEnv env_{platform::CurrentEnv()};
+  platform::ScopedEnv scoped_{env_};
+  BufferedFile file_{4000};
+};
+
+TEST_F(BufferedFileTest, HeaderAndSingleBytesStayInTheBufferUntilItIsFull) {
+  ASSERT_TRUE(file_.Open(Name("1.msg"), ModeReadWriteShared));
+  const std::string header(190, '\0');
+  ASSERT_TRUE(file_.Write(header.data(), 190));
+  for (int pos = 190; pos < 3999; ++pos) {
+    const char ch = static_cast<char>('a' + pos % 26);
+    ASSERT_TRUE(file_.Write(&ch, 1)) << pos;
+    ASSERT_EQ(env_.Calls(Op::Write), 0) << "written out at " << pos;
+    ASSERT_EQ(file_.BufferCount(), pos + 1);
+  }
+  EXPECT_EQ(SizeOnDisk("1.msg"), 0u);
+
+  // The 4000th byte fills the buffer, and moving past it writes the block.
+  const char last = static_cast<char>('a' + 3999 % 26);
+  ASSERT_TRUE(file_.Write(&last, 1));
+  EXPECT_EQ(env_.Calls(Op::Write), 1);
+  EXPECT_EQ(SizeOnDisk("1.msg"), 4000u);
+  EXPECT_EQ(file_.BufferStart(), 4000);
+  ASSERT_TRUE(file_.Write("!", 1));
+  EXPECT_EQ(env_.Calls(Op::Write), 1);
+
+  ASSERT_TRUE(file_.Close());
+  std::string expected = header;
+  for (int pos = 190; pos < 4000; ++pos) expected += static_cast<char>('a' + pos % 26);
+  EXPECT_EQ(tree_.ReadFile("1.msg"), expected + "!");
+}
+
+TEST_F(BufferedFileTest, HeaderFieldsWrittenBackInsideTheBufferStayThere) {
+  ASSERT_TRUE(file_.Open(Name("2.msg"), ModeReadWriteShared));
+  ASSERT_TRUE(file_.Write(std::string(190, '\0').data(), 190));
+  ASSERT_TRUE(file_.Write("Body\r", 5));
+  ASSERT_TRUE(file_.Seek(144));  // the date field of the header
+  ASSERT_TRUE(file_.Write("07 Mar 96", 9));
+  EXPECT_EQ(file_.GetPos(), 153);
+  EXPECT_EQ(env_.Calls(Op::Write), 0);
+
+  ASSERT_TRUE(file_.Seek(20000));  // a jump outside the buffer writes it
+  EXPECT_EQ(env_.Calls(Op::Write), 1);
+  EXPECT_FALSE(file_.IsDirty());
+  ASSERT_TRUE(file_.Close());
+  EXPECT_EQ(tree_.ReadFile("2.msg"),
+            std::string(144, '\0') + "07 Mar 96" + std::string(37, '\0') + "Body\r");
+}
+
+TEST_F(BufferedFileTest, ReadStopsAtTheEndOfTheFile) {
+  tree_.WriteFile("3.msg", "0123456789");
+  ASSERT_TRUE(file_.Open(Name("3.msg"), ModeReadShared));
+  char buffer[100];
+  std::uint16_t got = 0;
+  ASSERT_TRUE(file_.Seek(4));
+  EXPECT_TRUE(file_.Read(buffer, 100, got));
+  EXPECT_EQ(got, 6);
+  EXPECT_EQ(std::string(buffer, got), "456789");
+  EXPECT_TRUE(file_.Read(buffer, 100, got));
+  EXPECT_EQ(got, 0);
+  EXPECT_EQ(file_.GetPos(), 10);
+}
+
+TEST_F(BufferedFileTest, ReadsAcrossBufferBoundaries) {
+  const std::string content = Pattern(10000);
+  tree_.WriteFile("4.msg", content);
+  ASSERT_TRUE(file_.Open(Name("4.msg"), ModeReadShared));
+  EXPECT_EQ(file_.FileSize(), 10000);
+  std::string buffer(6000, '\0');
+  std::uint16_t got = 0;
+  ASSERT_TRUE(file_.Seek(3990));
+  EXPECT_TRUE(file_.Read(buffer.data(), 6000, got));
+  EXPECT_EQ(got, 6000);
+  EXPECT_EQ(buffer, content.substr(3990, 6000));
+  ASSERT_TRUE(file_.Seek(1));
+  EXPECT_TRUE(file_.Read(buffer.data(), 3, got));
+  EXPECT_EQ(buffer.substr(0, 3), content.substr(1, 3));
+}
+
+TEST_F(BufferedFileTest, OverwritesInTheMiddleKeepTheRestOfTheFile) {
+  const std::string content = Pattern(10000);
+  tree_.WriteFile("5.msg", content);
+  ASSERT_TRUE(file_.Open(Name("5.msg"), ModeReadWriteShared));
+  ASSERT_TRUE(file_.Seek(5000));
+  ASSERT_TRUE(file_.Write("XYZ", 3));
+  ASSERT_TRUE(file_.Seek(9998));
+  ASSERT_TRUE(file_.Write("END!", 4));  // over the end: the file grows
+  ASSERT_TRUE(file_.Close());
+  EXPECT_EQ(tree_.ReadFile("5.msg"),
+            content.substr(0, 5000) + "XYZ" + content.substr(5003, 4995) + "END!");
+}
+
+TEST_F(BufferedFileTest, WholeBuffersAreNotReadBeforeTheyAreOverwritten) {
+  tree_.WriteFile("6.msg", Pattern(20000));
+  ASSERT_TRUE(file_.Open(Name("6.msg"), ModeReadWriteShared));
+  const std::string block(8000, 'w');
+  ASSERT_TRUE(file_.Write(block.data(), 8000));
+  // Only the buffer after the written bytes was loaded, not the two before.
+  EXPECT_EQ(env_.Calls(Op::Read), 1);
+  ASSERT_TRUE(file_.Close());
+  EXPECT_EQ(tree_.ReadFile("6.msg"), block + Pattern(20000).substr(8000));
+}
+
+TEST_F(BufferedFileTest, OpenCreatesAMissingFileAndReopeningClosesTheFirst) {
+  ASSERT_TRUE(file_.Open(Name("7.msg"), ModeReadWriteShared));
+  EXPECT_TRUE(tree_.Exists("7.msg"));
+  ASSERT_TRUE(file_.Write("seven", 5));
+  ASSERT_TRUE(file_.Open(Name("8.msg"), ModeReadWriteShared));
+  EXPECT_EQ(tree_.ReadFile("7.msg"), "seven");
+  EXPECT_EQ(file_.GetPos(), 0);
+  EXPECT_EQ(file_.FileSize(), 0);
+}
+
+TEST_F(BufferedFileTest, FailedOpenLeavesTheObjectClosed) {
+  tree_.WriteFile("PLAIN", "x");
+  EXPECT_FALSE(file_.Open(Name("PLAIN/9.msg"), ModeReadWriteShared));
+  EXPECT_FALSE(file_.IsOpen());
+  char ch = 'x';
+  EXPECT_FALSE(file_.Write(&ch, 1));
+  std::uint16_t got = 0;
+  EXPECT_FALSE(file_.Read(&ch, 1, got));
+}
+
+TEST_F(BufferedFileTest, DestroyWritesWhatIsBuffered) {
+  {
+    BufferedFile file(4000);
+    ASSERT_TRUE(file.Open(Name("10.msg"), ModeReadWriteShared));
+    ASSERT_TRUE(file.Write("kept", 4));
+  }
+  EXPECT_EQ(tree_.ReadFile("10.msg"), "kept");
+  EXPECT_EQ(env_.Calls(Op::Close), env_.Calls(Op::Open) + env_.Calls(Op::Create));
+}
+
+TEST_F(BufferedFileTest, FailedFlushKeepsTheBytesForTheNextTry) {
+  ASSERT_TRUE(file_.Open(Name("11.msg"), ModeReadWriteShared));
+  ASSERT_TRUE(file_.Write("header", 6));
+  env_.FailNth(Op::Write, 1, dos::kDiskWrite);
+  EXPECT_FALSE(file_.Seek(30000));  // the jump cannot write the buffer
+  EXPECT_TRUE(file_.IsDirty());
+  EXPECT_EQ(file_.GetPos(), 6);
+  ASSERT_TRUE(file_.Write("+body", 5));
+  ASSERT_TRUE(file_.Close());  // the second try gets through
+  EXPECT_EQ(tree_.ReadFile("11.msg"), "header+body");
+}
+
+TEST_F(BufferedFileTest, FillDoesNotReadOverBytesItCouldNotWrite) {
+  ASSERT_TRUE(file_.Open(Name("12.msg"), ModeReadWriteShared));
+  ASSERT_TRUE(file_.Write("unsaved", 7));
+  env_.FailNth(Op::Write, 1, dos::kDiskWrite);
+  EXPECT_FALSE(file_.Fill());
+  EXPECT_EQ(file_.BufferCount(), 7);
+  ASSERT_TRUE(file_.Close());
+  EXPECT_EQ(tree_.ReadFile("12.msg"), "unsaved");
+}
+
+TEST_F(BufferedFileTest, FailedCloseLeavesTheFileOpenForAnotherTry) {
+  ASSERT_TRUE(file_.Open(Name("13.msg"), ModeReadWriteShared));
+  ASSERT_TRUE(file_.Write("late", 4));
+  env_.FailNth(Op::Write, 1, dos::kDiskWrite);
+  EXPECT_FALSE(file_.Close());
+  EXPECT_TRUE(file_.IsOpen());
+  EXPECT_TRUE(file_.Close());
+  EXPECT_FALSE(file_.IsOpen());
+  EXPECT_EQ(tree_.ReadFile("13.msg"), "late");
+}
+
+TEST_F(BufferedFileTest, FileCutByAnotherProgramEndsReadsAndWrites) {
+  // A packer empties the file meanwhile: the bytes the file had are gone, and
+  // neither a read nor a write waits for them.
+  for (bool readFirst : {true, false}) {
+    tree_.WriteFile("14.msg", Pattern(5000));
+    ASSERT_TRUE(file_.Open(Name("14.msg"), ModeReadWriteShared));
+    fs::resize_file(tree_ / "14.msg", 0);
+    if (readFirst) {
+      char buffer[100];
+      std::uint16_t got = 99;
+      EXPECT_TRUE(file_.Read(buffer, 100, got));
+      EXPECT_EQ(got, 0);
+    }
+    ASSERT_TRUE(file_.Seek(100));
+    EXPECT_TRUE(file_.Write("tail", 4));
+    ASSERT_TRUE(file_.Close());
+    EXPECT_EQ(tree_.ReadFile("14.msg"), std::string(100, '\0') + "tail") << readFirst;
+  }
+}
+
+TEST_F(BufferedFileTest, GapBeyondTheEndHoldsZerosNotOldBufferBytes) {
+  tree_.WriteFile("15.msg", std::string(300, 'S'));  // an earlier message
+  std::uint16_t got = 0;
+  char buffer[300];
+  ASSERT_TRUE(file_.Open(Name("15.msg"), ModeReadShared));
+  ASSERT_TRUE(file_.Read(buffer, 300, got));
+  ASSERT_TRUE(file_.Open(Name("16.msg"), ModeReadWriteShared));
+  ASSERT_TRUE(file_.Write("AB", 2));
+  ASSERT_TRUE(file_.Seek(200));
+  ASSERT_TRUE(file_.Write("Z", 1));
+  ASSERT_TRUE(file_.Close());
+  EXPECT_EQ(tree_.ReadFile("16.msg"), "AB" + std::string(198, '\0') + "Z");
+}
+
+}  // namespace
+}  // namespace core
