@@ -65,7 +65,11 @@ std::optional<DirEntry> DescribeEntry(const std::string& hostPath, std::string n
     entry.size = st.st_size;
   }
   if ((st.st_mode & S_IWUSR) == 0) entry.attributes |= attr::kReadOnly;
-  if (!name.empty() && name[0] == '.') entry.attributes |= attr::kHidden;
+  // Host names beginning with a dot are hidden files; the directory's own
+  // "." and ".." entries are not.
+  if (!name.empty() && name[0] == '.' && name != "." && name != "..") {
+    entry.attributes |= attr::kHidden;
+  }
   entry.packedTime = PackedFileTime(st.st_mtime);
   entry.name = std::move(name);
   return entry;

@@ -314,6 +314,8 @@ TEST_F(SearchTest, MasksAndWildcardsFindWhatDosWouldFind) {
       {"C:\\IM\\.HIDDEN", 0x21, dos::kNoMoreFiles, {}},
       {"C:\\IM\\.HIDDEN", 0x23, dos::kOk, {".hidden"}},
       {"C:\\IM", 0x3F, dos::kOk, {"IM"}},
+      {"C:\\IM\\SUBDIR\\.", 0x10, dos::kOk, {"."}},
+      {"C:\\IM\\SUBDIR\\..", 0x10, dos::kOk, {".."}},
       // Nothing there, or no directory to look in.
       {"C:\\IM\\NOPE.*", 0x3F, dos::kNoMoreFiles, {}},
       {"C:\\IM\\NOPE", 0x3F, dos::kNoMoreFiles, {}},
