@@ -22,7 +22,8 @@ class DosPathTest : public ::testing::Test {
     tree.MakeDir("c/Mixed/Sub");
     tree.WriteFile("j/Jam/Private.jhr", "jam");
     tree.MakeDir("c/K\xC3\xB6ln");  // "Köln" as the host spells it
-    for (const char* name : {"c/dup/dup.TXT", "c/dup/Dup.txt", "c/dup/DUP.txt"}) {
+    for (const char* name :
+         {"c/dup/dup.TXT", "c/dup/Dup.txt", "c/dup/DUP.txt", "c/dup/two.txt", "c/dup/TWO.TXT"}) {
       tree.WriteFile(name, name);
     }
   }
@@ -63,6 +64,7 @@ TEST_F(DosPathTest, ResolvesDosPathsAgainstMappedDrives) {
       // Several names differing only in case: the first in byte order.
       {"C:\\DUP\\DUP.TXT", dos::kOk, "c/dup/DUP.txt"},
       {"C:\\dup\\dup.TXT", dos::kOk, "c/dup/dup.TXT"},
+      {"C:\\dup\\Two.Txt", dos::kOk, "c/dup/TWO.TXT"},
       // Name bytes above 127 are code page 437 in DOS, UTF-8 on the host.
       {"C:\\K\x94LN", dos::kOk, "c/K\xC3\xB6ln"},
       {"C:\\\x8E" "BLE.TXT", dos::kOk, "c/\xC3\x84" "ble.txt"},
