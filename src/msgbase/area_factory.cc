@@ -1,0 +1,57 @@
+// Turns an area identifier (store letter + path) into a store object, and
+// opens and closes areas for the callers that need nothing more.
+#include <new>
+
+#include "core/text.h"
+#include "msgbase/message_area.h"
+#include "msgbase/msg_dir_area.h"
+
+namespace msgbase {
+
+namespace {
+
+// The store that the identifier's letter selects; none for another letter.
+std::unique_ptr<MessageArea> ConstructStore(char letter) {
+  switch (letter) {
+    case 'F':
+      return std::make_unique<MsgDirArea>();
+    default:
+      return nullptr;
+  }
+}
+
+constexpr std::size_t kMaxStorePath = 128;
+
+}  // namespace
+
+bool CreateAreaObject(std::unique_ptr<MessageArea>& area, std::string_view id) {
+  area.reset();
+  if (id.empty()) return false;
+  try {
+    area = ConstructStore(core::UpperCase(id.substr(0, 1))[0]);
+  } catch (const std::bad_alloc&) {
+    // No memory for the object or its state: no area, as under DOS.
+    area.reset();
+  }
+  if (!area) return false;
+  area->AssignPath(id.substr(1, kMaxStorePath));
+  return true;
+}
+
+void DestroyAreaObject(std::unique_ptr<MessageArea>& area) { area.reset(); }
+
+bool OpenAreaById(std::unique_ptr<MessageArea>& area, std::string_view id) {
+  if (!CreateAreaObject(area, id)) return false;
+  if (area->OpenArea() == 0) return true;
+  DestroyAreaObject(area);
+  return false;
+}
+
+bool CloseAreaById(std::unique_ptr<MessageArea>& area) {
+  if (!area) return false;
+  const ErrorWord result = area->CloseArea();
+  DestroyAreaObject(area);
+  return result == 0;
+}
+
+}  // namespace msgbase

@@ -1,0 +1,378 @@
+// The *.MSG store: the area directory, its message numbers, and composing and
+// saving a new message.
+#include "msgbase/msg_dir_area.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "core/file_layer.h"
+#include "core/text.h"
+#include "msgbase/msg_dir_layout.h"
+#include "platform/env.h"
+
+namespace msgbase {
+
+using namespace msgfile;
+
+namespace {
+
+namespace dos = platform::dos;
+
+constexpr std::int32_t kMessageBufferSize = 4000;
+constexpr std::size_t kMaxAreaPath = 110;
+
+// The DOS code of a write that failed, for SaveMessage to return.
+ErrorWord LastWriteError() {
+  return core::LastFileError != 0 ? core::LastFileError : dos::kDiskWrite;
+}
+
+// The number a file name stands for: its part before the first dot in
+// decimal digits, from 1 to `highest`; 0 for any other name (README.MSG).
+std::int32_t NumberOfName(std::string_view name, std::int32_t highest) {
+  const std::string_view stem = name.substr(0, name.find('.'));
+  std::uint32_t value = 0;
+  const auto [end, error] = std::from_chars(stem.data(), stem.data() + stem.size(), value);
+  if (error != std::errc() || end != stem.data() + stem.size()) return 0;
+  if (value < 1 || value > static_cast<std::uint32_t>(highest)) return 0;
+  return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+MsgDirArea::MsgDirArea() : MessageFile(std::in_place, kMessageBufferSize) {}
+
+MsgDirArea::~MsgDirArea() {
+  if (MsgOpen) CloseMessageFile();
+  if (TempOpen) DiscardTemp();
+}
+
+// Area level.
+
+void MsgDirArea::AssignPath(std::string_view path) {
+  AreaPath = std::string(path.substr(0, kMaxAreaPath));
+  core::AddBackslash(AreaPath);
+}
+
+ErrorWord MsgDirArea::OpenArea() {
+  RescanNumbers();
+  return AreaExists() ? 0 : kMsgAreaMissing;
+}
+
+ErrorWord MsgDirArea::CloseArea() { return 0; }
+
+ErrorWord MsgDirArea::CreateArea(std::uint16_t, std::uint16_t) {
+  return core::MakePath(AreaPath) ? 0 : kMsgAreaNotMade;
+}
+
+bool MsgDirArea::AreaExists() {
+  return core::DirExists(core::FixTrailingBackslash(AreaPath, false));
+}
+
+std::int32_t MsgDirArea::HighestNumber() {
+  for (std::int32_t n = kHighestNumber; n >= 1; --n) {
+    if (UsedNumbers[n]) return n;
+  }
+  return 0;
+}
+
+std::int32_t MsgDirArea::MessageCount() { return static_cast<std::int32_t>(UsedNumbers.count()); }
+
+void MsgDirArea::DeleteMessage() {
+  if (MsgOpen) CloseMessageFile();
+  // No result: a file that cannot be erased is not reported.
+  platform::CurrentEnv().Erase(MessageFileName(CurrentNumber));
+  if (IsUsed(CurrentNumber)) {
+    UsedNumbers.reset(CurrentNumber);
+    FoundNames.erase(CurrentNumber);
+  }
+}
+
+void MsgDirArea::RewriteHeader() {}  // the header is always written in place
+
+void MsgDirArea::PutDefaultZone(std::uint16_t zone) { DefaultZone = zone; }
+
+std::string MsgDirArea::MessageFileName(std::int32_t n) const {
+  const auto found = FoundNames.find(n);
+  if (found != FoundNames.end()) return AreaPath + found->second;
+  return AreaPath + core::LongToStr(n) + ".msg";
+}
+
+bool MsgDirArea::IsUsed(std::int32_t n) const {
+  return n >= 1 && n <= kHighestNumber && UsedNumbers[n];
+}
+
+// One listing of the directory, however many messages it holds.
+void MsgDirArea::RescanNumbers() {
+  UsedNumbers.reset();
+  FoundNames.clear();
+  platform::Env& env = platform::CurrentEnv();
+  platform::DirSearch search;
+  platform::DirEntry entry;
+  for (platform::DosError code = env.FindFirst(
+           AreaPath + "*.MSG", platform::attr::kReadOnly | platform::attr::kArchive, search, entry);
+       code == dos::kOk; code = env.FindNext(search, entry)) {
+    const std::int32_t n = NumberOfName(entry.name, kHighestNumber);
+    if (n == 0) continue;
+    UsedNumbers.set(n);
+    FoundNames.emplace(n, entry.name);
+  }
+}
+
+// Closes the message file. A close that fails leaves the file object unable
+// to open the next file, so it is replaced by a fresh one: its handle is
+// released and bytes that could not be written are dropped.
+void MsgDirArea::CloseMessageFile() {
+  if (MessageFile->IsOpen() && !MessageFile->Close()) MessageFile.emplace(kMessageBufferSize);
+  MsgOpen = false;
+}
+
+void MsgDirArea::DiscardTemp() {
+  CloseMessageFile();
+  platform::CurrentEnv().Erase(TempName);  // nothing more can be done if this fails
+  TempOpen = false;
+}
+
+// Bytes of the message file.
+
+std::string MsgDirArea::ReadBytesAt(std::int32_t position, std::int32_t count) {
+  if (count <= 0 || !MessageFile->Seek(position)) return {};
+  std::string bytes(static_cast<std::size_t>(count), '\0');
+  std::size_t have = 0;
+  while (have < bytes.size()) {
+    const auto wanted =
+        static_cast<std::uint16_t>(std::min<std::size_t>(bytes.size() - have, 0xFFFF));
+    std::uint16_t got = 0;
+    const bool ok = MessageFile->Read(bytes.data() + have, wanted, got);
+    have += got;
+    if (!ok || got < wanted) break;
+  }
+  bytes.resize(have);
+  return bytes;
+}
+
+void MsgDirArea::WriteBytesAt(std::int32_t position, std::string_view bytes) {
+  bool ok = MessageFile->Seek(position);
+  while (ok && !bytes.empty()) {
+    const auto count = static_cast<std::uint16_t>(std::min<std::size_t>(bytes.size(), 0xFFFF));
+    ok = MessageFile->Write(bytes.data(), count);
+    bytes.remove_prefix(count);
+  }
+  if (!ok && WriteError == 0) WriteError = LastWriteError();
+}
+
+std::uint8_t MsgDirArea::ReadByteAt(std::int32_t position) {
+  const std::string byte = ReadBytesAt(position, 1);
+  return byte.empty() ? 0 : static_cast<std::uint8_t>(byte[0]);
+}
+
+std::uint16_t MsgDirArea::ReadWordAt(std::int32_t position) {
+  return static_cast<std::uint16_t>(ReadByteAt(position + 1) << 8 | ReadByteAt(position));
+}
+
+std::string MsgDirArea::ReadStringAt(std::int32_t position, std::int32_t maxLen) {
+  std::string text = ReadBytesAt(position, maxLen);
+  return text.substr(0, text.find('\0'));
+}
+
+void MsgDirArea::WriteWordAt(std::int32_t position, std::uint16_t w) {
+  const char bytes[2] = {static_cast<char>(w & 0xFF), static_cast<char>(w >> 8)};
+  WriteBytesAt(position, std::string_view(bytes, 2));
+}
+
+void MsgDirArea::WriteStringAt(std::int32_t position, std::string_view s) {
+  std::string field(s);
+  field += '\0';
+  WriteBytesAt(position, field);
+}
+
+void MsgDirArea::MarkAttribute(std::uint16_t mask, bool on) {
+  const std::int32_t offset = mask <= 0xFF ? kAttributeOffset : kAttributeOffset + 1;
+  const std::uint8_t bit = static_cast<std::uint8_t>(mask <= 0xFF ? mask : mask >> 8);
+  std::uint8_t byte = ReadByteAt(offset);
+  byte = static_cast<std::uint8_t>(on ? byte | bit : byte & ~bit);
+  WriteBytesAt(offset, std::string_view(reinterpret_cast<const char*>(&byte), 1));
+}
+
+bool MsgDirArea::HasAttribute(std::uint16_t mask) {
+  return (ReadWordAt(kAttributeOffset) & mask) != 0;
+}
+
+// A control line made from a header value starts on a line of its own.
+void MsgDirArea::EndOpenLine() {
+  if (TextPos != kHeaderSize && ReadByteAt(TextPos - 1) != '\r') AppendChar('\r');
+}
+
+// Composing.
+
+void MsgDirArea::BeginNewMessage() {
+  DirectFlag = false;
+  FileStatus = 0;
+  WriteError = 0;
+  TextPos = kHeaderSize;
+  Dest.Zone = Dest.Point = 0;
+  Orig.Zone = Orig.Point = 0;
+  if (TempOpen) {
+    DiscardTemp();
+  } else if (MsgOpen) {
+    CloseMessageFile();
+  }
+
+  // The name is reserved by creating the empty file; it is opened from here.
+  TempName = core::TempFileName(AreaPath);
+  if (TempName.empty()) {
+    FileStatus = kMsgNoTempName;
+    return;
+  }
+  if (!MessageFile->Open(TempName, core::ModeReadWriteShared)) {
+    FileStatus = kMsgTempUnopenable;
+    platform::CurrentEnv().Erase(TempName);
+    return;
+  }
+  TempOpen = true;
+  WriteBytesAt(0, std::string(kHeaderSize, '\0'));
+}
+
+void MsgDirArea::PutFromName(std::string_view s) {
+  WriteStringAt(kFromOffset, s.substr(0, kFromLength));
+}
+void MsgDirArea::PutToName(std::string_view s) { WriteStringAt(kToOffset, s.substr(0, kToLength)); }
+void MsgDirArea::PutSubject(std::string_view s) {
+  WriteStringAt(kSubjectOffset, s.substr(0, kSubjectLength));
+}
+void MsgDirArea::PutCost(std::uint16_t cost) { WriteWordAt(kCostOffset, cost); }
+
+void MsgDirArea::PutReplyTo(std::int32_t n) {
+  WriteWordAt(kReplyToOffset, static_cast<std::uint16_t>(n));
+}
+
+void MsgDirArea::PutFirstReply(std::int32_t n) {
+  WriteWordAt(kFirstReplyOffset, static_cast<std::uint16_t>(n));
+}
+
+// "MM-DD-YY" becomes the header's "DD Mon YY  "; the time follows it.
+void MsgDirArea::PutDateText(std::string_view s) {
+  DateStr = std::string(s.substr(0, 8));
+  const std::string date = core::PadRight(s, ' ', 8);
+  const std::string month = core::MonthAbbrev(core::StrToLong(date.substr(0, 2)));
+  WriteBytesAt(kDateOffset, date.substr(3, 2) + " " + month + " " + date.substr(6, 2) + "  ");
+}
+
+// HH:MM gets ":00" for its seconds; HH:MM:SS keeps them.
+void MsgDirArea::PutTimeText(std::string_view s) {
+  TimeStr = std::string(s.substr(0, 5));
+  WriteStringAt(kTimeOffset, (std::string(s) + ":00").substr(0, 8));
+}
+
+void MsgDirArea::MarkLocal(bool on) { MarkAttribute(kLocal, on); }
+void MsgDirArea::MarkHold(bool on) { MarkAttribute(kHold, on); }
+void MsgDirArea::MarkReceived(bool on) { MarkAttribute(kReceived, on); }
+void MsgDirArea::MarkPrivate(bool on) { MarkAttribute(kPrivate, on); }
+void MsgDirArea::MarkCrash(bool on) { MarkAttribute(kCrash, on); }
+void MsgDirArea::MarkKillSent(bool on) { MarkAttribute(kKillSent, on); }
+void MsgDirArea::MarkSent(bool on) { MarkAttribute(kSent, on); }
+void MsgDirArea::MarkFileAttach(bool on) { MarkAttribute(kFileAttach, on); }
+void MsgDirArea::MarkReceiptRequest(bool on) { MarkAttribute(kReceiptRequest, on); }
+void MsgDirArea::MarkAuditRequest(bool on) { MarkAttribute(kAuditRequest, on); }
+void MsgDirArea::MarkIsReceipt(bool on) { MarkAttribute(kIsReceipt, on); }
+void MsgDirArea::MarkFileRequest(bool on) { MarkAttribute(kFileRequest, on); }
+
+// Direct has no attribute bit in a stored message: it is the FLAGS DIR line.
+void MsgDirArea::MarkDirect(bool on) {
+  if (!on) return;
+  AppendLine(std::string(1, kSoh) + "FLAGS DIR");
+  DirectFlag = true;
+}
+
+// Netmail to or from a point, or from another zone, carries its point and
+// zone information in control lines where the text stands now.
+void MsgDirArea::PutDestAddr(const FidoAddress& addr) {
+  Dest = addr;
+  WriteWordAt(kDestNodeOffset, addr.Node);
+  WriteWordAt(kDestNetOffset, addr.Net);
+  WriteWordAt(kDestZoneOffset, addr.Zone);
+  WriteWordAt(kDestPointOffset, addr.Point);
+  if (MailKindValue() != kNetMail) return;
+  if (addr.Point != 0) {
+    EndOpenLine();
+    AppendLine(std::string(1, kSoh) + "TOPT " + core::LongToStr(addr.Point));
+  }
+  if (Orig.Zone > 1) {
+    EndOpenLine();
+    AppendLine(std::string(1, kSoh) + "INTL " + core::AddressText3D(Dest) + " " +
+               core::AddressText3D(Orig));
+  }
+}
+
+void MsgDirArea::PutOrigAddr(const FidoAddress& addr) {
+  Orig = addr;
+  WriteWordAt(kOrigNodeOffset, addr.Node);
+  WriteWordAt(kOrigNetOffset, addr.Net);
+  WriteWordAt(kOrigZoneOffset, addr.Zone);
+  WriteWordAt(kOrigPointOffset, addr.Point);
+  if (MailKindValue() == kNetMail && addr.Point != 0) {
+    EndOpenLine();
+    AppendLine(std::string(1, kSoh) + "FMPT " + core::LongToStr(addr.Point));
+  }
+}
+
+void MsgDirArea::AppendText(std::string_view s) {
+  WriteBytesAt(TextPos, s);
+  TextPos += static_cast<std::int32_t>(s.size());
+}
+
+void MsgDirArea::AppendChar(char c) { AppendText(std::string_view(&c, 1)); }
+
+void MsgDirArea::AppendLine(std::string_view s) {
+  AppendText(s);
+  AppendChar('\r');
+}
+
+// Saving: the complete file gets its number by a rename, which never replaces
+// a file, so a message is never seen half-written and never overwrites one.
+
+ErrorWord MsgDirArea::SaveMessage() {
+  if (FileStatus == kMsgNoTempName || FileStatus == kMsgTempUnopenable) return FileStatus;
+  if (!TempOpen) return dos::kFileNotOpen;  // nothing composed since the last save
+  AppendChar('\0');
+  ErrorWord result = WriteError;
+  if (result == 0 && !MessageFile->Close()) result = LastWriteError();
+  if (result == 0) result = RenameIntoPlace();
+  if (result != 0) {
+    // An incomplete message is not kept, under any name.
+    DiscardTemp();
+    return result;
+  }
+  TempOpen = false;
+  return 0;
+}
+
+// Number 1 is never given: tossers keep 1.msg as their high-water mark and
+// overwrite it. Another program may take a number between the scan and the
+// rename; the rename then finds the name taken, and the next number is tried
+// after a fresh scan, a bounded number of times.
+ErrorWord MsgDirArea::RenameIntoPlace() {
+  const auto nextFree = [this] { return std::max(HighestNumber() + 1, 2); };
+  std::int32_t n = nextFree();
+  if (core::FileExists(MessageFileName(n))) {
+    RescanNumbers();
+    n = nextFree();
+  }
+  platform::Env& env = platform::CurrentEnv();
+  const unsigned attempts = core::CurrentRetrySettings().RetryCount;
+  for (unsigned attempt = 1;; ++attempt) {
+    if (n > kHighestNumber) return kMsgNumbersExhausted;
+    const std::string target = MessageFileName(n);
+    const platform::DosError code = env.Rename(TempName, target);
+    if (code == dos::kOk) {
+      UsedNumbers.set(n);
+      CurrentNumber = n;
+      return 0;
+    }
+    const bool taken = code == dos::kAccessDenied && core::FileExists(target);
+    if (!taken || attempt >= attempts) return code;
+    RescanNumbers();
+    n = std::max(nextFree(), n + 1);
+  }
+}
+
+}  // namespace msgbase

@@ -1,0 +1,188 @@
+// The *.MSG store: a message area kept as a directory of numbered FidoNet
+// stored messages (12.msg: a 190-byte header, then the text ended by a NUL).
+// A new message is composed in a temporary file of the directory and renamed
+// to its number only when complete, so tossers and readers never see half a
+// message. The store takes no lock; numbers taken by other programs are
+// noticed at the rename.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/buffered_file.h"
+#include "msgbase/message_area.h"
+#include "msgbase/msg_dir_layout.h"
+
+namespace msgbase {
+
+// Error words and file states of the store.
+inline constexpr ErrorWord kMsgAreaMissing = 500;        // OpenArea: no such directory
+inline constexpr ErrorWord kMsgAreaNotMade = 1;          // CreateArea: directory not there after
+inline constexpr ErrorWord kMsgFileMissing = 200;        // ReadHeader: no file for the number
+inline constexpr ErrorWord kMsgFileUnopenable = 1000;    // ReadHeader: the file cannot be opened
+inline constexpr ErrorWord kMsgNoTempName = 1001;        // BeginNewMessage: no temporary name
+inline constexpr ErrorWord kMsgTempUnopenable = 1002;    // BeginNewMessage: cannot open it
+inline constexpr ErrorWord kMsgNumbersExhausted = 1003;  // SaveMessage: no number up to 31999 free
+
+class MsgDirArea : public MessageArea {
+ public:
+  MsgDirArea();
+  ~MsgDirArea() override;  // closes a read message, erases an unsaved one
+  MsgDirArea(const MsgDirArea&) = delete;
+  MsgDirArea& operator=(const MsgDirArea&) = delete;
+
+  void AssignPath(std::string_view path) override;
+  ErrorWord OpenArea() override;
+  ErrorWord CloseArea() override;
+  ErrorWord CreateArea(std::uint16_t maxMsgs, std::uint16_t keepDays) override;
+  bool AreaExists() override;
+  void PutDestAddr(const FidoAddress& addr) override;
+  void PutOrigAddr(const FidoAddress& addr) override;
+  void PutFromName(std::string_view s) override;
+  void PutToName(std::string_view s) override;
+  void PutSubject(std::string_view s) override;
+  void PutCost(std::uint16_t cost) override;
+  void PutReplyTo(std::int32_t n) override;
+  void PutFirstReply(std::int32_t n) override;
+  void PutDateText(std::string_view s) override;
+  void PutTimeText(std::string_view s) override;
+  void MarkLocal(bool on) override;
+  void MarkHold(bool on) override;
+  void MarkReceived(bool on) override;
+  void MarkPrivate(bool on) override;
+  void MarkCrash(bool on) override;
+  void MarkDirect(bool on) override;
+  void MarkKillSent(bool on) override;
+  void MarkSent(bool on) override;
+  void MarkFileAttach(bool on) override;
+  void MarkReceiptRequest(bool on) override;
+  void MarkAuditRequest(bool on) override;
+  void MarkIsReceipt(bool on) override;
+  void MarkFileRequest(bool on) override;
+  void AppendText(std::string_view s) override;
+  void AppendChar(char c) override;
+  void AppendLine(std::string_view s) override;
+  ErrorWord SaveMessage() override;
+  char NextChar() override;
+  bool AtTextEnd() override;
+  std::string NextLine(std::uint16_t maxLen) override;
+  std::string MsgIdText() override;
+  std::string FromName() override;
+  std::string ToName() override;
+  std::string Subject() override;
+  std::uint16_t Cost() override;
+  std::string DateText() override;
+  std::string TimeText() override;
+  std::int32_t ReplyTo() override;
+  std::int32_t FirstReply() override;
+  std::int32_t MsgNumber() override;
+  void OrigAddr(FidoAddress& addr) override;
+  void DestAddr(FidoAddress& addr) override;
+  bool HasLocal() override;
+  bool HasHold() override;
+  bool HasCrash() override;
+  bool HasDirect() override;
+  bool HasKillSent() override;
+  bool HasSent() override;
+  bool HasFileAttach() override;
+  bool HasReceiptRequest() override;
+  bool HasAuditRequest() override;
+  bool HasIsReceipt() override;
+  bool HasFileRequest() override;
+  bool HasReceived() override;
+  bool HasPrivate() override;
+  bool IsRemoved() override;
+  bool HasEcho() override;
+  std::int32_t Bookmark() override;
+  void GoToBookmark(std::int32_t b) override;
+  void ReadHeader() override;
+  void RewindText() override;
+  void BeginNewMessage() override;
+  void FindFrom(std::int32_t n) override;
+  void FindNext() override;
+  void FindPrevious() override;
+  bool FindOk() override;
+  void FindAddressedFirst(std::string_view name, std::string_view alias) override;
+  void FindAddressedNext() override;
+  bool FindAddressedOk() override;
+  std::int32_t HighestNumber() override;
+  void RewriteHeader() override;
+  void DeleteMessage() override;
+  std::int32_t MessageCount() override;
+  std::int32_t LastReadOf(std::int32_t user) override;
+  void StoreLastRead(std::int32_t user, std::int32_t value) override;
+  std::int32_t TextPosition() override;
+  void SetTextPosition(std::int32_t p) override;
+
+  // The zone given to addresses read from a header without an INTL line.
+  void PutDefaultZone(std::uint16_t zone);
+
+ private:
+  static constexpr std::int32_t kHighestNumber = 31999;
+
+  // Area and numbering (msg_dir_area.cc).
+  std::string MessageFileName(std::int32_t n) const;
+  bool IsUsed(std::int32_t n) const;
+  void RescanNumbers();
+  ErrorWord RenameIntoPlace();
+  void DiscardTemp();
+  void CloseMessageFile();
+
+  // Bytes of the message file.
+  std::string ReadBytesAt(std::int32_t position, std::int32_t count);
+  void WriteBytesAt(std::int32_t position, std::string_view bytes);
+  std::uint8_t ReadByteAt(std::int32_t position);
+  std::uint16_t ReadWordAt(std::int32_t position);
+  std::string ReadStringAt(std::int32_t position, std::int32_t maxLen);
+  void WriteWordAt(std::int32_t position, std::uint16_t w);
+  void WriteStringAt(std::int32_t position, std::string_view s);
+  void MarkAttribute(std::uint16_t mask, bool on);
+  bool HasAttribute(std::uint16_t mask);
+  void EndOpenLine();
+
+  // Reading (msg_dir_reading.cc).
+  void SearchUpFrom(std::int64_t first);
+  bool ParseDateField();
+  void ParseControlLine(std::string_view line);
+  void ParseIntlLine(std::string_view line);
+  void ParsePointLines(std::string_view line);
+  void ParseFlagsLine(std::string_view line);
+  void ParseMsgIdLine(std::string_view line);
+
+  // The message being composed or read. Replaced by a fresh one when an
+  // unsaved message is thrown away, so that bytes whose write failed are
+  // dropped with it instead of being retried into the next file.
+  std::optional<core::BufferedFile> MessageFile;
+  std::int32_t TextPos = msgfile::kHeaderSize;
+  std::string TempName;
+  bool TempOpen = false;
+  bool MsgOpen = false;
+  ErrorWord FileStatus = 0;
+  // First failed write of the message being composed; SaveMessage returns it.
+  ErrorWord WriteError = 0;
+  std::string AreaPath;
+  FidoAddress Dest;
+  FidoAddress Orig;
+  std::int32_t TextStart = msgfile::kHeaderSize;
+  std::int32_t TextEnd = 0;
+  std::int32_t MsgSize = 0;
+  std::uint16_t DefaultZone = 1;
+  std::string DateStr;
+  std::string TimeStr;
+  bool AtEnd = false;
+  std::int32_t CurrentNumber = 0;
+  std::string SearchName;
+  std::string SearchAlias;
+  bool DirectFlag = false;
+  std::string LastMsgId;
+  std::bitset<kHighestNumber + 1> UsedNumbers;
+  // Names as the scan found them, so a message named 12.Msg by another
+  // program is opened directly instead of by listing the directory again.
+  std::map<std::int32_t, std::string> FoundNames;
+};
+
+}  // namespace msgbase

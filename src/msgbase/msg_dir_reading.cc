@@ -1,0 +1,382 @@
+// The *.MSG store's reading side: moving between message numbers, the header
+// and its date text, the control lines in the text, the text itself as
+// characters or word-wrapped lines, the addressed search and the per-user
+// last-read numbers of the file LastRead.
+#include <algorithm>
+
+#include "core/file_layer.h"
+#include "core/text.h"
+#include "msgbase/msg_dir_area.h"
+#include "msgbase/msg_dir_layout.h"
+
+namespace msgbase {
+
+using namespace msgfile;
+
+namespace {
+
+constexpr std::size_t kMaxControlLine = 255;
+constexpr std::size_t kMaxSearchName = 35;
+constexpr std::int32_t kMaxLineChunk = 255;
+
+// What a header date that cannot be read shows.
+constexpr const char* kUnreadableDate = "09-06-89";
+constexpr const char* kUnreadableTime = "19:76";
+
+bool StartsWithKeyword(std::string_view line, std::string_view keyword) {
+  return core::UpperCase(line.substr(0, keyword.size())) == keyword;
+}
+
+std::string Word(std::string_view line, int n) {
+  return core::TrimChar(core::ExtractWord(line, n), ' ');
+}
+
+// The zone of an address text zone:net/node; false when there is none.
+bool ZoneOf(std::string_view address, std::uint16_t& zone) {
+  const std::size_t colon = address.find(':');
+  std::int32_t value = 0;
+  if (colon == std::string_view::npos || !core::TextToLong(address.substr(0, colon), value)) {
+    return false;
+  }
+  zone = static_cast<std::uint16_t>(value);
+  return true;
+}
+
+// "JAN" to "DEC" in any case give 1 to 12; anything else 0.
+int MonthFromName(std::string_view name) {
+  static constexpr const char* kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                            "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  const std::string upper = core::UpperCase(name);
+  for (int month = 1; month <= 12; ++month) {
+    if (upper == kMonths[month - 1]) return month;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// Positioning.
+
+void MsgDirArea::FindFrom(std::int32_t n) { SearchUpFrom(n); }
+
+void MsgDirArea::FindNext() { SearchUpFrom(static_cast<std::int64_t>(CurrentNumber) + 1); }
+
+void MsgDirArea::FindPrevious() {
+  std::int64_t n =
+      std::min<std::int64_t>(static_cast<std::int64_t>(CurrentNumber) - 1, kHighestNumber);
+  while (n >= 1 && !UsedNumbers[static_cast<std::size_t>(n)]) --n;
+  CurrentNumber = n >= 1 ? static_cast<std::int32_t>(n) : 0;
+}
+
+// The first used number from `first` on; 0 when there is none.
+void MsgDirArea::SearchUpFrom(std::int64_t first) {
+  std::int64_t n = std::max<std::int64_t>(first, 1);
+  while (n <= kHighestNumber && !UsedNumbers[static_cast<std::size_t>(n)]) ++n;
+  CurrentNumber = n <= kHighestNumber ? static_cast<std::int32_t>(n) : 0;
+}
+
+bool MsgDirArea::FindOk() { return CurrentNumber != 0; }
+std::int32_t MsgDirArea::Bookmark() { return CurrentNumber; }
+void MsgDirArea::GoToBookmark(std::int32_t b) { CurrentNumber = b; }
+std::int32_t MsgDirArea::MsgNumber() { return CurrentNumber; }
+bool MsgDirArea::IsRemoved() { return !core::FileExists(MessageFileName(CurrentNumber)); }
+bool MsgDirArea::HasEcho() { return true; }
+
+// The header.
+
+void MsgDirArea::ReadHeader() {
+  DirectFlag = false;
+  if (MsgOpen) CloseMessageFile();
+  if (TempOpen) DiscardTemp();  // a message being composed is thrown away
+  LineOpen = false;
+  // A number without a readable file shows empty texts, not the last message's.
+  DateStr.clear();
+  TimeStr.clear();
+
+  const std::string name = MessageFileName(CurrentNumber);
+  FileStatus = core::FileExists(name) ? 0 : kMsgFileMissing;
+  if (FileStatus == 0) {
+    if (MessageFile->Open(name, core::ModeReadWriteShared)) {
+      MsgOpen = true;
+    } else {
+      FileStatus = kMsgFileUnopenable;
+    }
+  }
+  AtEnd = false;
+  MsgSize = MsgOpen ? std::max(MessageFile->FileSize(), 0) : 0;
+  TextEnd = 0;
+  TextStart = kHeaderSize;
+  LastMsgId.clear();
+
+  // Zones and points are not taken from the header words: only the default
+  // zone and the control lines give them.
+  Dest = {DefaultZone, ReadWordAt(kDestNetOffset), ReadWordAt(kDestNodeOffset), 0};
+  Orig = {DefaultZone, ReadWordAt(kOrigNetOffset), ReadWordAt(kOrigNodeOffset), 0};
+  TextPos = TextStart;
+  if (FileStatus != 0) return;
+
+  if (!ParseDateField()) {
+    DateStr = kUnreadableDate;
+    TimeStr = kUnreadableTime;
+  }
+
+  // The text ends at its NUL; every line before it that a carriage return
+  // ends may be a control line.
+  const std::string text = ReadBytesAt(kHeaderSize, MsgSize - kHeaderSize);
+  const std::size_t nul = text.find('\0');
+  const std::string_view body = std::string_view(text).substr(0, nul);
+  TextEnd = nul == std::string::npos ? MsgSize : kHeaderSize + static_cast<std::int32_t>(nul);
+  for (std::size_t start = 0, cr; (cr = body.find('\r', start)) != std::string_view::npos;
+       start = cr + 1) {
+    ParseControlLine(body.substr(start, std::min(cr - start, kMaxControlLine)));
+  }
+  MsgSize = TextEnd;
+  RewindText();
+}
+
+void MsgDirArea::RewindText() {
+  TextStart = kHeaderSize;
+  TextPos = TextStart;
+  AtEnd = false;
+  LineOpen = false;
+}
+
+// The header's date field in the layouts that mailers and editors write:
+//   "07 Mar 96  14:05:33"  FidoNet standard
+//   "07 Mar 96 14:05"      one blank before the time
+//   "Thu  7 Mar 96 14:05"  weekday first
+//   "07-03-1996 14:05"     day-month-year
+bool MsgDirArea::ParseDateField() {
+  const std::string field = ReadStringAt(kDateOffset, 20);
+  if (core::TrimChar(field, ' ').empty()) return false;
+  const std::string s = core::PadRight(field, ' ', 20);
+  std::string day;
+  std::string monthName;
+  std::string year;
+  if (s[2] == ' ') {
+    day = s.substr(0, 2);
+    monthName = s.substr(3, 3);
+    year = s.substr(7, 2);
+    TimeStr = s[10] == ' ' ? s.substr(11, 5) : s.substr(10, 5);
+  } else if (s[3] == ' ') {
+    day = s.substr(4, 2);
+    monthName = s.substr(7, 3);
+    year = s.substr(11, 2);
+    TimeStr = s.substr(14, 5);
+  } else if (s[2] == '-') {
+    DateStr = s.substr(3, 3) + s.substr(0, 3) + s.substr(8, 2);
+    TimeStr = s.substr(11, 5);
+  } else {
+    return false;
+  }
+  if (!monthName.empty()) {
+    DateStr =
+        core::PadLeft(core::LongToStr(MonthFromName(monthName)), '0', 2) + "-" + day + "-" + year;
+  }
+  // A day or hour written with a leading blank gets a leading zero.
+  std::replace(DateStr.begin(), DateStr.end(), ' ', '0');
+  std::replace(TimeStr.begin(), TimeStr.end(), ' ', '0');
+  return DateStr.size() == 8 && TimeStr.size() == 5;
+}
+
+// Control lines.
+
+void MsgDirArea::ParseControlLine(std::string_view line) {
+  if (!line.empty() && line[0] == '\n') line.remove_prefix(1);  // of a CR LF pair
+  if (line.empty() || line[0] != '\x01') return;
+  line.remove_prefix(1);
+  ParseIntlLine(line);
+  ParsePointLines(line);
+  ParseFlagsLine(line);
+  ParseMsgIdLine(line);
+}
+
+// INTL destination origin, each zone:net/node. A zone that is not a number
+// leaves the default zone in place.
+void MsgDirArea::ParseIntlLine(std::string_view line) {
+  if (!StartsWithKeyword(line, "INTL")) return;
+  ZoneOf(Word(line, 2), Dest.Zone);
+  ZoneOf(Word(line, 3), Orig.Zone);
+}
+
+void MsgDirArea::ParsePointLines(std::string_view line) {
+  std::uint16_t* point = StartsWithKeyword(line, "TOPT")   ? &Dest.Point
+                         : StartsWithKeyword(line, "FMPT") ? &Orig.Point
+                                                           : nullptr;
+  std::int32_t value = 0;
+  if (point != nullptr && core::TextToLong(Word(line, 2), value)) {
+    *point = static_cast<std::uint16_t>(value);
+  }
+}
+
+void MsgDirArea::ParseFlagsLine(std::string_view line) {
+  if (StartsWithKeyword(line, "FLAGS") && core::UpperCase(line).find("DIR") != std::string::npos) {
+    DirectFlag = true;
+  }
+}
+
+// MSGID: origin-address serial
+void MsgDirArea::ParseMsgIdLine(std::string_view line) {
+  if (StartsWithKeyword(line, "MSGID:")) LastMsgId = Word(line, 2) + " " + Word(line, 3);
+}
+
+// Header getters.
+
+std::string MsgDirArea::FromName() { return ReadStringAt(kFromOffset, kFromLength); }
+std::string MsgDirArea::ToName() { return ReadStringAt(kToOffset, kToLength); }
+std::string MsgDirArea::Subject() { return ReadStringAt(kSubjectOffset, kSubjectLength); }
+std::uint16_t MsgDirArea::Cost() { return ReadWordAt(kCostOffset); }
+std::string MsgDirArea::DateText() { return DateStr; }
+std::string MsgDirArea::TimeText() { return TimeStr; }
+std::int32_t MsgDirArea::ReplyTo() { return ReadWordAt(kReplyToOffset); }
+std::int32_t MsgDirArea::FirstReply() { return ReadWordAt(kFirstReplyOffset); }
+void MsgDirArea::OrigAddr(FidoAddress& addr) { addr = Orig; }
+void MsgDirArea::DestAddr(FidoAddress& addr) { addr = Dest; }
+std::string MsgDirArea::MsgIdText() { return LastMsgId; }
+
+bool MsgDirArea::HasLocal() { return HasAttribute(kLocal); }
+bool MsgDirArea::HasHold() { return HasAttribute(kHold); }
+bool MsgDirArea::HasCrash() { return HasAttribute(kCrash); }
+bool MsgDirArea::HasDirect() { return DirectFlag; }
+bool MsgDirArea::HasKillSent() { return HasAttribute(kKillSent); }
+bool MsgDirArea::HasSent() { return HasAttribute(kSent); }
+bool MsgDirArea::HasFileAttach() { return HasAttribute(kFileAttach); }
+bool MsgDirArea::HasReceiptRequest() { return HasAttribute(kReceiptRequest); }
+bool MsgDirArea::HasAuditRequest() { return HasAttribute(kAuditRequest); }
+bool MsgDirArea::HasIsReceipt() { return HasAttribute(kIsReceipt); }
+bool MsgDirArea::HasFileRequest() { return HasAttribute(kFileRequest); }
+bool MsgDirArea::HasReceived() { return HasAttribute(kReceived); }
+bool MsgDirArea::HasPrivate() { return HasAttribute(kPrivate); }
+
+// The text.
+
+char MsgDirArea::NextChar() {
+  const std::uint8_t byte = TextPos < MsgSize ? ReadByteAt(TextPos) : 0;
+  if (byte == 0) {
+    AtEnd = true;
+    return 0;
+  }
+  ++TextPos;
+  return static_cast<char>(byte);
+}
+
+bool MsgDirArea::AtTextEnd() { return AtEnd; }
+std::int32_t MsgDirArea::TextPosition() { return TextPos; }
+void MsgDirArea::SetTextPosition(std::int32_t p) { TextPos = p; }
+
+// The next line of at most maxLen characters. A line ends at a carriage
+// return (LineOpen cleared), at a soft carriage return (141) or the end of the
+// text (LineOpen stays set), or is wrapped after its last blank that fits; a
+// word longer than the whole line is cut hard. After a cut line one leading
+// blank is dropped. Line feeds are ignored.
+std::string MsgDirArea::NextLine(std::uint16_t maxLen) {
+  // A width of 0 could never take a character, so the text would never end.
+  const std::size_t limit = std::clamp<std::uint16_t>(maxLen, 1, 254);
+  bool skipBlank = LineOpen;
+  LineOpen = true;
+
+  // Bytes after the NUL are not text, so the chunk stops at the text's end.
+  const std::string chunk =
+      TextPos < MsgSize ? ReadBytesAt(TextPos, std::min(kMaxLineChunk, MsgSize - TextPos)) : "";
+  if (chunk.empty()) {
+    AtEnd = true;
+    return {};
+  }
+
+  std::string line;
+  std::size_t lastBlank = 0;
+  std::int32_t blankPos = 0;
+  std::size_t i = 0;  // the byte in hand
+  bool finished = false;
+  while (line.size() < limit && !finished) {
+    const char ch = chunk[i];
+    switch (static_cast<std::uint8_t>(ch)) {
+      case 0:
+      case '\n':
+        break;
+      case '\r':
+        finished = true;
+        LineOpen = false;
+        break;
+      case 141:  // soft carriage return
+        finished = true;
+        break;
+      case ' ':
+        if (!skipBlank || !line.empty()) {
+          line += ch;
+          lastBlank = line.size();
+          blankPos = TextPos + static_cast<std::int32_t>(i) + 1;
+        } else {
+          skipBlank = false;
+        }
+        break;
+      default:
+        line += ch;
+    }
+    // A chunk used up ends the line; the next call goes on after its last byte.
+    if (!finished && ++i == chunk.size()) finished = true;
+  }
+
+  if (finished) {
+    TextPos += static_cast<std::int32_t>(std::min(i + 1, chunk.size()));
+  } else if (lastBlank > 0) {
+    // The word that did not fit starts the next line.
+    line.resize(lastBlank);
+    TextPos = blankPos;
+  } else {
+    TextPos += static_cast<std::int32_t>(i);
+  }
+  return core::TrimRightChar(line, ' ');
+}
+
+// Addressed search: messages to the user's name or alias that have not been
+// received yet.
+
+void MsgDirArea::FindAddressedFirst(std::string_view name, std::string_view alias) {
+  SearchName = core::UpperCase(name.substr(0, kMaxSearchName));
+  SearchAlias = core::UpperCase(alias.substr(0, kMaxSearchName));
+  CurrentNumber = 0;
+  FindAddressedNext();
+}
+
+void MsgDirArea::FindAddressedNext() {
+  FindNext();
+  bool found = false;
+  while (CurrentNumber != 0 && !found) {
+    ReadHeader();
+    const std::string to = core::UpperCase(ToName());
+    found = (to == SearchAlias || to == SearchName) && !HasReceived();
+    if (!found) FindNext();
+  }
+}
+
+bool MsgDirArea::FindAddressedOk() { return FindOk(); }
+
+// Last-read numbers: LastRead in the area directory, one 16-bit number per
+// user record, user u at offset 2u; entries beyond the end read as 0.
+
+std::int32_t MsgDirArea::LastReadOf(std::int32_t user) {
+  if (user < 0) return 0;
+  const std::string name = AreaPath + "LastRead";
+  const std::int64_t position = 2 * static_cast<std::int64_t>(user);
+  std::uint8_t entry[2] = {0, 0};
+  if (core::FileSizeByName(name) < position + 2 ||
+      core::ReadFileAt(name, entry, 2, position) != 0) {
+    return 0;
+  }
+  return entry[0] | entry[1] << 8;
+}
+
+void MsgDirArea::StoreLastRead(std::int32_t user, std::int32_t value) {
+  if (user < 0) return;
+  const std::string name = AreaPath + "LastRead";
+  const std::int64_t position = 2 * static_cast<std::int64_t>(user);
+  if (core::FileSizeByName(name) < position + 2) core::ExtendFile(name, position + 2);
+  std::uint8_t entry[2] = {0, 0};
+  if (core::ReadFileAt(name, entry, 2, position) != 0) return;
+  entry[0] = static_cast<std::uint8_t>(value & 0xFF);
+  entry[1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+  core::WriteFileAt(name, entry, 2, position);
+}
+
+}  // namespace msgbase
