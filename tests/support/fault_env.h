@@ -20,6 +20,30 @@
 
 namespace testsupport {
 
+// The kinds of call a fault can be set on.
+enum class Op {
+  ResolvePath,
+  FindFirst,
+  FindNext,
+  Open,
+  Create,
+  CreateNew,
+  Close,
+  Seek,
+  Tell,
+  Read,
+  Write,
+  Truncate,
+  FileSize,
+  Lock,
+  Unlock,
+  Rename,
+  Erase,
+  MakeDir,
+  CreateTemp,
+};
+inline constexpr std::size_t kOpCount = static_cast<std::size_t>(Op::CreateTemp) + 1;
+
 // Forwards every call to `inner`; the base of the stand-ins below.
 class ForwardingEnv : public platform::Env {
  public:
@@ -56,36 +80,17 @@ class ForwardingEnv : public platform::Env {
   void SleepMs(std::uint32_t milliseconds) override;
 
  protected:
+  // Called before each file or directory call of kind `op` is forwarded; a
+  // code other than 0 makes the call fail with it instead. A failed call does
+  // nothing (no handle, nothing read or written, nothing renamed), except
+  // Close, which still closes the file: a host close that reports an error
+  // has released the handle all the same.
+  virtual platform::DosError Intercept(Op) { return 0; }
+
   platform::Env& inner_;
 };
 
-// The kinds of call a fault can be set on.
-enum class Op {
-  ResolvePath,
-  FindFirst,
-  FindNext,
-  Open,
-  Create,
-  CreateNew,
-  Close,
-  Seek,
-  Tell,
-  Read,
-  Write,
-  Truncate,
-  FileSize,
-  Lock,
-  Unlock,
-  Rename,
-  Erase,
-  MakeDir,
-  CreateTemp,
-};
-inline constexpr std::size_t kOpCount = static_cast<std::size_t>(Op::CreateTemp) + 1;
-
-// A failed call does nothing and reports the code (no handle, nothing read or
-// written, nothing renamed), except Close, which still closes the file: a
-// host close that reports an error has released the handle all the same.
+// Fails chosen calls, counting calls of each kind.
 class FaultInjectingEnv : public ForwardingEnv {
  public:
   explicit FaultInjectingEnv(platform::Env& inner) : ForwardingEnv(inner) {}
@@ -100,31 +105,8 @@ class FaultInjectingEnv : public ForwardingEnv {
   // How many calls have been made to fail so far.
   int FaultsInjected() const { return injected_; }
 
-  platform::DosError ResolvePath(std::string_view path, std::string& hostPath) override;
-  platform::DosError FindFirst(std::string_view pattern, std::uint8_t attributeMask,
-                               platform::DirSearch& search, platform::DirEntry& found) override;
-  platform::DosError FindNext(platform::DirSearch& search, platform::DirEntry& found) override;
-  platform::DosError Open(std::string_view path, std::uint8_t openMode,
-                          platform::FileHandle& handle) override;
-  platform::DosError Create(std::string_view path, platform::FileHandle& handle) override;
-  platform::DosError CreateNew(std::string_view path, platform::FileHandle& handle) override;
-  platform::DosError Close(platform::FileHandle handle) override;
-  platform::DosError Seek(platform::FileHandle handle, std::int64_t position) override;
-  platform::DosError Tell(platform::FileHandle handle, std::int64_t& position) override;
-  platform::DosError Read(platform::FileHandle handle, void* buffer, std::size_t count,
-                          std::size_t& got) override;
-  platform::DosError Write(platform::FileHandle handle, const void* buffer, std::size_t count,
-                           std::size_t& written) override;
-  platform::DosError Truncate(platform::FileHandle handle) override;
-  platform::DosError FileSize(platform::FileHandle handle, std::int64_t& size) override;
-  platform::DosError LockRegion(platform::FileHandle handle, std::int64_t offset,
-                                std::int64_t length) override;
-  platform::DosError UnlockRegion(platform::FileHandle handle, std::int64_t offset,
-                                  std::int64_t length) override;
-  platform::DosError Rename(std::string_view from, std::string_view to) override;
-  platform::DosError Erase(std::string_view path) override;
-  platform::DosError MakeDir(std::string_view path) override;
-  platform::DosError CreateTempFile(std::string_view dir, std::string& name) override;
+ protected:
+  platform::DosError Intercept(Op op) override;
 
  private:
   struct Fault {
@@ -133,9 +115,6 @@ class FaultInjectingEnv : public ForwardingEnv {
     platform::DosError code = 0;
   };
   static std::size_t Index(Op op) { return static_cast<std::size_t>(op); }
-  // Counts the call; the code it must fail with, or 0 to let it through.
-  platform::DosError Injected(Op op);
-
   std::array<int, kOpCount> calls_ = {};
   std::array<std::optional<Fault>, kOpCount> faults_ = {};
   int injected_ = 0;
