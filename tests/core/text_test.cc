@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstring>
 
+#include "../support/fault_env.h"
+
 namespace core {
 namespace {
 
@@ -207,6 +209,26 @@ TEST(FormatDateTimeTest, ReplacesTokensInPlace) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(FormatDateTime(c.pattern, c.fields), c.expected) << c.pattern;
+}
+
+TEST(ClockTextTest, TodayFromTheClock) {
+  testsupport::FakeClockEnv clock(platform::CurrentEnv());
+  platform::ScopedEnv scoped(clock);
+  struct Case {
+    platform::LocalDateTime now;
+    std::string longDate;
+    DateTimeFields packed;
+  } cases[] = {
+      {{2026, 12, 21, 1, 13, 5, 7, 99}, "Monday December 21, 2026", {2026, 12, 21, 13, 5, 6}},
+      {{2001, 1, 9, 2, 0, 0, 59, 0}, "Tuesday January 9, 2001", {2001, 1, 9, 0, 0, 58}},
+      {{1999, 5, 1, 6, 23, 59, 0, 0}, "Saturday May 1, 1999", {1999, 5, 1, 23, 59, 0}},
+      {{2000, 2, 27, 0, 12, 0, 0, 0}, "Sunday February 27, 2000", {2000, 2, 27, 12, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    clock.SetNow(c.now);
+    EXPECT_EQ(LongDateText(), c.longDate);
+    EXPECT_EQ(UnpackDateTime(PackedNow()), c.packed) << c.longDate;
+  }
 }
 
 }  // namespace
