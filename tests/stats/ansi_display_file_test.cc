@@ -1,0 +1,154 @@
+#include "stats/ansi_display_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace stats {
+namespace {
+
+std::string N(int count, char ch) { return std::string(static_cast<std::size_t>(count), ch); }
+
+const std::string E = "\x1b";
+
+struct Values {
+  std::string lastIn, lastOut;  // 93 bytes each
+  std::string callsIn, callsOut, bbsCalls, filesReceived, filesSent, filesRequested, kbReceived,
+      kbSent;  // 28 characters, 27 for bbsCalls
+};
+
+// The 26 lines of the file, from the line table, each without its CR LF.
+std::vector<std::string> ExpectedLines(const Values& v) {
+  const std::string C4 = "\xC4", DF = "\xDF";
+  return {
+      E + "[?7h" + E + "[40m" + E + "[2J" + E + "[0;34m" + "\xDA" + N(55, '\xC4') + E + "[s",
+      E + "[u" + N(20, '\xC4') + "\xBF" + E + "[2;1H" + "\xB3" + " " + E +
+          "[1;36mThe last call received was from" + E + "[0;36m" + E + "[s",
+      E + "[u:" + E + "[42C" + E + "[34m" + "\xB3" + E + "[1;30m" + "\xDB" + E + "[3;1H" + E +
+          "[0;34m" + "\xB3" + " " + E + "[1;37m" + v.lastIn + " " + E + "[s",
+      E + "[u" + E + "[0;34m" + "\xB3" + E + "[1;30m" + "\xDB" + E + "[4;1H" + E + "[0;34m" +
+          "\xC0" + N(39, '\xC4') + E + "[s",
+      E + "[u" + N(36, '\xC4') + "\xD9" + E + "[1;30m" + "\xDB" + E + "[5;1H " + N(22, '\xDF') +
+          E + "[s",
+      E + "[u" + N(55, '\xDF') + E + "[6;1H" + E + "[0;34m" + "\xDA" + N(5, '\xC4') + E + "[s",
+      E + "[u" + N(70, '\xC4') + "\xBF",
+      E + "[7;1H" + "\xB3" + " " + E + "[1;36mThe last call made was to" + E + "[0;36m:" + E +
+          "[48C" + E + "[34m" + "\xB3" + E + "[1;30m" + "\xDB" + E + "[8;1H" + E + "[s",
+      E + "[u" + E + "[0;34m" + "\xB3" + " " + E + "[1;37m" + v.lastOut + " " + E + "[s",
+      E + "[u" + E + "[0;34m" + "\xB3" + E + "[1;30m" + "\xDB" + E + "[9;1H" + E + "[0;34m" +
+          "\xC0" + N(44, '\xC4') + E + "[s",
+      E + "[u" + N(31, '\xC4') + "\xD9" + E + "[1;30m" + "\xDB" + E + "[10;1H " + N(26, '\xDF') +
+          E + "[s",
+      E + "[u" + N(51, '\xDF') + E + "[11;1H" + E + "[0;34m" + "\xDA" + N(8, '\xC4') + E + "[s",
+      E + "[u" + N(67, '\xC4') + "\xBF",
+      E + "[12;1H" + "\xB3" + E + "[24C" + E + "[1;36mTotal calls in today " + E + "[30m- " + E +
+          "[37m" + v.callsIn + E + "[0;34m" + "\xB3" + E + "[1;30m" + "\xDB",
+      E + "[13;1H" + E + "[0;34m" + "\xB3" + E + "[23C" + E + "[1;36mTotal calls out today " + E +
+          "[30m- " + E + "[37m" + v.callsOut + E + "[0;34m" + "\xB3" + E + "[s",
+      E + "[u" + E + "[1;30m" + "\xDB" + E + "[14;1H" + E + "[0;34m" + "\xB3" + E + "[23C" + E +
+          "[1;36mTotal BBS calls today " + E + "[30m- " + E + "[37m" + v.bbsCalls + E + "[s",
+      E + "[u " + E + "[0;34m" + "\xB3" + E + "[1;30m" + "\xDB" + E + "[15;1H" + E + "[0;34m" +
+          "\xB3" + E + "[18C" + E + "[1;36mTotal files received today" + E + "[s",
+      E + "[u " + E + "[30m- " + E + "[37m" + v.filesReceived + E + "[0;34m" + "\xB3" + E +
+          "[1;30m" + "\xDB" + E + "[16;1H" + E + "[0;34m" + "\xB3" + E + "[22C" + E +
+          "[1;36mTotal files" + E + "[s",
+      E + "[u sent today " + E + "[30m- " + E + "[37m" + v.filesSent + E + "[0;34m" + "\xB3" + E +
+          "[1;30m" + "\xDB" + E + "[17;1H" + E + "[0;34m" + "\xB3" + E + "[23C" + E + "[1;36m" +
+          E + "[s",
+      E + "[uTotal files requested " + E + "[30m- " + E + "[37m" + v.filesRequested + E +
+          "[0;34m" + "\xB3" + E + "[1;30m" + "\xDB" + E + "[18;1H" + E + "[0;34m" + "\xB3" + E +
+          "[s",
+      E + "[u" + E + "[16C" + E + "[1;36mTotal K-Bytes received today " + E + "[30m- " + E +
+          "[37m" + v.kbReceived + E + "[0;34m" + "\xB3" + E + "[s",
+      E + "[u" + E + "[1;30m" + "\xDB" + E + "[19;1H" + E + "[0;34m" + "\xB3" + E + "[20C" + E +
+          "[1;36mTotal K-Bytes sent today " + E + "[30m- " + E + "[37m" + v.kbSent + E + "[s",
+      E + "[u" + E + "[0;34m" + "\xB3" + E + "[1;30m" + "\xDB" + E + "[20;1H" + E + "[0;34m" +
+          "\xC0" + N(36, '\xC4') + E + "[s",
+      E + "[u" + N(39, '\xC4') + "\xD9" + E + "[1;30m" + "\xDB" + E + "[21;1H " + N(18, '\xDF') +
+          E + "[s",
+      E + "[u" + N(59, '\xDF') + E + "[22;1H " + E + "[0m" + E + "[s",
+      E + "[uBrevlin v3.00",
+  };
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// " ", "- " in cyan-and-white, then bright white on black.
+const std::string kSeparator = " " + E + "[0;36;37m- " + E + "[1;37;40m";
+
+Values AllZero() {
+  const std::string zero = "0" + N(27, ' ');
+  return {kSeparator + N(70, ' '),
+          kSeparator + N(70, ' '),
+          zero,
+          zero,
+          "0" + N(26, ' '),
+          zero,
+          zero,
+          zero,
+          zero,
+          zero};
+}
+
+TEST(AnsiDisplayFile, SeparatorIs23BytesOfWhichThreeShow) { EXPECT_EQ(kSeparator.size(), 23u); }
+
+TEST(AnsiDisplayFile, CodeLinesOfEachBbsProgramFrameThe26Lines) {
+  struct Case {
+    std::uint8_t bbsType;
+    std::vector<std::string> first, last;
+  };
+  const std::vector<Case> cases = {
+      {0, {}, {}},
+      {2, {"%CL"}, {"%PA"}},
+      {6, {"\x0C"}, {"\x01"}},
+      {8, {"\x05\x0C\x02\x03"}, {"\x10"}},
+      {9, {}, {"@9"}},
+      {1, {"|CLS|"}, {"|pause|"}},  // Nexus: the ANSI file spells pause in lower case
+      {200, {}, {}},                // outside the table: as unlisted
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = c.first;
+    for (const std::string& line : ExpectedLines(AllZero())) lines.push_back(line);
+    lines.insert(lines.end(), c.last.begin(), c.last.end());
+    EXPECT_EQ(AnsiDisplayText(c.bbsType, LastCallRecord{}, DayStats{}, "3.00"), Join(lines))
+        << "BbsType " << int(c.bbsType);
+  }
+}
+
+TEST(AnsiDisplayFile, LastCallTextsAreCutAt93BytesAndCountersPadded) {
+  LastCallRecord node;
+  node.InName = N(30, 'n');
+  node.InSystem = N(52, 's');  // 30 + 23 + 52 = 105 bytes: the cut falls inside the system
+  node.OutName = "Jerry";
+  node.OutSystem = "0123456789012345678901234567890123456789ABCDEFGHIJ";  // only 35 show
+  DayStats today;
+  today.CallsIn = 65535;
+  today.CallsOut = 1;
+  today.BbsCalls = 22;
+  today.FilesReceived = 333;
+  today.FilesSent = 4444;
+  today.FilesRequested = 5;
+  today.BytesReceived = 1023;
+  today.BytesSent = 2048;
+
+  Values v;
+  v.lastIn = N(30, 'n') + kSeparator + N(40, 's');
+  v.lastOut = "Jerry" + kSeparator + "01234567890123456789012345678901234" + N(30, ' ');
+  v.callsIn = "65535" + N(23, ' ');
+  v.callsOut = "1" + N(27, ' ');
+  v.bbsCalls = "22" + N(25, ' ');
+  v.filesReceived = "333" + N(25, ' ');
+  v.filesSent = "4444" + N(24, ' ');
+  v.filesRequested = "5" + N(27, ' ');
+  v.kbReceived = "0" + N(27, ' ');
+  v.kbSent = "2" + N(27, ' ');
+  EXPECT_EQ(AnsiDisplayText(0, node, today, "3.00"), Join(ExpectedLines(v)));
+}
+
+}  // namespace
+}  // namespace stats

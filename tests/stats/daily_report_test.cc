@@ -1,0 +1,101 @@
+#include "stats/daily_report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../support/fault_env.h"
+#include "../support/temp_tree.h"
+
+namespace stats {
+namespace {
+
+using testsupport::FakeClockEnv;
+using testsupport::ScopedCurrentDir;
+using testsupport::ScopedVariable;
+using testsupport::TempTree;
+
+const std::string kToday = "Monday December 21, 2026";
+
+// Runs in a temporary current directory on drive C:, on December 21, 2026,
+// with a *.MSG area configured that does not exist.
+class DailyReportTest : public ::testing::Test {
+ protected:
+  DailyReportTest()
+      : cwd_(tree_.Root()), drive_("BREVLIN_DRIVE_C", tree_.Root().c_str()),
+        clock_(platform::CurrentEnv()), scoped_(clock_) {
+    platform::LocalDateTime now;
+    now.year = 2026;
+    now.month = 12;
+    now.day = 21;
+    now.weekday = 1;
+    now.hour = 8;
+    clock_.SetNow(now);
+    state_.Config = GeneratorDefaults();
+    state_.Config.MsgFormat = 1;
+    state_.Config.MsgBasePath = "C:\\NOAREA";
+  }
+
+  std::string Run() {
+    StatusScreen plain(StatusScreen::Output::kPlainLines, true);
+    ::testing::internal::CaptureStdout();
+    RunDailyReport(state_, plain);
+    return ::testing::internal::GetCapturedStdout();
+  }
+
+  TempTree tree_;
+  ScopedCurrentDir cwd_;
+  ScopedVariable drive_;
+  FakeClockEnv clock_;
+  platform::ScopedEnv scoped_;
+  RunState state_;
+};
+
+TEST_F(DailyReportTest, FirstRunRemembersTodayAndPostsNothing) {
+  EXPECT_EQ(Run(), "Daily report is not needed.\n");
+  EXPECT_EQ(tree_.ReadFile("brevlin.dat"), kToday + "\r\n");
+  EXPECT_EQ(clock_.Sleeps(), std::vector<std::uint32_t>{1000});
+}
+
+TEST_F(DailyReportTest, TheSameDayAgainDoesNothingAtAll) {
+  for (const std::string& content :
+       {kToday + "\r\n", kToday, kToday + "\x1A", kToday + "\nanything after the first line"}) {
+    tree_.WriteFile("BREVLIN.DAT", content);
+    EXPECT_EQ(Run(), "") << content;
+    EXPECT_EQ(tree_.ReadFile("BREVLIN.DAT"), content);
+  }
+  EXPECT_TRUE(clock_.Sleeps().empty());
+}
+
+TEST_F(DailyReportTest, AnyOtherDateTextMakesAReportAndRemembersToday) {
+  for (const std::string& content :
+       {std::string("Sunday December 20, 2026\r\n"), std::string("Friday December 4, 2026\r\n"),
+        std::string("monday december 21, 2026\r\n"), kToday + " \r\n", std::string()}) {
+    tree_.WriteFile("brevlin.dat", content);
+    EXPECT_EQ(Run(),
+              "Creating Daily Reports\n"
+              "Using A *.MSG Message Base\n"
+              "Unable to open FC:\\NOAREA\n")
+        << content;
+    // Recorded although the report could not be posted: it is not tried again today.
+    EXPECT_EQ(tree_.ReadFile("brevlin.dat"), kToday + "\r\n") << content;
+  }
+  EXPECT_EQ(std::vector<std::uint32_t>(clock_.Sleeps().begin(), clock_.Sleeps().begin() + 4),
+            (std::vector<std::uint32_t>{1000, 1000, 700, 1000}));
+}
+
+TEST_F(DailyReportTest, OnlyTheFirst255CharactersOfTheLineAreTheDate) {
+  tree_.WriteFile("brevlin.dat", std::string(300, 'x') + "\r\n");
+  EXPECT_EQ(ReadStoredDate(), std::string(255, 'x'));
+}
+
+using DailyReportDeathTest = DailyReportTest;
+
+TEST_F(DailyReportDeathTest, AStateFileThatCannotBeWrittenEndsTheRun) {
+  tree_.MakeDir("brevlin.dat/inside");  // a directory in its place
+  EXPECT_EXIT(Run(), ::testing::ExitedWithCode(5), "brevlin.dat");
+}
+
+}  // namespace
+}  // namespace stats
