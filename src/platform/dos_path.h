@@ -38,7 +38,9 @@ DosError ResolveDosPath(std::string_view path, std::string& hostPath);
 inline bool IsDosSeparator(char c) { return c == '\\' || c == '/'; }
 
 // a-z folded to A-Z, every other byte unchanged.
-inline char DosUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+inline char DosUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // A-Z folded to a-z, every other byte unchanged: the spelling of new names.
 std::string LowerCaseName(std::string_view name);

@@ -11,6 +11,7 @@ std::string JoinHostPath(const std::string& dir, const std::string& name);
 
 // Calls `visit` with each name in the host directory except "." and "..";
 // false when the directory cannot be listed.
-bool ListHostDirectory(const std::string& dir, const std::function<void(const std::string&)>& visit);
+bool ListHostDirectory(const std::string& dir,
+                       const std::function<void(const std::string&)>& visit);
 
 }  // namespace platform

@@ -13,7 +13,9 @@
 namespace platform {
 namespace {
 
-bool HasWildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+bool HasWildcards(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
 
 // `*` matches any run of characters, `?` exactly one, ignoring case; "*.*"
 // matches every name, with or without a dot.
@@ -27,7 +29,8 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
     if (p < pattern.size() && pattern[p] == '*') {
       starP = p++;
       starN = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || DosUpper(pattern[p]) == DosUpper(name[n]))) {
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || DosUpper(pattern[p]) == DosUpper(name[n]))) {
       ++p;
       ++n;
     } else if (starP != std::string_view::npos) {

@@ -54,14 +54,19 @@ TEST(Cp437, Utf8WithoutACp437ByteBecomesQuestionMarks) {
     std::string utf8;
     std::string cp437;
   } cases[] = {
-      {"Gr\xC3\xBC\xC3\x9F" "e", "Gr\x81\xE1" "e"},
-      {"\xE2\x82\xAC 5", "? 5"},          // no euro sign
-      {"a\xFF" "b", "a?b"},               // not UTF-8
-      {"\xC3", "?"},                      // cut short
-      {"\xE2\x94", "??"},                 // cut short, then a stray continuation byte
-      {"\xC0\xAF", "??"},                 // overlong '/'
-      {"\xED\xA0\x80", "???"},            // a surrogate
-      {"\xF0\x9F\x98\x80!", "?!"},        // outside the code page
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e",
+       "Gr\x81\xE1"
+       "e"},
+      {"\xE2\x82\xAC 5", "? 5"},  // no euro sign
+      {"a\xFF"
+       "b",
+       "a?b"},                      // not UTF-8
+      {"\xC3", "?"},                // cut short
+      {"\xE2\x94", "??"},           // cut short, then a stray continuation byte
+      {"\xC0\xAF", "??"},           // overlong '/'
+      {"\xED\xA0\x80", "???"},      // a surrogate
+      {"\xF0\x9F\x98\x80!", "?!"},  // outside the code page
   };
   for (const auto& c : cases) EXPECT_EQ(platform::Utf8ToCp437(c.utf8), c.cp437) << c.utf8;
 }

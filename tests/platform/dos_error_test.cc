@@ -40,10 +40,10 @@ TEST(DosError, MeaningsAreTheRuntimeTexts) {
     platform::DosError code;
     const char* meaning;
   } cases[] = {
-      {2, "file not found"},      {3, "path not found"},       {4, "too many open files"},
-      {5, "access denied"},       {15, "invalid drive"},       {33, "lock violation"},
-      {100, "disk read error"},   {101, "disk write error"},   {103, "file not open"},
-      {150, "disk write-protected"}, {1, "invalid function"},  {9999, "unknown error"},
+      {2, "file not found"},         {3, "path not found"},     {4, "too many open files"},
+      {5, "access denied"},          {15, "invalid drive"},     {33, "lock violation"},
+      {100, "disk read error"},      {101, "disk write error"}, {103, "file not open"},
+      {150, "disk write-protected"}, {1, "invalid function"},   {9999, "unknown error"},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::DosErrorMeaning(c.code), c.meaning) << c.code;
 }

@@ -67,7 +67,11 @@ TEST_F(DosPathTest, ResolvesDosPathsAgainstMappedDrives) {
       {"C:\\dup\\Two.Txt", dos::kOk, "c/dup/TWO.TXT"},
       // Name bytes above 127 are code page 437 in DOS, UTF-8 on the host.
       {"C:\\K\x94LN", dos::kOk, "c/K\xC3\xB6ln"},
-      {"C:\\\x8E" "BLE.TXT", dos::kOk, "c/\xC3\x84" "ble.txt"},
+      {"C:\\\x8E"
+       "BLE.TXT",
+       dos::kOk,
+       "c/\xC3\x84"
+       "ble.txt"},
       // DOS reads a path up to its first zero byte.
       {std::string("C:\\IM\\FD.SYS\0\\X", 15), dos::kOk, "c/IM/Fd.Sys"},
       // Errors.
@@ -126,7 +130,10 @@ TEST(DosPathNames, DriveLettersAndTheirVariables) {
 
 TEST(DosPathNames, CaseFoldingTouchesOnlyAsciiLetters) {
   EXPECT_EQ(platform::LowerCaseName("PRIVATE.JHR"), "private.jhr");
-  EXPECT_EQ(platform::LowerCaseName("\x8E" "BC[Z]"), "\x8E" "bc[z]");
+  EXPECT_EQ(platform::LowerCaseName("\x8E"
+                                    "BC[Z]"),
+            "\x8E"
+            "bc[z]");
   EXPECT_TRUE(platform::SameDosName("Fd.Sys", "FD.SYS"));
   EXPECT_FALSE(platform::SameDosName("\x84", "\x8E"));  // ä and Ä stay distinct
   EXPECT_FALSE(platform::SameDosName("FD.SY", "FD.SYS"));

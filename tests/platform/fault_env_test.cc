@@ -12,8 +12,8 @@ namespace {
 namespace dos = platform::dos;
 using platform::DosError;
 using platform::FileHandle;
-using testsupport::FaultInjectingEnv;
 using testsupport::FakeClockEnv;
+using testsupport::FaultInjectingEnv;
 using testsupport::Op;
 
 class FaultEnvTest : public ::testing::Test {

@@ -1,7 +1,5 @@
-#include "platform/env.h"
-
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <ctime>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "drive_tree.h"
+#include "platform/env.h"
 
 namespace {
 
@@ -132,8 +131,7 @@ TEST_F(HostEnvTest, OpenAndCreateFailures) {
        dos::kPathNotFound},
       {"unmapped drive", [&](FileHandle& h) { return env_.Open("Q:\\X", 0x40, h); },
        dos::kInvalidDrive},
-      {"directory", [&](FileHandle& h) { return env_.Open("DIR", 0x40, h); },
-       dos::kAccessDenied},
+      {"directory", [&](FileHandle& h) { return env_.Open("DIR", 0x40, h); }, dos::kAccessDenied},
       {"create over directory", [&](FileHandle& h) { return env_.Create("DIR", h); },
        dos::kAccessDenied},
       {"bad access code", [&](FileHandle& h) { return env_.Open("FD.SYS", 0x03, h); },
@@ -292,11 +290,17 @@ TEST_F(SearchTest, MasksAndWildcardsFindWhatDosWouldFind) {
   } cases[] = {
       // Normal files match every mask; directories and hidden entries only when asked.
       {"C:\\IM\\*.*", 0x00, dos::kOk, files},
-      {"C:\\IM\\*.*", 0x23, dos::kOk,
+      {"C:\\IM\\*.*",
+       0x23,
+       dos::kOk,
        {".hidden", "Fd.Sys", "K\x94ln.txt", "LASTCALL.IM", "ReadOnly.txt", "lastcall.002"}},
-      {"C:\\IM\\*.*", 0x10, dos::kOk,
+      {"C:\\IM\\*.*",
+       0x10,
+       dos::kOk,
        {"Fd.Sys", "K\x94ln.txt", "LASTCALL.IM", "ReadOnly.txt", "SubDir", "lastcall.002"}},
-      {"C:\\IM\\*", 0x3F, dos::kOk,
+      {"C:\\IM\\*",
+       0x3F,
+       dos::kOk,
        {".HiddenDir", ".hidden", "Fd.Sys", "K\x94ln.txt", "LASTCALL.IM", "ReadOnly.txt", "SubDir",
         "lastcall.002"}},
       // Wildcards ignore case; ? is one character, * any run.

@@ -29,9 +29,7 @@ class Channel {
       if (fd >= 0) close(fd);
     }
   }
-  void Send(DosError code) {
-    (void)!write(fds_[1], &code, sizeof code);
-  }
+  void Send(DosError code) { (void)!write(fds_[1], &code, sizeof code); }
   // The next code sent, or 0xFFFF when the other side has gone.
   DosError Receive() {
     DosError code = 0xFFFF;
@@ -98,7 +96,7 @@ TEST_F(LockTest, AnotherProcessIsRefusedALockedByteUntilItIsUnlocked) {
         const FileHandle theirs = OpenBase();
         toParent.Send(HostEnv().LockRegion(theirs, 0, 1));
         toParent.Send(HostEnv().LockRegion(theirs, 1, 1));  // the next byte is free
-        toChild.Receive();                                   // parent has unlocked
+        toChild.Receive();                                  // parent has unlocked
         toParent.Send(HostEnv().LockRegion(theirs, 0, 1));
         toChild.Receive();  // parent has tried the byte the child now holds
       },

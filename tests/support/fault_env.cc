@@ -54,8 +54,7 @@ DosError ForwardingEnv::Tell(FileHandle handle, std::int64_t& position) {
   if (const DosError code = Intercept(Op::Tell)) return code;
   return inner_.Tell(handle, position);
 }
-DosError ForwardingEnv::Read(FileHandle handle, void* buffer, std::size_t count,
-                             std::size_t& got) {
+DosError ForwardingEnv::Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) {
   if (const DosError code = Intercept(Op::Read)) {
     got = 0;
     return code;
@@ -82,8 +81,7 @@ DosError ForwardingEnv::LockRegion(FileHandle handle, std::int64_t offset, std::
   if (const DosError code = Intercept(Op::Lock)) return code;
   return inner_.LockRegion(handle, offset, length);
 }
-DosError ForwardingEnv::UnlockRegion(FileHandle handle, std::int64_t offset,
-                                     std::int64_t length) {
+DosError ForwardingEnv::UnlockRegion(FileHandle handle, std::int64_t offset, std::int64_t length) {
   if (const DosError code = Intercept(Op::Unlock)) return code;
   return inner_.UnlockRegion(handle, offset, length);
 }
