@@ -1,0 +1,220 @@
+// The JAM store: a base of four files sharing one base path, the header file
+// (.JHR), the text file (.JDT), the index file (.JDX) and the last-read file
+// (.JLR). Other programs of the BBS (tossers, readers, the NNTP gateway) use
+// the same files at the same time, so every change is made under the base's
+// lock, a region lock on the first byte of the header file, with the header
+// block's counters read afresh once the lock is held.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/file_layer.h"
+#include "msgbase/jam_layout.h"
+#include "msgbase/message_area.h"
+
+namespace msgbase {
+
+class JamArea final : public MessageArea {
+ public:
+  JamArea() = default;
+  ~JamArea() override;  // closes the files, discards an unsaved spill file
+  JamArea(const JamArea&) = delete;
+  JamArea& operator=(const JamArea&) = delete;
+
+  void AssignPath(std::string_view path) override;
+  ErrorWord OpenArea() override;
+  ErrorWord CloseArea() override;
+  ErrorWord CreateArea(std::uint16_t maxMsgs, std::uint16_t keepDays) override;
+  bool AreaExists() override;
+  bool LockArea() override;
+  bool UnlockArea() override;
+  void PutDestAddr(const FidoAddress& addr) override;
+  void PutOrigAddr(const FidoAddress& addr) override;
+  void PutFromName(std::string_view s) override;
+  void PutToName(std::string_view s) override;
+  void PutSubject(std::string_view s) override;
+  void PutCost(std::uint16_t cost) override;
+  void PutReplyTo(std::int32_t n) override;
+  void PutFirstReply(std::int32_t n) override;
+  void PutDateText(std::string_view s) override;
+  void PutTimeText(std::string_view s) override;
+  void MarkLocal(bool on) override;
+  void MarkHold(bool on) override;
+  void MarkReceived(bool on) override;
+  void MarkPrivate(bool on) override;
+  void MarkCrash(bool on) override;
+  void MarkDirect(bool on) override;
+  void MarkKillSent(bool on) override;
+  void MarkSent(bool on) override;
+  void MarkFileAttach(bool on) override;
+  void MarkReceiptRequest(bool on) override;
+  void MarkAuditRequest(bool on) override;
+  void MarkIsReceipt(bool on) override;
+  void MarkFileRequest(bool on) override;
+  void AppendText(std::string_view s) override;
+  void AppendChar(char c) override;
+  void AppendLine(std::string_view s) override;
+  void AppendControlLine(std::string_view s) override;
+  ErrorWord SaveMessage() override;
+  char NextChar() override;
+  bool AtTextEnd() override;
+  std::string NextLine(std::uint16_t maxLen) override;
+  std::string MsgIdText() override;
+  std::string FromName() override;
+  std::string ToName() override;
+  std::string Subject() override;
+  std::uint16_t Cost() override;
+  std::string DateText() override;
+  std::string TimeText() override;
+  std::int32_t ReplyTo() override;
+  std::int32_t FirstReply() override;
+  std::int32_t NextSiblingReply() override;
+  void PutNextSiblingReply(std::int32_t n) override;
+  std::int32_t MsgNumber() override;
+  void OrigAddr(FidoAddress& addr) override;
+  void DestAddr(FidoAddress& addr) override;
+  bool HasLocal() override;
+  bool HasHold() override;
+  bool HasCrash() override;
+  bool HasDirect() override;
+  bool HasKillSent() override;
+  bool HasSent() override;
+  bool HasFileAttach() override;
+  bool HasReceiptRequest() override;
+  bool HasAuditRequest() override;
+  bool HasIsReceipt() override;
+  bool HasFileRequest() override;
+  bool HasReceived() override;
+  bool HasPrivate() override;
+  bool IsRemoved() override;
+  bool HasEcho() override;
+  std::int32_t Bookmark() override;
+  void GoToBookmark(std::int32_t b) override;
+  void ReadHeader() override;
+  void RewindText() override;
+  void BeginNewMessage() override;
+  void FindFrom(std::int32_t n) override;
+  void FindNext() override;
+  void FindPrevious() override;
+  bool FindOk() override;
+  void FindAddressedFirst(std::string_view name, std::string_view alias) override;
+  void FindAddressedNext() override;
+  bool FindAddressedOk() override;
+  std::int32_t HighestNumber() override;
+  void RewriteHeader() override;
+  void DeleteMessage() override;
+  std::int32_t MessageCount() override;
+  std::int32_t LastReadOf(std::int32_t user) override;
+  void StoreLastRead(std::int32_t user, std::int32_t value) override;
+  std::int32_t TextPosition() override;
+  void SetTextPosition(std::int32_t p) override;
+  std::int32_t HighestActive() override;
+
+  // The I/O result that the last operation without a result of its own
+  // recorded (spill writes, reading, searches, last-read access); 0 = none.
+  std::uint16_t LastError() const { return lastError_; }
+
+ private:
+  struct IndexRecord {
+    bool present = false;  // false past the end of the index file
+    std::uint32_t userCrc = jam::kNoCrc;
+    std::uint32_t hdrOffset = jam::kNoCrc;
+    // Deleted messages, and messages without a recipient, are passed over.
+    bool LooksDeleted() const { return userCrc == jam::kNoCrc || (hdrOffset & 0x80000000u) != 0; }
+  };
+  // A subfield as it stands in the header buffer, its data cut to what the
+  // buffer holds.
+  struct Subfield {
+    std::uint16_t loId = 0;
+    std::string_view data;
+  };
+
+  // File access: positions and counts in records of the file.
+  static ErrorWord LastIoError(ErrorWord fallback);
+  static ErrorWord ReadAt(core::FileVar& file, std::int64_t position, void* buffer,
+                          std::uint32_t count, std::uint32_t& got);
+  static ErrorWord WriteAt(core::FileVar& file, std::int64_t position, const void* buffer,
+                           std::uint32_t count);
+  std::string FileName(std::string_view extension) const;
+  ErrorWord ReadBlockImage();
+  ErrorWord WriteBlockImage();
+  void CloseFiles(ErrorWord& firstError);
+
+  std::uint32_t HeaderField(std::size_t offset) const;
+  void PutHeaderField(std::size_t offset, std::uint32_t value);
+  std::uint32_t BlockField(std::size_t offset) const;
+  void PutBlockField(std::size_t offset, std::uint32_t value);
+  void SetAttribute(std::uint32_t bit, bool on);
+  bool HasAttribute(std::uint32_t bit) const;
+
+  // Writing side.
+  void AddSubfield(std::uint16_t loId, std::string_view data);
+  ErrorWord SpillTextBuffer();
+  void DiscardSpillFile();
+  std::uint32_t DateWrittenSeconds() const;
+  ErrorWord AppendMessage();
+  ErrorWord WriteText(std::int64_t offset);
+
+  // Reading side.
+  std::int64_t BaseNumber() const;
+  std::int64_t Highest();
+  ErrorWord LocateIndex(std::int64_t number, IndexRecord& record);
+  ErrorWord ReadHeaderAt(std::uint32_t hdrOffset);
+  std::vector<Subfield> Subfields() const;
+  void AddControlLine(std::string_view prefix, std::string_view value);
+  ErrorWord WriteFixedHeader();
+  ErrorWord FindLastRead(core::FileVar& file, std::int32_t user, std::int64_t& position,
+                         std::array<std::uint8_t, jam::kLastReadRecordSize>& record);
+
+  // Open files and the base path (at most 124 characters, no extension).
+  core::FileVar headerFile_;
+  core::FileVar textFile_;
+  core::FileVar indexFile_;
+  std::string basePath_;
+  // Header block as read at opening or at the last outermost lock.
+  std::array<std::uint8_t, jam::kBlockSize> block_{};
+
+  // Header values of the message being composed or read.
+  FidoAddress destAddr_;
+  FidoAddress origAddr_;
+  std::string fromName_;
+  std::string toName_;
+  std::string subject_;
+  std::string dateText_;
+  std::string timeText_;
+  // Fixed header and subfields of the message being composed or read.
+  std::array<std::uint8_t, jam::kFixedSize + jam::kSubfieldRoom> header_{};
+  std::uint16_t subfieldsHeld_ = 0;  // subfield bytes the last header read brought in
+
+  // Composing: characters appended so far; the text buffer holds those from
+  // bufferStart_ on, the spill file those before it.
+  std::int32_t textPos_ = 0;
+  std::int32_t bufferStart_ = 0;
+  core::FileVar spillFile_;
+  // A spill write that failed, or a spilled text that a failed save used up:
+  // the next SaveMessage fails with it.
+  ErrorWord spillError_ = 0;
+  std::int32_t lockDepth_ = 0;
+
+  // Reading: the current number, the addressed search, the text window.
+  std::int64_t current_ = 0;
+  std::array<std::string, 2> searchNames_;
+  std::array<std::uint32_t, 2> searchCrcs_{};
+  std::int64_t textOffset_ = 0;  // TxtOffset and TxtLen of the message read,
+  std::int64_t textEnd_ = -1;    // bounded by the text file
+  std::uint16_t bufferFill_ = 0;
+  std::int64_t cacheStart_ = 0;
+  std::uint16_t cacheCount_ = 0;
+  std::array<std::uint8_t, 500 * jam::kIndexRecordSize> indexCache_{};
+  std::array<char, 2001> controlLines_{};
+  std::uint16_t controlFill_ = 0;
+
+  std::array<std::uint8_t, 4001> text_{};
+  std::uint16_t lastError_ = 0;
+};
+
+}  // namespace msgbase

@@ -1,0 +1,291 @@
+// Composing a JAM message and appending it to the base: control lines become
+// subfields, the text is kept in the text buffer and the spill file, and
+// SaveMessage appends text, index record and header under the base's lock.
+#include <algorithm>
+#include <cstring>
+
+#include "core/address.h"
+#include "core/crc32.h"
+#include "core/day_numbers.h"
+#include "core/text.h"
+#include "msgbase/jam_area.h"
+
+namespace msgbase {
+
+using namespace jam;
+namespace dos = platform::dos;
+
+namespace {
+constexpr std::int32_t kTextBufferSize = 4000;
+}
+
+void JamArea::PutDestAddr(const FidoAddress& addr) { destAddr_ = addr; }
+void JamArea::PutOrigAddr(const FidoAddress& addr) { origAddr_ = addr; }
+void JamArea::PutFromName(std::string_view s) { fromName_ = s.substr(0, 65); }
+void JamArea::PutToName(std::string_view s) { toName_ = s.substr(0, 65); }
+void JamArea::PutSubject(std::string_view s) { subject_ = s.substr(0, 100); }
+void JamArea::PutCost(std::uint16_t cost) { PutHeaderField(kMsgCost, cost); }
+void JamArea::PutReplyTo(std::int32_t n) { PutHeaderField(kMsgReplyTo, static_cast<std::uint32_t>(n)); }
+void JamArea::PutFirstReply(std::int32_t n) {
+  PutHeaderField(kMsgReply1st, static_cast<std::uint32_t>(n));
+}
+void JamArea::PutNextSiblingReply(std::int32_t n) {
+  PutHeaderField(kMsgReplyNext, static_cast<std::uint32_t>(n));
+}
+void JamArea::PutDateText(std::string_view s) { dateText_ = s.substr(0, 8); }
+void JamArea::PutTimeText(std::string_view s) { timeText_ = s.substr(0, 5); }
+
+void JamArea::SetAttribute(std::uint32_t bit, bool on) {
+  std::uint32_t value = HeaderField(kMsgAttribute);
+  PutHeaderField(kMsgAttribute, on ? value | bit : value & ~bit);
+}
+
+void JamArea::MarkLocal(bool on) { SetAttribute(attribute::kLocal, on); }
+void JamArea::MarkHold(bool on) { SetAttribute(attribute::kHold, on); }
+void JamArea::MarkReceived(bool on) { SetAttribute(attribute::kRead, on); }
+void JamArea::MarkPrivate(bool on) { SetAttribute(attribute::kPrivate, on); }
+void JamArea::MarkCrash(bool on) { SetAttribute(attribute::kCrash, on); }
+void JamArea::MarkDirect(bool on) { SetAttribute(attribute::kDirect, on); }
+void JamArea::MarkKillSent(bool on) { SetAttribute(attribute::kKillSent, on); }
+void JamArea::MarkSent(bool on) { SetAttribute(attribute::kSent, on); }
+void JamArea::MarkFileAttach(bool on) { SetAttribute(attribute::kFileAttach, on); }
+void JamArea::MarkReceiptRequest(bool on) { SetAttribute(attribute::kReceiptReq, on); }
+void JamArea::MarkAuditRequest(bool on) { SetAttribute(attribute::kConfirmReq, on); }
+void JamArea::MarkIsReceipt(bool) {}  // JAM has no such attribute
+void JamArea::MarkFileRequest(bool on) { SetAttribute(attribute::kFileRequest, on); }
+
+void JamArea::BeginNewMessage() {
+  DiscardSpillFile();
+  spillError_ = 0;
+  textPos_ = 0;
+  bufferStart_ = 0;
+  bufferFill_ = 0;  // the text buffer no longer holds text read from the base
+  header_.fill(0);
+  PutHeaderField(kMsgIdCrc, kNoCrc);
+  PutHeaderField(kMsgReplyCrc, kNoCrc);
+  PutHeaderField(kMsgPasswordCrc, kNoCrc);
+  fromName_.clear();
+  toName_.clear();
+  subject_.clear();
+  destAddr_ = {};
+  origAddr_ = {};
+  std::uint32_t now = core::PackedNow();
+  dateText_ = core::PackedDateText(now);
+  timeText_ = core::PackedTimeText(now).substr(0, 5);
+}
+
+void JamArea::AppendChar(char c) {
+  if (c == '\r') {
+    LineOpen = false;
+  } else if (c != '\n') {
+    LineOpen = true;
+  }
+  if (textPos_ < bufferStart_) {
+    // Composing began without BeginNewMessage, after reading: start empty.
+    textPos_ = 0;
+    bufferStart_ = 0;
+  }
+  if (textPos_ - bufferStart_ >= kTextBufferSize) {
+    ErrorWord result = SpillTextBuffer();
+    if (result != 0) {
+      lastError_ = result;
+      if (spillError_ == 0) spillError_ = result;
+    }
+    bufferStart_ = textPos_;
+  }
+  text_[static_cast<std::size_t>(textPos_ - bufferStart_)] = c;
+  ++textPos_;
+}
+
+void JamArea::AppendText(std::string_view s) {
+  for (char c : s) AppendChar(c);
+}
+
+void JamArea::AppendLine(std::string_view s) {
+  AppendText(s);
+  AppendChar('\r');
+}
+
+ErrorWord JamArea::SpillTextBuffer() {
+  if (bufferStart_ == 0) {
+    std::string name = core::TempFileName("");
+    if (name.empty()) return LastIoError(dos::kPathNotFound);
+    core::BindFile(spillFile_, name);
+    core::OpenMode = core::ModeReadWriteShared;
+    if (!core::OpenRetry(spillFile_, 1)) {
+      ErrorWord result = LastIoError(dos::kFileNotFound);
+      DiscardSpillFile();
+      return result;
+    }
+  }
+  if (!spillFile_.IsOpen()) return dos::kFileNotOpen;
+  if (!core::WriteBlockRetry(spillFile_, text_.data(), kTextBufferSize)) {
+    return LastIoError(dos::kDiskWrite);
+  }
+  return 0;
+}
+
+void JamArea::DiscardSpillFile() {
+  if (spillFile_.name.empty()) return;
+  if (spillFile_.IsOpen()) core::CloseFile(spillFile_);
+  spillFile_.handle = platform::kNoHandle;
+  platform::CurrentEnv().Erase(spillFile_.name);
+  spillFile_.name.clear();
+}
+
+void JamArea::AddSubfield(std::uint16_t loId, std::string_view data) {
+  std::uint64_t used = HeaderField(kMsgSubfieldLen);
+  if (used + kSubfieldHead + data.size() >= kSubfieldRoom) return;  // no room: dropped
+  std::uint8_t* at = header_.data() + kFixedSize + used;
+  PutU16(at, 0, loId);
+  PutU16(at, 2, 0);
+  PutU32(at, 4, static_cast<std::uint32_t>(data.size()));
+  std::memcpy(at + kSubfieldHead, data.data(), data.size());
+  PutHeaderField(kMsgSubfieldLen, static_cast<std::uint32_t>(used + kSubfieldHead + data.size()));
+}
+
+void JamArea::AppendControlLine(std::string_view s) {
+  if (!s.empty() && s.front() == '\x01') s.remove_prefix(1);
+  // The value behind the keyword: leading colons, then blanks at both ends go.
+  auto value = [s](std::size_t from, std::size_t limit) {
+    std::string rest = core::TrimLeftChar(s.substr(std::min(from, s.size())), ':');
+    return core::TrimChar(rest, ' ').substr(0, limit);
+  };
+  if (s.starts_with("PID")) {
+    AddSubfield(subfield::kPid, value(3, 40));
+  } else if (s.starts_with("MSGID")) {
+    std::string msgId = value(5, 100);
+    AddSubfield(subfield::kMsgId, msgId);
+    PutHeaderField(kMsgIdCrc, core::NameCrc(msgId));
+  } else if (s.starts_with("INTL") || s.starts_with("TOPT") || s.starts_with("FMPT")) {
+    // The addresses travel in the DADDRESS and OADDRESS subfields.
+  } else if (s.starts_with("REPLY:")) {  // not REPLYADDR, REPLYTO: those are kludges
+    std::string reply = value(5, 100);
+    AddSubfield(subfield::kReplyId, reply);
+    PutHeaderField(kMsgReplyCrc, core::NameCrc(reply));
+  } else if (s.starts_with("PATH")) {
+    AddSubfield(subfield::kPath2d, value(4, std::string::npos));
+  } else {
+    AddSubfield(subfield::kFtsKludge, core::TrimChar(s, ' '));
+  }
+}
+
+std::uint32_t JamArea::DateWrittenSeconds() const {
+  auto piece = [](const std::string& text, std::size_t from) {
+    return static_cast<std::uint16_t>(core::StrToLong(text.substr(std::min(from, text.size()), 2)));
+  };
+  core::DateTimeFields fields;
+  fields.Month = piece(dateText_, 0);
+  fields.Day = piece(dateText_, 3);
+  std::uint16_t year = piece(dateText_, 6);
+  fields.Year = static_cast<std::uint16_t>(year + (year >= 80 ? 1900 : 2000));
+  fields.Hour = piece(timeText_, 0);
+  fields.Min = piece(timeText_, 3);
+  return core::DateTimeToUnsignedSeconds(fields);
+}
+
+ErrorWord JamArea::SaveMessage() {
+  if (LineOpen) {
+    AppendChar('\r');
+    AppendChar('\n');
+  }
+  PutU32(header_.data(), kMsgSignature, 0x004D414A);  // "JAM" and a zero byte
+  static constexpr std::uint32_t kTypeBits[] = {attribute::kTypeLocal, attribute::kTypeEcho,
+                                                attribute::kTypeNet};
+  if (MailKindValue() < std::size(kTypeBits)) SetAttribute(kTypeBits[MailKindValue()], true);
+  PutU16(header_.data(), kMsgRevision, 1);
+  PutHeaderField(kMsgDateProcessed,
+                 core::DateTimeToUnsignedSeconds(core::UnpackDateTime(core::PackedNow())));
+  PutHeaderField(kMsgDateWritten, DateWrittenSeconds());
+
+  if (!LockArea()) return dos::kAccessDenied;
+  ErrorWord result = AppendMessage();
+  UnlockArea();
+  return result;
+}
+
+// Steps under the lock: all file positions are taken while it is held, so
+// text, index record and header of one message agree when other programs
+// append to the same base. Under the outermost lock the counters are written
+// here too, before the lock is let go. A failure of any of these writes
+// takes every file back to its size before the save, so no index record
+// points at a missing header and the message is not counted.
+ErrorWord JamArea::AppendMessage() {
+  if (spillError_ != 0) return spillError_;
+  const std::int64_t textSize = core::FileSizeOf(textFile_);
+  const std::int64_t indexCount = core::FileSizeOf(indexFile_);
+  const std::int64_t headerSize = core::FileSizeOf(headerFile_);
+  if (textSize < 0 || indexCount < 0 || headerSize < 0) return LastIoError(dos::kDiskRead);
+
+  const std::uint32_t subfieldsBefore = HeaderField(kMsgSubfieldLen);
+  const std::array<std::uint8_t, kBlockSize> blockBefore = block_;
+  PutHeaderField(kMsgTxtOffset, static_cast<std::uint32_t>(textSize));
+  PutHeaderField(kMsgNumber, static_cast<std::uint32_t>(indexCount + BlockField(kBlockBaseMsgNum)));
+  PutHeaderField(kMsgTxtLen, static_cast<std::uint32_t>(textPos_));
+
+  ErrorWord result = WriteText(textSize);
+  if (result == 0) {
+    std::array<std::uint8_t, kIndexRecordSize> record{};
+    PutU32(record.data(), 0, core::NameCrc(toName_));
+    PutU32(record.data(), 4, static_cast<std::uint32_t>(headerSize));
+    result = WriteAt(indexFile_, indexCount, record.data(), 1);
+  }
+  if (result == 0) {
+    if (!toName_.empty()) AddSubfield(subfield::kReceiverName, toName_);
+    if (!fromName_.empty()) AddSubfield(subfield::kSenderName, fromName_);
+    if (!subject_.empty()) {
+      AddSubfield(HasFileRequest() ? subfield::kEnclosedFreq : subfield::kSubject, subject_);
+    }
+    if (destAddr_ != FidoAddress{}) AddSubfield(subfield::kDAddress, core::AddressText(destAddr_));
+    if (origAddr_ != FidoAddress{}) AddSubfield(subfield::kOAddress, core::AddressText(origAddr_));
+    result = WriteAt(headerFile_, headerSize, header_.data(),
+                     static_cast<std::uint32_t>(kFixedSize + HeaderField(kMsgSubfieldLen)));
+  }
+  if (result == 0) {
+    PutBlockField(kBlockActiveMsgs, BlockField(kBlockActiveMsgs) + 1);
+    PutBlockField(kBlockModCounter, BlockField(kBlockModCounter) + 1);
+    if (lockDepth_ == 1) result = WriteBlockImage();
+  }
+  if (result != 0) {
+    for (auto [file, size] : {std::pair{&textFile_, textSize}, std::pair{&indexFile_, indexCount},
+                              std::pair{&headerFile_, headerSize}}) {
+      if (core::SeekFile(*file, size)) core::TruncateFile(*file);
+    }
+    block_ = blockBefore;  // UnlockArea puts the old counters back
+    PutHeaderField(kMsgSubfieldLen, subfieldsBefore);  // a repeated save adds them once
+    return result;
+  }
+  DiscardSpillFile();
+  return 0;
+}
+
+// Appends the composed text at `offset`, the end of the text file: first
+// what went to the spill file, then what is still in the text buffer. The
+// spill file is kept until the whole save succeeded, so a failed save can be
+// repeated.
+ErrorWord JamArea::WriteText(std::int64_t offset) {
+  if (!core::SeekFile(textFile_, offset)) return LastIoError(dos::kDiskWrite);
+  if (bufferStart_ > 0) {
+    if (!spillFile_.IsOpen()) return dos::kFileNotOpen;  // saved already
+    if (!core::SeekFile(spillFile_, 0)) return LastIoError(dos::kDiskRead);
+    std::array<std::uint8_t, 4001> block;
+    std::int64_t left = bufferStart_;
+    while (left > 0) {
+      std::uint32_t got = 0;
+      auto wanted = static_cast<std::uint32_t>(std::min<std::int64_t>(left, block.size()));
+      if (!core::ReadBlockRetry(spillFile_, block.data(), wanted, got)) {
+        return LastIoError(dos::kDiskRead);
+      }
+      if (got == 0) return dos::kDiskRead;
+      if (!core::WriteBlockRetry(textFile_, block.data(), got)) return LastIoError(dos::kDiskWrite);
+      left -= got;
+    }
+  }
+  auto held = static_cast<std::uint32_t>(textPos_ - bufferStart_);
+  if (held > 0 && !core::WriteBlockRetry(textFile_, text_.data(), held)) {
+    return LastIoError(dos::kDiskWrite);
+  }
+  return 0;
+}
+
+}  // namespace msgbase
