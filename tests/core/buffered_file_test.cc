@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "../support/fault_env.h"
 #include "../support/temp_tree.h"
@@ -166,36 +167,29 @@ TEST_F(BufferedFileTest, DestroyWritesWhatIsBuffered) {
 }
 
 TEST_F(BufferedFileTest, FailedFlushKeepsTheBytesForTheNextTry) {
-  ASSERT_TRUE(file_.Open(Name("11.msg"), ModeReadWriteShared));
-  ASSERT_TRUE(file_.Write("header", 6));
-  env_.FailNth(Op::Write, 1, dos::kDiskWrite);
-  EXPECT_FALSE(file_.Seek(30000));  // the jump cannot write the buffer
-  EXPECT_TRUE(file_.IsDirty());
-  EXPECT_EQ(file_.GetPos(), 6);
-  ASSERT_TRUE(file_.Write("+body", 5));
-  ASSERT_TRUE(file_.Close());  // the second try gets through
-  EXPECT_EQ(tree_.ReadFile("11.msg"), "header+body");
-}
-
-TEST_F(BufferedFileTest, FillDoesNotReadOverBytesItCouldNotWrite) {
-  ASSERT_TRUE(file_.Open(Name("12.msg"), ModeReadWriteShared));
-  ASSERT_TRUE(file_.Write("unsaved", 7));
-  env_.FailNth(Op::Write, 1, dos::kDiskWrite);
-  EXPECT_FALSE(file_.Fill());
-  EXPECT_EQ(file_.BufferCount(), 7);
-  ASSERT_TRUE(file_.Close());
-  EXPECT_EQ(tree_.ReadFile("12.msg"), "unsaved");
-}
-
-TEST_F(BufferedFileTest, FailedCloseLeavesTheFileOpenForAnotherTry) {
-  ASSERT_TRUE(file_.Open(Name("13.msg"), ModeReadWriteShared));
-  ASSERT_TRUE(file_.Write("late", 4));
-  env_.FailNth(Op::Write, 1, dos::kDiskWrite);
-  EXPECT_FALSE(file_.Close());
-  EXPECT_TRUE(file_.IsOpen());
-  EXPECT_TRUE(file_.Close());
-  EXPECT_FALSE(file_.IsOpen());
-  EXPECT_EQ(tree_.ReadFile("13.msg"), "late");
+  struct Case {
+    std::string what;
+    std::function<bool(BufferedFile&)> failing;
+  } cases[] = {
+      {"jump outside the buffer", [](BufferedFile& f) { return f.Seek(30000); }},
+      {"reload of the buffer", [](BufferedFile& f) { return f.Fill(); }},
+      {"close", [](BufferedFile& f) { return f.Close(); }},
+  };
+  for (const Case& c : cases) {
+    const std::string name = "11-" + std::to_string(&c - cases) + ".msg";
+    ASSERT_TRUE(file_.Open(Name(name), ModeReadWriteShared));
+    ASSERT_TRUE(file_.Write("header", 6));
+    env_.FailNth(Op::Write, env_.Calls(Op::Write) + 1, dos::kDiskWrite);
+    EXPECT_FALSE(c.failing(file_)) << c.what;
+    // Nothing moved: the unwritten bytes, the position and the open file stay.
+    EXPECT_TRUE(file_.IsOpen()) << c.what;
+    EXPECT_TRUE(file_.IsDirty()) << c.what;
+    EXPECT_EQ(file_.BufferCount(), 6) << c.what;
+    EXPECT_EQ(file_.GetPos(), 6) << c.what;
+    ASSERT_TRUE(file_.Write("+body", 5));
+    ASSERT_TRUE(file_.Close()) << c.what;  // the second try gets through
+    EXPECT_EQ(tree_.ReadFile(name), "header+body") << c.what;
+  }
 }
 
 TEST_F(BufferedFileTest, FileCutByAnotherProgramEndsReadsAndWrites) {
