@@ -10,6 +10,7 @@ namespace core {
 std::int32_t DateToDayNumber(const DateTimeFields& date);
 void DayNumberToDate(std::int32_t dayNumber, std::uint16_t& year, std::uint16_t& month,
                      std::uint16_t& day);
+// A negative count is a time before 1970 (-1 is 1969-12-31 23:59:59).
 DateTimeFields SecondsToDateTime(std::int32_t seconds);
 std::int32_t DateTimeToSeconds(const DateTimeFields& fields);
 std::int32_t PackedTimeToSeconds(std::uint32_t packed);

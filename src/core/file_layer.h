@@ -56,6 +56,8 @@ struct FileVar {
 bool FileExists(std::string_view name);      // search mask 0x23
 bool EntryExists(std::string_view name);     // search mask 0x3F
 std::int64_t FileSizeByName(std::string_view name);  // -1 if not found
+// The path, without trailing separators, names a directory; a bare "X:"
+// asks whether the drive is there.
 bool DirExists(std::string_view path);
 std::string FixTrailingBackslash(std::string_view path, bool keepOne);
 bool MakePath(std::string_view path);
@@ -73,11 +75,16 @@ bool SeekFile(FileVar& f, std::int64_t position);
 bool TruncateFile(FileVar& f);  // at the current position
 std::int64_t FileSizeOf(FileVar& f);  // in records; -1 on error
 bool CloseFile(FileVar& f);
+// Offsets and lengths are unsigned 32-bit to DOS (-1 is 0xFFFFFFFF). A host
+// without lock support (1) counts as success; a conflict is 33.
 std::uint16_t LockRegion(FileVar& f, std::int32_t offset, std::int32_t length);
 std::uint16_t UnlockRegion(FileVar& f, std::int32_t offset, std::int32_t length);
+// Retries a conflict RetryCount times, LockRetryDelay apart.
 std::uint16_t LockRegionRetry(FileVar& f, std::int32_t offset, std::int32_t length);
 
-// Whole-file operations on a named file: 0 or an error code.
+// Whole-file operations on a named file: 0 or an error code. ReadFileAt
+// gives 8888 for a missing file and 100 when the file ends before `count`
+// bytes; WriteFileAt creates a missing file.
 std::uint16_t ReadFileAt(std::string_view name, void* buffer, std::uint32_t count,
                          std::int64_t position);
 std::uint16_t ReadFileStart(std::string_view name, void* buffer, std::uint32_t count);
