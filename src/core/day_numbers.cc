@@ -8,7 +8,7 @@ constexpr std::int32_t kDayNumber1970 = 2440588;  // 1 January 1970
 constexpr std::int64_t kSecondsPerDay = 86400;
 
 std::int64_t SecondsOfDay(const DateTimeFields& fields) {
-  return std::int64_t{fields.Hour} * 3600 + fields.Min * 60 + fields.Sec;
+  return std::int64_t{fields.Hour} * 3600 + std::int64_t{fields.Min} * 60 + fields.Sec;
 }
 
 // The date and time `seconds` after 1 January 1970 00:00:00.
