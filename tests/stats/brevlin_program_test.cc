@@ -1,0 +1,214 @@
+// The built generator run as cron runs it: no terminal, in a BBS tree on a
+// mapped drive C:.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "../support/run_program.h"
+#include "../support/temp_tree.h"
+#include "core/text.h"
+#include "mailer_files.h"
+#include "stats/config_record.h"
+
+namespace stats {
+namespace {
+
+using testsupport::ProgramResult;
+using testsupport::RunProgram;
+using testsupport::TempTree;
+using namespace testing_files;
+
+std::string N(int count, char ch) { return std::string(static_cast<std::size_t>(count), ch); }
+
+class BrevlinProgram : public ::testing::Test {
+ protected:
+  BrevlinProgram() {
+    tree_.MakeDir("bbs");
+    config_ = GeneratorDefaults();
+    config_.BbsType = 2;
+    config_.SendMessage = 0;
+    config_.AnsiFileName = "C:\\BBS\\BREVLIN.ANS";
+    config_.AsciiFileName = "C:\\BBS\\BREVLIN.TXT";
+    config_.MsgFormat = 1;
+    config_.MsgBasePath = "C:\\MAIL\\STATS";
+  }
+
+  void WriteConfig() {
+    const auto bytes = EncodeConfigRecord(config_);
+    tree_.WriteFile("bbs/BREVLIN.CFG", std::string(bytes.begin(), bytes.end()));
+  }
+  void WriteMailer() { tree_.WriteFile("im/FD.SYS", FdSysBytes("C:\\IM\\")); }
+  void WriteTask(std::string_view name, const TaskFile& task) {
+    tree_.WriteFile("im/" + std::string(name), TaskFileBytes(task));
+  }
+
+  ProgramResult Run(const std::string& im = "C:\\IM", std::vector<std::string> args = {}) {
+    return RunProgram("brevlin", args, tree_ / "bbs",
+                      {{"IM", im}, {"BREVLIN_DRIVE_C", tree_.Root().string()}});
+  }
+
+  TempTree tree_;
+  ConfigRecord config_;
+};
+
+TEST_F(BrevlinProgram, HelpVersionAndUsageErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string outStart, errStart;
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, 0, "Usage: brevlin", ""},
+      {{"--version"}, 0, "brevlin 3.00\n", ""},
+      {{"-x"}, 2, "", "brevlin: unexpected argument '-x'\nUsage: brevlin"},
+      {{"--help", "more"}, 2, "", "brevlin: unexpected argument 'more'\nUsage: brevlin"},
+  };
+  for (const Case& c : cases) {
+    const ProgramResult r = Run("C:\\IM", c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.args[0];
+    EXPECT_EQ(r.out.substr(0, c.outStart.size()), c.outStart) << c.args[0];
+    EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart) << c.args[0];
+  }
+  EXPECT_FALSE(tree_.Exists("bbs/BREVLIN.CFG"));  // nothing ran
+}
+
+TEST_F(BrevlinProgram, WithoutConfigurationAndFdSysItLeavesTheDefaultsAndStops) {
+  const ProgramResult r = Run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out,
+            "FD.SYS Was Not Found\n"
+            "You must add SET IM=[Intermail Directory] to your autoexec.bat\n");
+  EXPECT_EQ(r.err, "");
+  const auto defaults = EncodeConfigRecord(GeneratorDefaults());
+  EXPECT_EQ(tree_.ReadFile("bbs/brevlin.cfg"), std::string(defaults.begin(), defaults.end()));
+}
+
+TEST_F(BrevlinProgram, TheInterMailDirectoryMayEndInNoneOneOrTwoBackslashes) {
+  WriteConfig();
+  WriteMailer();
+  WriteTask("LASTCALL.IM", {"Ann", "Ann's Place", "", "", {5, 0, 0, 0, 0, 0, 0, 0}, {}});
+  for (const std::string im : {"C:\\IM", "C:\\IM\\", "C:\\IM\\\\", "c:\\im"}) {
+    tree_.WriteFile("bbs/BREVLIN.TXT", "");
+    const ProgramResult r = Run(im);
+    EXPECT_EQ(r.exitCode, 0) << im << r.err;
+    EXPECT_NE(tree_.ReadFile("bbs/BREVLIN.TXT").find("Total calls in today \xC4 5 "),
+              std::string::npos)
+        << im;
+  }
+}
+
+TEST_F(BrevlinProgram, TaskFilesOneAndFourAreSummedInOrderIntoBothBulletins) {
+  WriteConfig();
+  WriteMailer();
+  WriteTask("LASTCALL.IM", {"Ann", "Ann's Place", "Bob", "Bob's Board",
+                            {40000, 2, 3, 4, 5, 6, 1023, 2048}, {}});
+  WriteTask("LASTCALL.004", {"Cid", "", "", "", {40000, 20, 30, 40, 50, 60, 1, 1024}, {}});
+  const ProgramResult r = Run();
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Reading LASTCALL.IM\n"
+            "Reading LASTCALL.004\n"
+            "Creating Display Files\n"
+            "Reading LASTCALL.IM\n"
+            "Creating ANSI Display File\n"
+            "Adding Renegade features!\n"
+            "Creating ASCII Display File\n");
+  const std::string text = tree_.ReadFile("bbs/brevlin.txt");  // new files get lower-case names
+  EXPECT_EQ(text.substr(0, 5), "%CL\r\n");
+  EXPECT_NE(text.find(" \xB3 Ann - Ann's Place" + N(56, ' ') + " \xB3\r\n"), std::string::npos);
+  EXPECT_NE(text.find(" \xB3 Bob - Bob's Board" + N(56, ' ') + " \xB3\r\n"), std::string::npos);
+  for (const std::string& line :
+       {"Total calls in today \xC4 14464" + N(22, ' '), "Total calls out today \xC4 22" + N(25, ' '),
+        "Total K-bytes received today \xC4 1" + N(26, ' '),
+        "Total K-bytes sent today \xC4 3" + N(26, ' ')}) {
+    EXPECT_NE(text.find(line + "  \xB3\r\n"), std::string::npos) << line;
+  }
+  const std::string ansi = tree_.ReadFile("bbs/brevlin.ans");
+  EXPECT_EQ(ansi.substr(0, 5), "%CL\r\n");
+  EXPECT_EQ(ansi.substr(ansi.size() - 5), "%PA\r\n");
+  EXPECT_NE(ansi.find("\x1b[37m14464" + N(23, ' ')), std::string::npos);
+}
+
+TEST_F(BrevlinProgram, WithoutFileCreationItOnlyReadsTheTaskFiles) {
+  config_.CreateFiles = 0;
+  WriteConfig();
+  WriteMailer();
+  WriteTask("LASTCALL.IM", {});
+  const ProgramResult r = Run();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "Reading LASTCALL.IM\nReading LASTCALL.IM\n");
+  EXPECT_FALSE(tree_.Exists("bbs/brevlin.ans"));
+  EXPECT_FALSE(tree_.Exists("bbs/brevlin.txt"));
+  EXPECT_FALSE(tree_.Exists("bbs/brevlin.dat"));
+}
+
+// A runtime error: the exit code is the number the message on stderr names,
+// and the message names the operation and the file as the user gave it.
+void ExpectRuntimeError(const ProgramResult& r, const std::string& operationAndFile) {
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.err, m, std::regex("^brevlin: runtime error ([0-9]+) \\(")))
+      << r.err;
+  EXPECT_EQ(r.exitCode, std::stoi(m[1])) << r.err;
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.err.find(") " + operationAndFile + "\n"), std::string::npos) << r.err;
+}
+
+TEST_F(BrevlinProgram, AShortTaskFileEndsTheRunNamingIt) {
+  WriteConfig();
+  WriteMailer();
+  tree_.WriteFile("im/LASTCALL.IM", std::string(223, '\0'));
+  const ProgramResult r = Run();
+  ExpectRuntimeError(r, "reading C:\\IM\\LASTCALL.IM");
+  EXPECT_EQ(r.exitCode, 100);
+  EXPECT_FALSE(tree_.Exists("bbs/brevlin.ans"));
+}
+
+TEST_F(BrevlinProgram, ADisplayFileInAMissingDirectoryEndsTheRunNamingIt) {
+  config_.AnsiFileName = "C:\\NOWHERE\\BREVLIN.ANS";
+  WriteConfig();
+  WriteMailer();
+  const ProgramResult r = Run();
+  ExpectRuntimeError(r, "creating C:\\NOWHERE\\BREVLIN.ANS");
+  EXPECT_EQ(r.out.substr(r.out.rfind("Creating")), "Creating ANSI Display File\n");
+}
+
+TEST_F(BrevlinProgram, ReportStateFileIsStartedAndThenLeftAloneTheSameDay) {
+  config_.SendMessage = 1;
+  WriteConfig();
+  WriteMailer();
+  const std::string before = core::LongDateText();
+  ProgramResult r = Run();
+  const std::string after = core::LongDateText();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.substr(r.out.rfind("Creating ASCII")),
+            "Creating ASCII Display File\nDaily report is not needed.\n");
+  const std::string remembered = tree_.ReadFile("bbs/brevlin.dat");
+  EXPECT_TRUE(remembered == before + "\r\n" || remembered == after + "\r\n") << remembered;
+
+  if (core::LongDateText() != before) GTEST_SKIP() << "the day changed during the test";
+  r = Run();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.substr(r.out.rfind("Creating ASCII")), "Creating ASCII Display File\n");
+  EXPECT_EQ(tree_.ReadFile("bbs/brevlin.dat"), remembered);
+}
+
+TEST_F(BrevlinProgram, AReportForAnAreaThatIsMissingStillRecordsTheDay) {
+  config_.SendMessage = 1;
+  WriteConfig();
+  WriteMailer();
+  tree_.WriteFile("bbs/BREVLIN.DAT", "Friday December 4, 1998\r\n");
+  const ProgramResult r = Run();
+  const std::string after = core::LongDateText();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.substr(r.out.rfind("Creating ASCII")),
+            "Creating ASCII Display File\n"
+            "Creating Daily Reports\n"
+            "Using A *.MSG Message Base\n"
+            "Unable to open FC:\\MAIL\\STATS\n");
+  EXPECT_EQ(tree_.ReadFile("bbs/BREVLIN.DAT"), after + "\r\n");
+  EXPECT_FALSE(tree_.Exists("mail"));
+}
+
+}  // namespace
+}  // namespace stats
