@@ -117,6 +117,8 @@ class Env {
   // by creating the empty file exclusively; `name` receives dir + the name.
   virtual DosError CreateTempFile(std::string_view dir, std::string& name) = 0;
 
+  // The variable's value as a code page 437 text (the host's UTF-8 turned
+  // back, as in file names); nothing when it is not set.
   virtual std::optional<std::string> GetVariable(std::string_view name) = 0;
   virtual LocalDateTime Now() = 0;
   virtual void SleepMs(std::uint32_t milliseconds) = 0;

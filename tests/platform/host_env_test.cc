@@ -101,6 +101,7 @@ TEST_F(HostEnvTest, OpenModeGivesTheAccessAsked) {
 
   ASSERT_EQ(env_.Open("FD.SYS", open_mode::kReadShared, h), dos::kOk);
   EXPECT_NE(env_.Write(h, "x", 1, n), dos::kOk);
+  EXPECT_EQ(env_.Truncate(h), dos::kAccessDenied);
   ASSERT_EQ(env_.Close(h), dos::kOk);
 
   ASSERT_EQ(env_.Open("FD.SYS", open_mode::kWrite, h), dos::kOk);
