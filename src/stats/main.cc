@@ -1,0 +1,45 @@
+// brevlin: the statistics generator. Reads the InterMail task files, writes
+// the BBS's display files and once a day posts the daily report.
+#include <cstdio>
+#include <string_view>
+
+#include "platform/runtime_error.h"
+#include "platform/terminal.h"
+#include "stats/run_driver.h"
+#include "stats/run_state.h"
+#include "stats/status_screen.h"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: brevlin [--help | --version]\n"
+    "Writes the BBS display files from the InterMail task files and posts the daily\n"
+    "report. BREVLIN.CFG and brevlin.dat are read from the current directory; IM names\n"
+    "the InterMail directory, BREVLIN_DRIVE_X the host directory of drive X:.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    const std::string_view arg = argv[1];
+    if (argc == 2 && arg == "--help") {
+      std::fputs(kUsage.data(), stdout);
+      return 0;
+    }
+    if (argc == 2 && arg == "--version") {
+      std::printf("brevlin %s\n", std::string(stats::kVersion).c_str());
+      return 0;
+    }
+    const char* unexpected = argc > 2 ? argv[2] : argv[1];
+    std::fprintf(stderr, "brevlin: unexpected argument '%s'\n%s", unexpected, kUsage.data());
+    return 2;
+  }
+
+  platform::SetProgramName("brevlin");
+  stats::StatusScreen screen = stats::StatusScreen::ForStandardOutput();
+  const bool drawing = screen.OutputKind() == stats::StatusScreen::Output::kScreen;
+  if (drawing) platform::StartTerminal(false);
+  const int exitCode = stats::RunGenerator(screen);
+  if (drawing) platform::StopTerminal();
+  return exitCode;
+}
