@@ -1,0 +1,154 @@
+#include "bench/bench_bases.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+
+namespace bench {
+
+namespace fs = std::filesystem;
+
+const char* StoreName(Store store) {
+  switch (store) {
+    case Store::kMsgDir: return "msg";
+    case Store::kJam: return "jam";
+    case Store::kSquish: return "squish";
+  }
+  return "?";
+}
+
+namespace {
+
+struct Scratch {
+  fs::path root;
+  Scratch() {
+    std::string pattern = (fs::temp_directory_path() / "brevlin-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    root = pattern;
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+};
+
+char StoreLetter(Store store) {
+  switch (store) {
+    case Store::kMsgDir: return 'F';
+    case Store::kJam: return 'J';
+    case Store::kSquish: return 'S';
+  }
+  return '?';
+}
+
+}  // namespace
+
+const fs::path& ScratchRoot() {
+  static Scratch scratch;
+  return scratch.root;
+}
+
+std::string CreateEmptyBase(Store store, const fs::path& dir) {
+  fs::create_directories(dir);
+  std::string id = std::string(1, StoreLetter(store)) +
+                   (store == Store::kMsgDir ? dir.string() : (dir / "bench").string());
+  std::unique_ptr<msgbase::MessageArea> area;
+  if (!msgbase::CreateAreaObject(area, id)) throw std::runtime_error("no store for " + id);
+  // Squish keeps at most as many messages as its index can hold; no purge.
+  if (area->CreateArea(0, 0) != 0) throw std::runtime_error("cannot create " + id);
+  msgbase::DestroyAreaObject(area);
+  return id;
+}
+
+msgbase::ErrorWord PostReport(msgbase::MessageArea& area, int serial) {
+  area.BeginNewMessage();
+  area.AppendControlLine("\x01MSGID: 1:2/3 " + std::to_string(10000000 + serial));
+  area.AppendControlLine("\x01PID: Brevlin 3.00");
+  area.AppendLine("");
+  area.AppendLine("                 Daily Statistics for Ostrevel BBS");
+  for (int line = 0; line < 34; ++line) {
+    area.AppendLine(" Task " + std::to_string(line % 8 + 1) +
+                    "   Calls In: 00012  Calls Out: 00007  Files: 00003  Kb: 000123");
+  }
+  area.AppendLine("");
+  area.AppendLine("... Brevlin 3.00 statistics");
+  area.AppendLine("--- Brevlin 3.00");
+  area.AppendLine(" * Origin: Ostrevel BBS (1:2/3)");
+  area.PutFromName("Brevlin");
+  area.PutToName("Sysop");
+  area.PutSubject("Today's Stats");
+  area.MarkPrivate(false);
+  area.PutDateText("12-21-26");
+  area.PutTimeText("23:59:58");
+  area.MarkLocal(true);
+  area.MarkEcho(true);
+  core::FidoAddress address{1, 2, 3, 0};
+  area.PutOrigAddr(address);
+  area.PutDestAddr(address);
+  return area.SaveMessage();
+}
+
+msgbase::ErrorWord PostOneReport(const std::string& areaId, int serial) {
+  std::unique_ptr<msgbase::MessageArea> area;
+  if (!msgbase::OpenAreaById(area, areaId)) return 0xFFFF;
+  msgbase::ErrorWord error = PostReport(*area, serial);
+  msgbase::CloseAreaById(area);
+  return error;
+}
+
+std::string BaseWithMessages(Store store, int count) {
+  static std::map<std::pair<Store, int>, std::string> made;
+  auto key = std::make_pair(store, count);
+  if (auto it = made.find(key); it != made.end()) return it->second;
+  fs::path dir = ScratchRoot() / (std::string(StoreName(store)) + "-" + std::to_string(count));
+  std::string id = CreateEmptyBase(store, dir);
+  std::unique_ptr<msgbase::MessageArea> area;
+  if (!msgbase::OpenAreaById(area, id)) throw std::runtime_error("cannot open " + id);
+  for (int i = 0; i < count; ++i) {
+    if (PostReport(*area, i) != 0) throw std::runtime_error("cannot fill " + id);
+  }
+  msgbase::CloseAreaById(area);
+  made[key] = id;
+  return id;
+}
+
+std::vector<fs::path> BaseFiles(Store store, const std::string& areaId) {
+  fs::path path = areaId.substr(1);
+  fs::path dir = store == Store::kMsgDir ? path : path.parent_path();
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  }
+  return files;
+}
+
+std::uint64_t PlainRead(const std::vector<fs::path>& files) {
+  static char buffer[65536];
+  std::uint64_t total = 0;
+  for (const auto& file : files) {
+    int fd = open(file.c_str(), O_RDONLY);
+    if (fd < 0) continue;
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) total += static_cast<std::uint64_t>(n);
+    close(fd);
+  }
+  return total;
+}
+
+std::uint64_t ReadWholeArea(msgbase::MessageArea& area, int& messages) {
+  std::uint64_t bytes = 0;
+  messages = 0;
+  for (area.FindFrom(1); area.FindOk(); area.FindNext()) {
+    area.ReadHeader();
+    bytes += area.FromName().size() + area.ToName().size() + area.Subject().size();
+    while (!area.AtTextEnd()) bytes += area.NextLine(79).size() + 1;
+    ++messages;
+  }
+  return bytes;
+}
+
+}  // namespace bench

@@ -1,0 +1,16 @@
+// Registration of the benchmark groups, so the sizes can be chosen at start
+// (tiny ones when the test suite runs them once).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+void RegisterPostingBenchmarks(const std::vector<int>& msgSizes, const std::vector<int>& jamSizes,
+                               const std::vector<int>& squishSizes, int iterations);
+void RegisterReadingBenchmarks(int size);
+// The generator's whole run on the demo tree, against starting it with --version.
+void RegisterGeneratorBenchmarks(const std::string& binDir, const std::string& demoTree);
+
+}  // namespace bench

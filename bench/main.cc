@@ -1,0 +1,73 @@
+// brevlin_bench: what posting and reading cost as a base grows, each figure
+// next to a baseline measured in the same run (see bench/README.md).
+//
+//   brevlin_bench [google benchmark flags]   the full set
+//   BREVLIN_BENCH_TINY=1 brevlin_bench       every benchmark once at a tiny size
+//   brevlin_bench --rss STORE N              peak resident size of reading a base of N
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "bench/bench_bases.h"
+#include "bench/benchmarks.h"
+
+namespace {
+
+// Builds the base in this process, then reads it in a child, so the child's
+// peak resident size is the reading alone.
+int ReportReadingRss(const std::string& storeName, int count) {
+  bench::Store store = storeName == "jam"      ? bench::Store::kJam
+                       : storeName == "squish" ? bench::Store::kSquish
+                                               : bench::Store::kMsgDir;
+  std::string id = bench::BaseWithMessages(store, count);
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::unique_ptr<msgbase::MessageArea> area;
+    if (!msgbase::OpenAreaById(area, id)) _exit(1);
+    int messages = 0;
+    bench::ReadWholeArea(*area, messages);
+    msgbase::CloseAreaById(area);
+    _exit(messages == count ? 0 : 2);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  std::cout << storeName << " " << count << " messages: peak resident " << usage.ru_maxrss
+            << " KiB" << (WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : " (read FAILED)")
+            << "\n";
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--rss") == 0) {
+    return ReportReadingRss(argv[2], std::atoi(argv[3]));
+  }
+  const char* tiny = std::getenv("BREVLIN_BENCH_TINY");
+  if (tiny && std::strcmp(tiny, "1") == 0) {
+    bench::RegisterPostingBenchmarks({0, 10}, {0, 10}, {0, 10}, 2);
+    bench::RegisterReadingBenchmarks(10);
+  } else {
+    // *.MSG numbers stop at 32007, and a Squish index holds at most 5200.
+    bench::RegisterPostingBenchmarks({0, 1000, 10000, 30000}, {0, 1000, 10000, 100000},
+                                     {0, 1000, 2500, 5000}, 200);
+    bench::RegisterReadingBenchmarks(10000);
+  }
+  if (const char* bin = std::getenv("BREVLIN_BENCH_BIN")) {
+    if (const char* demo = std::getenv("BREVLIN_BENCH_DEMO")) {
+      bench::RegisterGeneratorBenchmarks(bin, demo);
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,33 @@
+// The brevmsg commands: list, show and count the messages of one area.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace reader {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;  // the area cannot be opened, or no such message
+inline constexpr int kExitUsage = 2;
+
+struct Options {
+  std::string command;  // list, show, count
+  std::string areaId;
+  std::vector<long> numbers;  // show
+  bool json = false;
+  bool kludges = false;
+  int width = 79;  // text width for show
+};
+
+// Parses the arguments after the program name; false with a message in
+// `error` on a usage error.
+bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string& error);
+
+// Runs the command; prints results to `out`, failures to `err`.
+int RunCommand(const Options& options, std::ostream& out, std::ostream& err);
+
+// The usage text of --help.
+std::string UsageText();
+
+}  // namespace reader

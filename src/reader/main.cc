@@ -1,0 +1,34 @@
+// brevmsg: lists, shows and counts the messages of a *.MSG, JAM or Squish
+// area from the command line, as text or as JSON.
+#include <algorithm>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/runtime_error.h"
+#include "platform/terminal_size.h"
+#include "reader/commands.h"
+
+int main(int argc, char** argv) {
+  platform::SetProgramName("brevmsg");
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (const auto& arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      std::cout << reader::UsageText();
+      return reader::kExitOk;
+    }
+    if (arg == "--version") {
+      std::cout << "brevmsg 3.00 (Brevlin)\n";
+      return reader::kExitOk;
+    }
+  }
+  reader::Options options;
+  std::string error;
+  if (!reader::ParseArguments(args, options, error)) {
+    std::cerr << "brevmsg: " << error << "\n" << reader::UsageText();
+    return reader::kExitUsage;
+  }
+  // Lines one short of the terminal width, so none wraps; a message line holds at most 255.
+  if (int columns = platform::TerminalColumns(); columns > 1) options.width = std::min(columns - 1, 255);
+  return reader::RunCommand(options, std::cout, std::cerr);
+}

@@ -1,0 +1,157 @@
+// brevmsg's commands against *.MSG areas written the way other FidoNet
+// programs write them.
+#include "reader/commands.h"
+#include "reader/display_text.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "../msgbase/msg_dir_fixture.h"
+#include "../support/temp_tree.h"
+
+namespace {
+
+using msgtest::StoredHeader;
+using msgtest::StoredMessage;
+
+struct Output {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+Output Brevmsg(std::vector<std::string> args) {
+  reader::Options options;
+  std::string error;
+  if (!reader::ParseArguments(args, options, error)) return {reader::kExitUsage, "", error};
+  std::ostringstream out, err;
+  int code = reader::RunCommand(options, out, err);
+  return {code, out.str(), err.str()};
+}
+
+class ReaderCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StoredHeader report;
+    report.from = "Brevlin";
+    report.to = "Sysop";
+    report.subject = "Today's Stats";
+    report.date = "21 Dec 26  23:59:58";
+    report.attributes = 0x0101;  // private, local
+    tree_.WriteFile("area/2.msg", StoredMessage(report, "\x01MSGID: 1:2/3 12345678\r"
+                                                        "Calls In: 12\rCalls Out: 7\r" + std::string(1, '\0')));
+    // A netmail message from a point, with the FTS-0001 control lines and a
+    // soft carriage return inside a paragraph.
+    StoredHeader net;
+    net.from = "Ann Other";
+    net.to = "Sysop";
+    net.subject = "Routing";
+    net.date = "07 Mar 96  09:05:00";
+    net.origNode = 6;
+    net.origNet = 345;
+    net.destNode = 3;
+    net.destNet = 2;
+    net.attributes = 0x0001;
+    tree_.WriteFile("area/5.MSG",
+                    StoredMessage(net, "\x01INTL 1:2/3 2:345/6\r\x01" "FMPT 7\r\x01TOPT 1\r"
+                                       "First half\x8Dsecond half\rSEEN-BY: 2/3\r" +
+                                           std::string(1, '\0')));
+    area_ = "F" + (tree_.Root() / "area").string();
+  }
+
+  testsupport::TempTree tree_;
+  std::string area_;
+};
+
+TEST_F(ReaderCommandsTest, ListsEveryMessageInNumberOrder) {
+  Output r = Brevmsg({"list", area_});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "     2  12-21-26 23:59  Brevlin              Sysop                Today's Stats"
+            "  [private local]\n"
+            "     5  03-07-96 09:05  Ann Other            Sysop                Routing  [private]\n");
+}
+
+TEST_F(ReaderCommandsTest, ShowsHeaderAndTextWithControlLinesOnRequest) {
+  Output plain = Brevmsg({"show", area_, "5"});
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  EXPECT_NE(plain.out.find("From:    Ann Other (2:345/6.7)\n"), std::string::npos) << plain.out;
+  EXPECT_NE(plain.out.find("To:      Sysop (1:2/3.1)\n"), std::string::npos) << plain.out;
+  EXPECT_NE(plain.out.find("First half\nsecond half\nSEEN-BY: 2/3\n"), std::string::npos)
+      << plain.out;
+  EXPECT_EQ(plain.out.find("INTL"), std::string::npos);
+
+  Output withKludges = Brevmsg({"show", area_, "5", "--kludges"});
+  EXPECT_NE(withKludges.out.find("@INTL 1:2/3 2:345/6\n@FMPT 7\n@TOPT 1\n"), std::string::npos)
+      << withKludges.out;
+}
+
+TEST_F(ReaderCommandsTest, CountsMessagesAndTheHighestNumber) {
+  EXPECT_EQ(Brevmsg({"count", area_}).out, "2 messages, highest number 5\n");
+  EXPECT_EQ(Brevmsg({"count", area_, "--json"}).out,
+            "{\"area\":" + reader::JsonString(area_) + ",\"count\":2,\"highest\":5}\n");
+}
+
+TEST_F(ReaderCommandsTest, JsonCarriesTheHeaderTheControlLinesAndTheText) {
+  Output r = Brevmsg({"show", area_, "2", "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "{\"number\":2,\"display\":2,\"date\":\"12-21-26\",\"time\":\"23:59\","
+            "\"from\":\"Brevlin\",\"to\":\"Sysop\",\"subject\":\"Today's Stats\","
+            "\"orig\":\"\",\"dest\":\"\",\"attributes\":[\"private\",\"local\"],"
+            "\"msgid\":\"1:2/3 12345678\",\"kludges\":[\"MSGID: 1:2/3 12345678\"],"
+            "\"lines\":[\"Calls In: 12\",\"Calls Out: 7\"]}\n");
+}
+
+TEST_F(ReaderCommandsTest, ControlBytesFromOtherSystemsNeverReachTheOutputRaw) {
+  StoredHeader hostile;
+  hostile.from = "\x1B[31mMallory";
+  hostile.to = "Sysop\x07";
+  hostile.subject = "\x1B]0;owned\x07\x1B[2J";
+  hostile.date = "01 Jan 26  00:00:00";
+  tree_.WriteFile("area/9.msg", StoredMessage(hostile, "Hi\x1B[1A\x08\x08 there\r" +
+                                                           std::string(1, '\0')));
+  for (auto args : std::vector<std::vector<std::string>>{
+           {"list", area_}, {"show", area_, "9"}, {"show", area_, "9", "--kludges"},
+           {"show", area_, "9", "--json"}, {"list", area_, "--json"}}) {
+    Output r = Brevmsg(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (char c : r.out) {
+      auto byte = static_cast<unsigned char>(c);
+      EXPECT_FALSE((byte < 0x20 && c != '\n') || byte == 0x7F)
+          << args[0] << ": raw byte " << int(byte);
+    }
+  }
+}
+
+TEST_F(ReaderCommandsTest, FailuresNameTheAreaOrTheNumber) {
+  Output missing = Brevmsg({"show", area_, "3", "2"});
+  EXPECT_EQ(missing.code, reader::kExitFailure);
+  EXPECT_EQ(missing.err, "brevmsg: no message 3 in area " + area_ + "\n");
+  EXPECT_NE(missing.out.find("Today's Stats"), std::string::npos) << "message 2 is still shown";
+
+  std::string gone = "F" + (tree_.Root() / "nowhere").string();
+  Output noArea = Brevmsg({"list", gone});
+  EXPECT_EQ(noArea.code, reader::kExitFailure);
+  EXPECT_EQ(noArea.err.rfind("brevmsg: cannot open area " + gone + ": error ", 0), 0u)
+      << noArea.err;
+  EXPECT_FALSE(tree_.Exists("nowhere")) << "reading never creates an area";
+
+  EXPECT_EQ(Brevmsg({"list", "X" + area_}).code, reader::kExitUsage);
+}
+
+TEST(ReaderArgumentsTest, UsageErrors) {
+  const std::vector<std::vector<std::string>> bad = {
+      {}, {"list"}, {"frob", "Fx"}, {"show", "Fx"}, {"show", "Fx", "two"},
+      {"show", "Fx", "0"}, {"count", "Fx", "3"}, {"list", "Fx", "--kludges"},
+      {"list", "Fx", "--bogus"}};
+  for (const auto& args : bad) {
+    reader::Options options;
+    std::string error;
+    EXPECT_FALSE(reader::ParseArguments(args, options, error)) << testing::PrintToString(args);
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+}  // namespace
