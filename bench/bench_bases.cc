@@ -116,6 +116,16 @@ std::string BaseWithMessages(Store store, int count) {
   return id;
 }
 
+bool PrepareBase(benchmark::State& state, Store store, int count, std::string& areaId) {
+  try {
+    areaId = BaseWithMessages(store, count);
+    return true;
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return false;
+  }
+}
+
 std::vector<fs::path> BaseFiles(Store store, const std::string& areaId) {
   fs::path path = areaId.substr(1);
   fs::path dir = store == Store::kMsgDir ? path : path.parent_path();

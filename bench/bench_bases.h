@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include "msgbase/message_area.h"
 
 namespace bench {
@@ -31,6 +33,10 @@ msgbase::ErrorWord PostOneReport(const std::string& areaId, int serial);
 
 // A base holding `count` reports (made once per process and size).
 std::string BaseWithMessages(Store store, int count);
+
+// BaseWithMessages for a benchmark: a base that cannot be made skips the
+// benchmark with the reason instead of ending the run.
+bool PrepareBase(benchmark::State& state, Store store, int count, std::string& areaId);
 
 // The host files of a base, for the plain-read baselines.
 std::vector<std::filesystem::path> BaseFiles(Store store, const std::string& areaId);

@@ -16,7 +16,8 @@ namespace {
 void PostInto(benchmark::State& state, Store store) {
   int size = static_cast<int>(state.range(0));
   // Every size gets a base of its own, so one run's posts do not grow another's.
-  std::string id = BaseWithMessages(store, size);
+  std::string id;
+  if (!PrepareBase(state, store, size, id)) return;
   int serial = 1000000;
   for (auto _ : state) {
     if (PostOneReport(id, serial++) != 0) {
@@ -42,7 +43,8 @@ void PlainAppend(benchmark::State& state) {
 
 // Listing a *.MSG directory of S messages once: what opening such an area costs at least.
 void ListDirectory(benchmark::State& state) {
-  std::string id = BaseWithMessages(Store::kMsgDir, static_cast<int>(state.range(0)));
+  std::string id;
+  if (!PrepareBase(state, Store::kMsgDir, static_cast<int>(state.range(0)), id)) return;
   std::string dir = id.substr(1);
   for (auto _ : state) {
     DIR* d = opendir(dir.c_str());

@@ -10,7 +10,8 @@ namespace bench {
 namespace {
 
 void ReadAll(benchmark::State& state, Store store) {
-  std::string id = BaseWithMessages(store, static_cast<int>(state.range(0)));
+  std::string id;
+  if (!PrepareBase(state, store, static_cast<int>(state.range(0)), id)) return;
   std::uint64_t fileBytes = 0;
   for (const auto& f : BaseFiles(store, id)) fileBytes += std::filesystem::file_size(f);
   int messages = 0;
@@ -28,7 +29,8 @@ void ReadAll(benchmark::State& state, Store store) {
 }
 
 void PlainReadOf(benchmark::State& state, Store store) {
-  std::string id = BaseWithMessages(store, static_cast<int>(state.range(0)));
+  std::string id;
+  if (!PrepareBase(state, store, static_cast<int>(state.range(0)), id)) return;
   auto files = BaseFiles(store, id);
   std::uint64_t bytes = 0;
   for (auto _ : state) bytes = PlainRead(files);
