@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/text.h"
+#include "msgbase/jam_area.h"
 #include "msgbase/message_area.h"
 #include "msgbase/msg_dir_area.h"
 
@@ -15,6 +16,8 @@ std::unique_ptr<MessageArea> ConstructStore(char letter) {
   switch (letter) {
     case 'F':
       return std::make_unique<MsgDirArea>();
+    case 'J':
+      return std::make_unique<JamArea>();
     default:
       return nullptr;
   }

@@ -176,15 +176,17 @@ std::vector<JamArea::Subfield> JamArea::Subfields() const {
   return subfields;
 }
 
-// Control lines are kept as text, each ended by a carriage return, as far as
-// the 2001 characters of the buffer go; the rest is dropped.
+// Control lines are kept as text, each ended by a carriage return, in the
+// 2001 characters of the buffer. A line that does not fit with its carriage
+// return is dropped whole, so that no cut control line runs into the next
+// line or the text.
 void JamArea::AddControlLine(std::string_view prefix, std::string_view value) {
-  auto add = [this](char c) {
-    if (controlFill_ < controlLines_.size()) controlLines_[controlFill_++] = c;
-  };
-  for (char c : prefix) add(c);
-  for (char c : value) add(c);
-  add('\r');
+  if (controlFill_ + prefix.size() + value.size() + 1 > controlLines_.size()) return;
+  char* at = controlLines_.data() + controlFill_;
+  at = std::copy(prefix.begin(), prefix.end(), at);
+  at = std::copy(value.begin(), value.end(), at);
+  *at = '\r';
+  controlFill_ = static_cast<std::uint16_t>(controlFill_ + prefix.size() + value.size() + 1);
 }
 
 void JamArea::ReadHeader() {
