@@ -1,0 +1,453 @@
+#include "setup/config_screens.h"
+
+#include <gtest/gtest.h>
+
+#include "../support/temp_tree.h"
+#include "config_bytes.h"
+#include "platform/keyboard.h"
+#include "screen_test.h"
+
+namespace setup {
+namespace {
+
+namespace key = platform::key;
+namespace cfg = setuptest::cfg;
+using platform::TextScreen;
+using setuptest::Attrs;
+using setuptest::Chars;
+using setuptest::RecordBytes;
+using setuptest::Repeat;
+
+// The main configuration screen's inside begins at column 11, row 10: entry n
+// stands on screen row 10 + n, its label at column 12, its value at 34.
+int MainRow(int n) { return 10 + n; }
+constexpr int kLabelX = 12, kValueX = 34;
+// The message base screen's inside begins at column 13, row 13.
+int BaseRow(int n) { return 13 + n; }
+constexpr int kBaseValueX = 36;
+
+// A record as a sysop might have it: both flags on, a JAM base, an address.
+RecordBytes Typical() {
+  RecordBytes r;
+  r.Byte(cfg::kBbsType, 1)
+      .Text(cfg::kBbsName, "Ostrevel BBS")
+      .Byte(cfg::kMsgFormat, 2)
+      .Byte(cfg::kMsgBaseKind, 3)
+      .Byte(cfg::kLastCallNode, 4)
+      .Byte(cfg::kSendMessage, 1)
+      .Byte(cfg::kCreateFiles, 1)
+      .Text(cfg::kMsgTo, "Sysop")
+      .Text(cfg::kMsgBasePath, "J:\\JAM\\PRIVATE")
+      .Text(cfg::kAnsiFileName, "H:\\NEXUS\\BREVLIN.ANS")
+      .Text(cfg::kAsciiFileName, "H:\\NEXUS\\BREVLIN.TXT")
+      .Address(1, 2, 3, 0);
+  // Bytes behind the texts and in the reserved area are kept by a save.
+  r.Byte(cfg::kBbsName + 30, 0xEE).Byte(600, 0x5A);
+  return r;
+}
+
+class ConfigScreensTest : public setuptest::ScreenTest {
+ protected:
+  void WriteConfig(const RecordBytes& record) { tree.WriteFile("BREVLIN.CFG", record.bytes()); }
+  // The file as written by the test, or as created by the program (new names
+  // are lower case on the host).
+  std::string ConfigOnDisk() const {
+    return tree.ReadFile(tree.Exists("BREVLIN.CFG") ? "BREVLIN.CFG" : "brevlin.cfg");
+  }
+
+  void Down(int n = 1) {
+    for (int i = 0; i < n; ++i) keys.PressExtended(key::kDown);
+  }
+  void Up(int n = 1) {
+    for (int i = 0; i < n; ++i) keys.PressExtended(key::kUp);
+  }
+  void Enter() { keys.Press(key::kEnter); }
+  void Esc() { keys.Press(key::kEscape); }
+
+  // Runs the screen; every scripted key must be used.
+  void Run() {
+    EditConfiguration(record);
+    EXPECT_TRUE(keys.Exhausted());
+  }
+
+  // The number of the entry drawn in white on blue.
+  static int CurrentEntry(const TextScreen& screen, int (*row)(int), int x, int entries) {
+    int current = 0;
+    for (int n = 1; n <= entries; ++n) {
+      if (screen.At(x, row(n)).attr == 0x1F) current = current == 0 ? n : -1;
+    }
+    return current;
+  }
+
+  testsupport::TempTree tree;
+  testsupport::ScopedCurrentDir cwd{tree.Root()};
+  stats::ConfigRecord record;
+};
+
+TEST_F(ConfigScreensTest, CreatesTheFileWithTheSetupDefaultsAfterYes) {
+  keys.Type("y");
+  Esc();
+  Run();
+  EXPECT_EQ(ConfigOnDisk(), setuptest::SetupDefaultBytes());
+  EXPECT_EQ(Chars(keys.seen[1], kValueX, MainRow(1), kValueX + 17), "A new Brevlin BBS ");
+}
+
+TEST_F(ConfigScreensTest, NoCreatesNothingAndShowsNoScreen) {
+  keys.Type("n");
+  Run();
+  EXPECT_FALSE(tree.Exists("BREVLIN.CFG"));
+  EXPECT_FALSE(tree.Exists("brevlin.cfg"));
+  ASSERT_EQ(keys.seen.size(), 1u);
+  EXPECT_EQ(Chars(keys.seen[0], 17, 13, 61), "Error opening BREVLIN.CFG.  Create file now? ");
+  EXPECT_EQ(platform::Screen().At(12, 11).ch, ' ');
+}
+
+TEST_F(ConfigScreensTest, MainScreenLabelsAndValues) {
+  RecordBytes r = Typical();
+  r.Byte(cfg::kSendMessage, 0).Text(cfg::kBbsName, "%141%Ostrevel");
+  WriteConfig(r);
+  Esc();
+  Run();
+  const TextScreen& shown = keys.seen[0];
+  EXPECT_EQ(Chars(shown, 10, 9, 70),
+            "\xD5\xCD\xB5 Edit Configuration \xC6" + Repeat(0xCD, 36) + "\xB8");
+  const char* labels[] = {"BBS Name            :", "BBS Type            :",
+                          "Node # for Last Call:", "Send Message?       :",
+                          "Message Base Setup   ", "Create File?        :",
+                          "File Definitions     "};
+  for (int n = 1; n <= 7; ++n) {
+    EXPECT_EQ(Chars(shown, kLabelX, MainRow(n), kLabelX + 20), labels[n - 1]) << n;
+  }
+  EXPECT_EQ(Attrs(shown, kLabelX, MainRow(1), kLabelX), "\x1F");  // current
+  EXPECT_EQ(Attrs(shown, kLabelX, MainRow(2), kLabelX), "\x07");
+  EXPECT_EQ(Attrs(shown, kLabelX, MainRow(5), kLabelX + 20), Repeat(0x08, 21));  // disabled
+  EXPECT_EQ(Attrs(shown, kLabelX, MainRow(7), kLabelX), "\x07");
+  // The name's colour code is shown as a colour, padded to 35 visible cells.
+  EXPECT_EQ(Chars(shown, kValueX, MainRow(1), kValueX + 35), "Ostrevel" + Repeat(' ', 28));
+  EXPECT_EQ(Attrs(shown, kValueX, MainRow(1), kValueX), "\x1E");
+  EXPECT_EQ(Chars(shown, kValueX, MainRow(2), kValueX + 12), "Nexus        ");
+  EXPECT_EQ(Chars(shown, kValueX, MainRow(3), kValueX + 2), "4  ");
+  EXPECT_EQ(Chars(shown, kValueX, MainRow(4), kValueX + 2), "No ");
+  EXPECT_EQ(Chars(shown, kValueX, MainRow(6), kValueX + 2), "Yes");
+  EXPECT_EQ(Attrs(shown, kValueX, MainRow(6), kValueX + 2), "\x03\x03\x03");
+  EXPECT_EQ(Chars(shown, kValueX - 2, MainRow(5), kValueX + 5), Repeat(' ', 8));
+  // The help line.
+  EXPECT_EQ(Chars(shown, 1, 25, 40), "Esc=Exit The name of your Bulletin Board");
+  EXPECT_EQ(Attrs(shown, 1, 25, 10), "\x0E\x0E\x0E\x07\x07\x07\x07\x07\x07\x0E");
+}
+
+TEST_F(ConfigScreensTest, UpAndDownSkipDisabledEntries) {
+  const struct {
+    const char* name;
+    std::uint8_t send, create;
+    bool down;
+    std::vector<int> visited;  // the current entry after each key
+  } cases[] = {
+      {"Down skips the message base entry", 0, 1, true, {2, 3, 4, 6, 7, 1}},
+      {"Down skips the file names entry", 1, 0, true, {2, 3, 4, 5, 6, 1}},
+      {"Up from the first goes to the last enabled", 1, 0, false, {6, 5, 4}},
+      {"Up skips the message base entry", 0, 1, false, {7, 6, 4}},
+  };
+  for (const auto& c : cases) {
+    WriteConfig(Typical().Byte(cfg::kSendMessage, c.send).Byte(cfg::kCreateFiles, c.create));
+    setuptest::WatchingKeyboard script;
+    for (std::size_t i = 0; i < c.visited.size(); ++i) {
+      script.PressExtended(c.down ? key::kDown : key::kUp);
+    }
+    script.Press(key::kEscape);
+    platform::SetKeyboard(&script);
+    EditConfiguration(record);
+    std::vector<int> visited;
+    for (std::size_t i = 1; i < script.seen.size(); ++i) {
+      visited.push_back(CurrentEntry(script.seen[i], MainRow, kLabelX, 7));
+    }
+    EXPECT_EQ(visited, c.visited) << c.name;
+  }
+}
+
+TEST_F(ConfigScreensTest, RefusedTogglesShowTheirMessageAndChangeNothing) {
+  const struct {
+    std::uint8_t send, create;
+    int entry;
+    int downs;  // from entry 1, over the enabled entries
+    const char* message;
+  } cases[] = {
+      {0, 1, 6, 4, "Cannot disable file creation when message creation is disabled."},
+      {1, 0, 4, 3, "Cannot disable message creation when file creation is disabled."},
+  };
+  for (const auto& c : cases) {
+    const RecordBytes r = Typical().Byte(cfg::kSendMessage, c.send).Byte(cfg::kCreateFiles, c.create);
+    WriteConfig(r);
+    env.sleeps.clear();
+    env.screens.clear();
+    setuptest::WatchingKeyboard script;
+    for (int n = 0; n < c.downs; ++n) script.PressExtended(key::kDown);
+    script.Press(key::kEnter);
+    script.Press(key::kEscape);
+    platform::SetKeyboard(&script);
+    EditConfiguration(record);
+    ASSERT_EQ(env.sleeps, std::vector<std::uint32_t>{3000});
+    EXPECT_EQ(Chars(env.screens[0], 8, 13, 70), c.message);
+    EXPECT_EQ(record.SendMessage, c.send);
+    EXPECT_EQ(record.CreateFiles, c.create);
+    // Back in the list the entry is current again, and leaving asks nothing.
+    EXPECT_EQ(CurrentEntry(script.seen.back(), MainRow, kLabelX, 7), c.entry);
+    EXPECT_TRUE(script.Exhausted());
+    EXPECT_EQ(ConfigOnDisk(), r.bytes());
+  }
+}
+
+TEST_F(ConfigScreensTest, SwitchingMessagesOffDisablesTheMessageBaseEntry) {
+  WriteConfig(Typical());
+  Down(3);
+  Enter();  // Send Message? -> No
+  Down();   // skips entry 5
+  Esc();
+  keys.Type("n");  // Save Changes? No
+  Run();
+  const TextScreen& afterToggle = keys.seen[4];
+  EXPECT_EQ(Chars(afterToggle, kValueX, MainRow(4), kValueX + 2), "No ");
+  EXPECT_EQ(Attrs(afterToggle, kLabelX, MainRow(5), kLabelX), "\x08");
+  EXPECT_EQ(CurrentEntry(keys.seen[5], MainRow, kLabelX, 7), 6);
+  EXPECT_EQ(Chars(keys.seen[6], 32, 13, 45), "Save Changes? ");
+  EXPECT_EQ(ConfigOnDisk(), Typical().bytes()) << "No writes nothing";
+}
+
+TEST_F(ConfigScreensTest, BbsListStoresTheChosenType) {
+  WriteConfig(Typical());
+  Down();
+  Enter();
+  Down(2);  // Nexus, Spitfire, PCboard
+  Enter();
+  Esc();
+  keys.Type("y");
+  Run();
+  const TextScreen& list = keys.seen[2];
+  EXPECT_EQ(Chars(list, 40, 8, 57), "\xD5\xCD\xB5 BBS \xC6" + Repeat(0xCD, 8) + "\xB8");
+  const char* names[] = {"Nexus        ", "Spitfire     ", "PCboard      ", "Renegade     ",
+                         "Telegard     ", "Wildcat!     ", "Remote Access", "TriBBS       ",
+                         "FeatherNet   ", "SuperBBS     ", "UNLISTED     "};
+  for (int n = 1; n <= 11; ++n) EXPECT_EQ(Chars(list, 42, 9 + n, 54), names[n - 1]) << n;
+  EXPECT_EQ(Chars(list, 1, 25, 10), "Esc=Exit  ");
+  // The main screen's frame is inactive while the list is open.
+  EXPECT_EQ(Attrs(list, 10, 9, 12), "\x08\x08\x08");
+  EXPECT_EQ(Attrs(list, 13, 9, 13), "\x07");
+  const TextScreen& back = keys.seen[5];
+  EXPECT_EQ(Chars(back, kValueX, MainRow(2), kValueX + 12), "PCboard      ");
+  EXPECT_EQ(Attrs(back, 10, 9, 12), "\x03\x03\x03");
+  EXPECT_EQ(ConfigOnDisk(), Typical().Byte(cfg::kBbsType, 5).bytes());
+}
+
+TEST_F(ConfigScreensTest, ChoosingThePresentTypeIsNoChange) {
+  WriteConfig(Typical());
+  Down();
+  Enter();
+  Enter();  // Nexus again
+  Esc();
+  Run();
+  EXPECT_EQ(keys.seen.size(), 4u) << "no Save Changes? question";
+}
+
+TEST_F(ConfigScreensTest, EditedNameIsSavedAtItsOffset) {
+  WriteConfig(Typical());
+  Enter();
+  keys.PressExtended(key::kEnd);
+  keys.Type(" North");
+  Enter();
+  Esc();
+  keys.Type("y");
+  Run();
+  const TextScreen& editing = keys.seen[1];
+  EXPECT_EQ(Chars(editing, 32, MainRow(1), 32), ">");
+  EXPECT_EQ(Attrs(editing, 32, MainRow(1), 32), "\x09");
+  EXPECT_EQ(Attrs(editing, kLabelX, MainRow(1), kLabelX), "\x07");
+  EXPECT_EQ(Chars(editing, kValueX, MainRow(1), kValueX + 12), "Ostrevel BBS\xB0");
+  const std::string saved = ConfigOnDisk();
+  ASSERT_EQ(saved.size(), 665u);
+  EXPECT_EQ(saved, Typical().Text(cfg::kBbsName, "Ostrevel BBS North").bytes());
+}
+
+TEST_F(ConfigScreensTest, EditingTheNameToTheSameTextIsNoChange) {
+  WriteConfig(Typical());
+  Enter();
+  keys.PressExtended(key::kEnd);
+  keys.Type("x");
+  keys.Press(key::kBackspace);
+  Enter();
+  Esc();
+  Run();
+  EXPECT_EQ(keys.seen.size(), 6u) << "no Save Changes? question";
+  EXPECT_EQ(ConfigOnDisk(), Typical().bytes());
+}
+
+TEST_F(ConfigScreensTest, NodeNumberOutsideItsBoundsStaysAsItWas) {
+  const struct {
+    const char* typed;
+    std::uint8_t node;
+  } cases[] = {{"120", 4}, {"0", 4}, {"12", 12}};
+  for (const auto& c : cases) {
+    WriteConfig(Typical());
+    setuptest::WatchingKeyboard script;
+    script.PressExtended(key::kDown);
+    script.PressExtended(key::kDown);
+    script.Press(key::kEnter);
+    script.PressExtended(key::kDel);
+    script.Type(c.typed);
+    script.Press(key::kEnter);
+    script.Press(key::kEscape);
+    script.Type("y");
+    platform::SetKeyboard(&script);
+    EditConfiguration(record);
+    EXPECT_EQ(record.LastCallNode, c.node) << c.typed;
+  }
+}
+
+// Opens the message base screen (entry 5) of a record with messages on.
+class MessageBaseScreenTest : public ConfigScreensTest {
+ protected:
+  void OpenMessageBase() {
+    Down(4);
+    Enter();
+  }
+  void LeaveAndSave() {
+    Esc();
+    Esc();
+    keys.Type("y");
+  }
+};
+
+TEST_F(MessageBaseScreenTest, LabelsAndValues) {
+  WriteConfig(Typical().Byte(cfg::kMsgFormat, 0).Byte(cfg::kMsgBaseKind, 0));
+  OpenMessageBase();
+  Esc();
+  Esc();
+  Run();
+  const TextScreen& shown = keys.seen[5];
+  EXPECT_EQ(Chars(shown, 12, 12, 72),
+            "\xD5\xCD\xB5 Edit Message Base \xC6" + Repeat(0xCD, 37) + "\xB8");
+  const char* rows[] = {
+      "Message Format      : ERROR!",
+      "Message Base        : J:\\JAM\\PRIVATE",
+      "Message Base Type   : ERROR!  ",
+      "Message To          : Sysop",
+      "Private?            : No ",
+      "Your Address        : 1:2/3",
+  };
+  for (int n = 1; n <= 6; ++n) {
+    const std::string row = rows[n - 1];
+    EXPECT_EQ(Chars(shown, 14, BaseRow(n), 14 + static_cast<int>(row.size()) - 1), row) << n;
+  }
+  EXPECT_EQ(Chars(shown, 1, 25, 30), "Esc=Exit JAM, Squish, or *.MSG");
+}
+
+TEST_F(MessageBaseScreenTest, StepsAndTogglesAreChanges) {
+  WriteConfig(Typical().Byte(cfg::kMsgFormat, 0));
+  OpenMessageBase();
+  Enter();  // format 0 -> 1
+  Down(2);
+  Enter();  // kind 3 -> 1
+  Down(2);
+  Enter();  // private
+  LeaveAndSave();
+  Run();
+  EXPECT_EQ(Chars(keys.seen[6], kBaseValueX, BaseRow(1), kBaseValueX + 5), "*.MSG ");
+  EXPECT_EQ(ConfigOnDisk(), Typical()
+                                .Byte(cfg::kMsgFormat, 1)
+                                .Byte(cfg::kMsgBaseKind, 1)
+                                .Byte(cfg::kMsgPrivate, 1)
+                                .bytes());
+}
+
+TEST_F(MessageBaseScreenTest, PrivateFlagAloneAsksToSave) {
+  WriteConfig(Typical());
+  OpenMessageBase();
+  Down(4);
+  Enter();
+  Esc();
+  Esc();
+  keys.Type("n");
+  Run();
+  EXPECT_EQ(Chars(keys.seen.back(), 32, 13, 45), "Save Changes? ");
+  EXPECT_EQ(ConfigOnDisk(), Typical().bytes());
+}
+
+TEST_F(MessageBaseScreenTest, Address) {
+  const struct {
+    const char* typed;
+    core::FidoAddress saved;
+  } cases[] = {
+      {"2:250/100.5", {2, 250, 100, 5}},
+      {"2/3", {1, 2, 3, 0}},  // no zone: the address stays
+      {"0:5/6", {1, 2, 3, 0}},
+      {"", {0, 0, 0, 0}},     // the empty text clears it
+  };
+  for (const auto& c : cases) {
+    WriteConfig(Typical());
+    setuptest::WatchingKeyboard script;
+    for (int i = 0; i < 4; ++i) script.PressExtended(key::kDown);
+    script.Press(key::kEnter);
+    for (int i = 0; i < 5; ++i) script.PressExtended(key::kDown);
+    script.Press(key::kEnter);
+    for (int i = 0; i < 5; ++i) script.PressExtended(key::kDel);
+    script.Type(c.typed);
+    script.Press(key::kEnter);
+    script.Press(key::kEscape);
+    script.Press(key::kEscape);
+    script.Type("y");
+    platform::SetKeyboard(&script);
+    EditConfiguration(record);
+    EXPECT_TRUE(script.Exhausted()) << c.typed << ": an address edit is always a change";
+    const std::string saved = ConfigOnDisk();
+    EXPECT_EQ(saved, Typical()
+                         .Address(c.saved.Zone, c.saved.Net, c.saved.Node, c.saved.Point)
+                         .bytes())
+        << c.typed;
+  }
+}
+
+TEST_F(MessageBaseScreenTest, StarMsgBasePathGetsATrailingBackslash) {
+  const struct {
+    std::uint8_t format;
+    const char* saved;
+  } cases[] = {{1, "C:\\MAIL\\NET\\"}, {2, "C:\\MAIL\\NET"}};
+  for (const auto& c : cases) {
+    WriteConfig(Typical().Byte(cfg::kMsgFormat, c.format).Text(cfg::kMsgBasePath, ""));
+    setuptest::WatchingKeyboard script;
+    for (int i = 0; i < 4; ++i) script.PressExtended(key::kDown);
+    script.Press(key::kEnter);
+    script.PressExtended(key::kDown);
+    script.Press(key::kEnter);
+    script.Type("c:\\mail\\net");
+    script.Press(key::kEnter);
+    script.Press(key::kEscape);
+    script.Press(key::kEscape);
+    script.Type("y");
+    platform::SetKeyboard(&script);
+    EditConfiguration(record);
+    EXPECT_EQ(record.MsgBasePath, c.saved);
+  }
+}
+
+TEST_F(ConfigScreensTest, FileNamesAreEditedInUpperCase) {
+  WriteConfig(Typical());
+  Down(6);
+  Enter();
+  Down();
+  Enter();
+  keys.PressExtended(key::kEnd);
+  for (int i = 0; i < 3; ++i) keys.Press(key::kBackspace);
+  keys.Type("asc");
+  Enter();
+  Esc();
+  Esc();
+  keys.Type("y");
+  Run();
+  const TextScreen& shown = keys.seen[8];
+  EXPECT_EQ(Chars(shown, 12, 13, 72),
+            "\xD5\xCD\xB5 Edit Filenames \xC6" + Repeat(0xCD, 40) + "\xB8");
+  EXPECT_EQ(Chars(shown, 14, 15, 42), "ANSI Filename       : H:\\NEXU");
+  EXPECT_EQ(ConfigOnDisk(), Typical().Text(cfg::kAsciiFileName, "H:\\NEXUS\\BREVLIN.ASC").bytes());
+}
+
+}  // namespace
+}  // namespace setup
