@@ -1,7 +1,8 @@
 // A small program for the console's end-to-end test: it takes over the
 // terminal (the alternate screen with the argument "alternate", else the
 // normal screen), draws a double-lined box, hides the cursor, and shows the
-// DOS codes of every key it reads as "Key N: codes" on row 6. It ends on q
+// DOS codes of every key it reads as "Key N: codes" on row 6; b also sounds
+// the generator's two-tone beep. It ends on q
 // (giving the terminal back itself), x (leaving that to the exit handlers) or
 // e (a runtime error). A second argument names a file that receives its
 // process id.
@@ -15,6 +16,7 @@
 #include "platform/console_info.h"
 #include "platform/keyboard.h"
 #include "platform/runtime_error.h"
+#include "platform/speaker.h"
 #include "platform/terminal.h"
 #include "platform/text_screen.h"
 
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
     const std::uint8_t code = keyboard.ReadKey();
     if (code == 'q') break;
     if (code == 'x') return 0;
+    if (code == 'b') platform::PlayTones({{800, 150}, {600, 100}});
     if (code == 'e') platform::RuntimeError(platform::dos::kDiskWrite, "writing", "C:\\PROBE.DAT");
     std::string codes = std::to_string(code);
     if (code == 0) codes += " " + std::to_string(keyboard.ReadKey());

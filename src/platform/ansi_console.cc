@@ -80,7 +80,8 @@ void AnsiConsole::Control(std::uint8_t byte) {
       PlayTones({kBiosBell});
       break;
     case 8:
-      if (screen_.CursorX() > 1) screen_.SetCursorScreenPos(screen_.CursorX() - 1, screen_.CursorY());
+      if (screen_.CursorX() > 1)
+        screen_.SetCursorScreenPos(screen_.CursorX() - 1, screen_.CursorY());
       break;
     case 9:
       // DOS expands a tab into blanks up to the next multiple of eight columns.

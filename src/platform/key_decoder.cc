@@ -40,28 +40,47 @@ bool HasCtrl(int modifier) { return modifier > 1 && ((modifier - 1) & 4) != 0; }
 // for the keys that have a Ctrl code of their own; 0 for other letters.
 std::uint8_t CursorKey(char final, bool ctrl) {
   switch (final) {
-    case 'A': return key::kUp;
-    case 'B': return key::kDown;
-    case 'C': return ctrl ? key::kCtrlRight : key::kRight;
-    case 'D': return ctrl ? key::kCtrlLeft : key::kLeft;
-    case 'H': return ctrl ? kCtrlHome : key::kHome;
-    case 'F': return ctrl ? key::kCtrlEnd : key::kEnd;
-    case 'P': case 'Q': case 'R': case 'S':
+    case 'A':
+      return key::kUp;
+    case 'B':
+      return key::kDown;
+    case 'C':
+      return ctrl ? key::kCtrlRight : key::kRight;
+    case 'D':
+      return ctrl ? key::kCtrlLeft : key::kLeft;
+    case 'H':
+      return ctrl ? kCtrlHome : key::kHome;
+    case 'F':
+      return ctrl ? key::kCtrlEnd : key::kEnd;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
       return static_cast<std::uint8_t>(key::kF1 + (final - 'P'));
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
 // ESC [ n ~ keys.
 std::uint8_t TildeKey(int n, bool ctrl) {
   switch (n) {
-    case 1: case 7: return ctrl ? kCtrlHome : key::kHome;
-    case 2: return key::kIns;
-    case 3: return key::kDel;
-    case 4: case 8: return ctrl ? key::kCtrlEnd : key::kEnd;
-    case 5: return key::kPgUp;
-    case 6: return key::kPgDn;
-    default: break;
+    case 1:
+    case 7:
+      return ctrl ? kCtrlHome : key::kHome;
+    case 2:
+      return key::kIns;
+    case 3:
+      return key::kDel;
+    case 4:
+    case 8:
+      return ctrl ? key::kCtrlEnd : key::kEnd;
+    case 5:
+      return key::kPgUp;
+    case 6:
+      return key::kPgDn;
+    default:
+      break;
   }
   for (std::size_t i = 0; i < std::size(kVt220FunctionKeys); ++i) {
     if (kVt220FunctionKeys[i] == n) return static_cast<std::uint8_t>(key::kF1 + i);
@@ -91,8 +110,8 @@ void KeyDecoder::Flush() {
     // character is '?'.
     const auto first = static_cast<std::uint8_t>(held_[0]);
     keys_.push_back(first == static_cast<std::uint8_t>(kEsc) ? key::kEscape
-                    : first >= 0x80                            ? '?'
-                                                               : first);
+                    : first >= 0x80                          ? '?'
+                                                             : first);
     held_.erase(0, 1);
     Decode();
   }
@@ -174,7 +193,8 @@ std::size_t KeyDecoder::DecodeOne(std::string_view bytes) {
     std::size_t whole = 1;
     while (whole < length && whole < bytes.size() && IsContinuation(bytes[whole])) ++whole;
     if (whole < length && whole == bytes.size()) return 0;  // the rest is still on its way
-    for (char c : Utf8ToCp437(bytes.substr(0, whole))) keys_.push_back(static_cast<std::uint8_t>(c));
+    for (char c : Utf8ToCp437(bytes.substr(0, whole)))
+      keys_.push_back(static_cast<std::uint8_t>(c));
     return whole;
   }
   return 1;

@@ -3,10 +3,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,10 +25,10 @@ constexpr std::string_view kWrapOff = "\x1b[?7l";
 // Colours reset, line wrap on, the terminal's own cursor shape, cursor shown.
 constexpr std::string_view kRestore = "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h";
 
-// What a signal handler may touch: plain data, set before `active` is.
+// What a signal handler may touch, all set before `active` is.
 volatile std::sig_atomic_t active = 0;
-bool alternate = false;
-bool haveSavedModes = false;
+volatile std::sig_atomic_t alternate = 0;
+volatile std::sig_atomic_t haveSavedModes = 0;
 termios savedModes{};
 struct sigaction previousInt {};
 struct sigaction previousTerm {};
@@ -72,9 +72,12 @@ void CatchSignal(int sig, struct sigaction& previous) {
   sigaction(sig, &action, nullptr);
 }
 
-void TakeOverInput() {
-  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &savedModes) != 0) return;
-  haveSavedModes = true;
+void SaveInputModes() {
+  haveSavedModes = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &savedModes) == 0;
+}
+
+void EnterRawInput() {
+  if (!haveSavedModes) return;
   termios raw = savedModes;
   // Keys one by one, unechoed and untranslated (Enter arrives as CR). Ctrl+C
   // still interrupts; Ctrl+Z and Ctrl+\ arrive as keys, as under DOS.
@@ -102,10 +105,12 @@ void StartTerminal(bool alternateScreen) {
     CatchSignal(SIGTERM, previousTerm);
   }
   alternate = alternateScreen;
-  haveSavedModes = false;
-  TakeOverInput();
+  SaveInputModes();
   renderer.emplace(CurrentVideoMode() == kMonochromeTextMode);
+  // From here on a signal gives back what there is to give back.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   active = 1;
+  EnterRawInput();
   if (alternate) WriteOut(kEnterAlternate);
   WriteOut(kWrapOff);
   presentedGeneration = Screen().Generation();

@@ -18,7 +18,9 @@ Cell& TextScreen::CellAt(int index) {
   return cells_.at(static_cast<std::size_t>(index));
 }
 
-const Cell& TextScreen::CellAt(int index) const { return cells_.at(static_cast<std::size_t>(index)); }
+const Cell& TextScreen::CellAt(int index) const {
+  return cells_.at(static_cast<std::size_t>(index));
+}
 
 void TextScreen::GotoXY(int x, int y) {
   // Like Crt's GotoXY: a position outside the window is ignored.

@@ -51,8 +51,8 @@ std::string Banner() {
   b += " " + Times(73, upperHalf) + kCrLf;
   b += kCrLf;  // row 13 stays empty
   // Status box, rows 14 to 18.
-  b += kEsc + "[0;34m       \xDA" + Times(20, hLine) + kEsc + "[1m[ " + kEsc + "[36mStatus Report " +
-       kEsc + "[34m]" + kEsc + "[0;34m" + Times(20, hLine) + "\xBF" + kCrLf;
+  b += kEsc + "[0;34m       \xDA" + Times(20, hLine) + kEsc + "[1m[ " + kEsc +
+       "[36mStatus Report " + kEsc + "[34m]" + kEsc + "[0;34m" + Times(20, hLine) + "\xBF" + kCrLf;
   for (int row = 15; row <= 16; ++row) {
     b += kEsc + "[0;34m       " + vLine + kEsc + "[57C" + vLine + kEsc + "[1;30m" + block + kCrLf;
   }
@@ -131,7 +131,7 @@ TEST(AnsiConsoleTest, GraphicsRenditionGivesThePcAttribute) {
       {"[1;36m\x1b[30m", 0x08},  // black shown dark grey while bold is on
       {"[1;36m\x1b[46m", 0x3B},
       {"[1;37;40m", 0x0F},
-      {"[0;36;37m", 0x07},  // reset, cyan, then white
+      {"[0;36;37m", 0x07},     // reset, cyan, then white
       {"[1;37m\x1b[m", 0x07},  // an empty list resets
       {"[31m", 0x04},
       {"[32m", 0x02},
@@ -158,10 +158,10 @@ TEST(AnsiConsoleTest, CursorSequencesMoveWithinTheScreen) {
     int x, y;  // from column 10, row 5
   };
   const Case cases[] = {
-      {"[12;40H", 40, 12}, {"[12;40f", 40, 12}, {"[H", 1, 1},      {"[7H", 1, 7},
-      {"[;7H", 7, 1},      {"[99;99H", 80, 25}, {"[0;0H", 1, 1},   {"[A", 10, 4},
-      {"[3A", 10, 2},      {"[9A", 10, 1},      {"[B", 10, 6},     {"[30B", 10, 25},
-      {"[C", 11, 5},       {"[42C", 52, 5},     {"[99C", 80, 5},   {"[D", 9, 5},
+      {"[12;40H", 40, 12}, {"[12;40f", 40, 12},   {"[H", 1, 1},    {"[7H", 1, 7},
+      {"[;7H", 7, 1},      {"[99;99H", 80, 25},   {"[0;0H", 1, 1}, {"[A", 10, 4},
+      {"[3A", 10, 2},      {"[9A", 10, 1},        {"[B", 10, 6},   {"[30B", 10, 25},
+      {"[C", 11, 5},       {"[42C", 52, 5},       {"[99C", 80, 5}, {"[D", 9, 5},
       {"[20D", 1, 5},      {"[1;5H\x1b[u", 1, 1},  // nothing saved yet: home
   };
   for (const Case& c : cases) {
@@ -261,7 +261,8 @@ TEST(AnsiConsoleTest, ControlBytesAct) {
     AnsiConsole console(screen);
     console.Write(c.bytes);
     std::string row;
-    for (int x = 1; x <= static_cast<int>(c.row.size()); ++x) row += static_cast<char>(screen.At(x, 2).ch);
+    for (int x = 1; x <= static_cast<int>(c.row.size()); ++x)
+      row += static_cast<char>(screen.At(x, 2).ch);
     EXPECT_EQ(row, c.row) << c.bytes;
     EXPECT_EQ(screen.CursorX(), c.x) << c.bytes;
     EXPECT_EQ(screen.CursorY(), c.y) << c.bytes;
@@ -282,10 +283,12 @@ TEST(AnsiConsoleTest, UnknownOrBrokenSequencesShowNothingOfThemselves) {
     std::string shown;  // row 1 from column 1
   };
   const Case cases[] = {
-      {kEsc + "[5nAB", "AB"},            // unknown final: swallowed
-      {kEsc + "[?25lAB", "AB"},          // unknown private mode
-      {kEsc + "[12\rAB", "AB"},          // broken off by CR, which still acts
-      {kEsc + "AB", "\x1b" "AB"},        // ESC not followed by [ is a glyph
+      {kEsc + "[5nAB", "AB"},    // unknown final: swallowed
+      {kEsc + "[?25lAB", "AB"},  // unknown private mode
+      {kEsc + "[12\rAB", "AB"},  // broken off by CR, which still acts
+      {kEsc + "AB",
+       "\x1b"
+       "AB"},  // ESC not followed by [ is a glyph
       {kEsc + "[" + Times(100, '1') + "mAB", Times(38, '1') + "mAB"},  // too long: text
   };
   for (const Case& c : cases) {
@@ -293,7 +296,8 @@ TEST(AnsiConsoleTest, UnknownOrBrokenSequencesShowNothingOfThemselves) {
     AnsiConsole console(screen);
     console.Write(c.bytes);
     std::string row;
-    for (int x = 1; x <= static_cast<int>(c.shown.size()); ++x) row += static_cast<char>(screen.At(x, 1).ch);
+    for (int x = 1; x <= static_cast<int>(c.shown.size()); ++x)
+      row += static_cast<char>(screen.At(x, 1).ch);
     EXPECT_EQ(row, c.shown);
   }
 }

@@ -2,11 +2,11 @@
 // in through `tmux send-keys`, the screen comes out through `capture-pane`,
 // and after the probe ends `stty -a` in the same pane shows the modes it
 // left behind.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -54,11 +54,11 @@ class ProbePane {
     const std::string root = tree.Root().string();
     tree.WriteFile("tmux.conf", "set -g status off\n");
     // The shell stays on afterwards, so the pane keeps its modes for asking.
-    tree.WriteFile("run.sh", "trap true INT\n" + testsupport::ProgramPath("console_probe").string() + " " + mode + " " +
-                                 root + "/pid\nstty -a > " + root + "/stty.txt\necho done > " +
-                                 root + "/done.txt\nexec sleep 60\n");
-    Tmux("-f " + root + "/tmux.conf new-session -d -s probe -x 80 -y 25 'sh " + root +
-         "/run.sh'");
+    tree.WriteFile("run.sh", "trap true INT\n" +
+                                 testsupport::ProgramPath("console_probe").string() + " " + mode +
+                                 " " + root + "/pid\nstty -a > " + root +
+                                 "/stty.txt\necho done > " + root + "/done.txt\nexec sleep 60\n");
+    Tmux("-f " + root + "/tmux.conf new-session -d -s probe -x 80 -y 25 'sh " + root + "/run.sh'");
   }
   ~ProbePane() { Tmux("kill-server"); }
 
@@ -78,6 +78,10 @@ class ProbePane {
     return out;
   }
   void SendKeys(const std::string& keys) { Tmux("send-keys -t probe " + keys); }
+  // From now on, everything the probe writes to the terminal goes to `file`.
+  void RecordOutput(const std::string& file) {
+    Tmux("pipe-pane -o -t probe 'cat >> " + (tree_ / file).string() + "'");
+  }
   bool Ended() { return tree_.Exists("done.txt"); }
 
   // The terminal modes stty reported after the probe, as a set of words.
@@ -94,8 +98,7 @@ class ProbePane {
 
  private:
   std::string Tmux(const std::string& args) {
-    return RunShell("env -u TMUX LANG=C.UTF-8 tmux -u -L " + socket_ + " " + args +
-                    " 2>/dev/null");
+    return RunShell("env -u TMUX LANG=C.UTF-8 tmux -u -L " + socket_ + " " + args + " 2>/dev/null");
   }
 
   const TempTree& tree_;
@@ -118,11 +121,12 @@ TEST(ConsoleTmuxTest, KeysArriveAsDosCodesAndTheTerminalComesBackAfterTheProgram
   ProbePane pane(tree, "alternate");
   ASSERT_TRUE(WaitFor([&] { return pane.Row(6) == " Ready"; })) << pane.Screen();
 
-  EXPECT_EQ(pane.Row(2), " \u2554" + [] {
-    std::string line;
-    for (int i = 0; i < 37; ++i) line += "\u2550";
-    return line;
-  }() + "\u2557");
+  EXPECT_EQ(
+      pane.Row(2), " \u2554" + [] {
+        std::string line;
+        for (int i = 0; i < 37; ++i) line += "\u2550";
+        return line;
+      }() + "\u2557");
   EXPECT_TRUE(pane.Row(3).starts_with(" \u2551 Console probe \u263a ")) << pane.Row(3);
   EXPECT_EQ(pane.CursorAndScreen(), "0 1") << "cursor hidden, alternate screen";
 
@@ -131,13 +135,12 @@ TEST(ConsoleTmuxTest, KeysArriveAsDosCodesAndTheTerminalComesBackAfterTheProgram
     std::string codes;
   };
   const Case cases[] = {
-      {"Up", "0 72"},         {"Down", "0 80"},      {"Left", "0 75"},     {"Right", "0 77"},
-      {"Home", "0 71"},       {"End", "0 79"},       {"PPage", "0 73"},    {"NPage", "0 81"},
-      {"IC", "0 82"},         {"DC", "0 83"},        {"C-Left", "0 115"},  {"C-Right", "0 116"},
-      {"C-End", "0 117"},     {"F1", "0 59"},        {"F2", "0 60"},       {"F5", "0 63"},
-      {"F10", "0 68"},        {"Enter", "13"},       {"Escape", "27"},     {"BSpace", "8"},
-      {"C-p", "16"},          {"-l a", "97"},       {"-l '\xc3\xa9'", "130"},
-      {"-l '\xe2\x96\x91'", "176"},
+      {"Up", "0 72"},     {"Down", "0 80"}, {"Left", "0 75"},         {"Right", "0 77"},
+      {"Home", "0 71"},   {"End", "0 79"},  {"PPage", "0 73"},        {"NPage", "0 81"},
+      {"IC", "0 82"},     {"DC", "0 83"},   {"C-Left", "0 115"},      {"C-Right", "0 116"},
+      {"C-End", "0 117"}, {"F1", "0 59"},   {"F2", "0 60"},           {"F5", "0 63"},
+      {"F10", "0 68"},    {"Enter", "13"},  {"Escape", "27"},         {"BSpace", "8"},
+      {"C-p", "16"},      {"-l a", "97"},   {"-l '\xc3\xa9'", "130"}, {"-l '\xe2\x96\x91'", "176"},
   };
   int count = 0;
   for (const Case& c : cases) {
@@ -151,12 +154,32 @@ TEST(ConsoleTmuxTest, KeysArriveAsDosCodesAndTheTerminalComesBackAfterTheProgram
   EXPECT_TRUE(WaitFor([&] { return pane.Ended(); })) << pane.Screen();
 }
 
+TEST(ConsoleTmuxTest, ATuneRingsTheTerminalBellOnce) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempTree tree;
+  ProbePane pane(tree, "alternate");
+  ASSERT_TRUE(WaitFor([&] { return pane.Row(6) == " Ready"; })) << pane.Screen();
+  pane.RecordOutput("output");
+  pane.SendKeys("b");  // two tones
+  ASSERT_TRUE(WaitFor([&] { return pane.Row(6) == " Key 1: 98"; })) << pane.Screen();
+  pane.SendKeys("a");  // no tone
+  ASSERT_TRUE(WaitFor([&] { return pane.Row(6) == " Key 2: 97"; })) << pane.Screen();
+  const auto bells = [&] {
+    const std::string output = tree.ReadFile("output");
+    return std::count(output.begin(), output.end(), '\a');
+  };
+  EXPECT_TRUE(WaitFor([&] { return bells() > 0; }));
+  EXPECT_EQ(bells(), 1);
+  pane.SendKeys("q");
+  EXPECT_TRUE(WaitFor([&] { return pane.Ended(); })) << pane.Screen();
+}
+
 TEST(ConsoleTmuxTest, EveryWayOfEndingGivesTheTerminalBack) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   struct Case {
     const char* how;
     std::string mode;
-    std::string keys;  // empty: SIGTERM
+    std::string keys;   // empty: SIGTERM
     std::string shown;  // on the pane afterwards
   };
   const Case cases[] = {
@@ -184,7 +207,8 @@ TEST(ConsoleTmuxTest, EveryWayOfEndingGivesTheTerminalBack) {
     const std::string screen = pane.Screen();
     if (c.mode == "alternate") {
       EXPECT_EQ(screen.find("Console probe"), std::string::npos)
-          << "leaving the alternate screen gives back what was there\n" << screen;
+          << "leaving the alternate screen gives back what was there\n"
+          << screen;
     }
     EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
   }

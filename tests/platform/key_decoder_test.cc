@@ -104,8 +104,14 @@ TEST(KeyDecoderTest, CharactersAndControlKeysBecomeTheirDosCodes) {
       {"UTF-8 e acute", "\xc3\xa9", {0x82}},
       {"UTF-8 light shade", "\xe2\x96\x91", {0xB0}},
       {"UTF-8 without a code page 437 byte", "\xe2\x82\xac", {'?'}},
-      {"malformed UTF-8", "\xc3" "A", {'?', 'A'}},
-      {"a stray continuation byte", "\x80" "A", {'?', 'A'}},
+      {"malformed UTF-8",
+       "\xc3"
+       "A",
+       {'?', 'A'}},
+      {"a stray continuation byte",
+       "\x80"
+       "A",
+       {'?', 'A'}},
       {"keys in a row", "a\x1b[Ab", {'a', 0, key::kUp, 'b'}},
       {"unknown sequences are swallowed whole", "\x1b[99~\x1b[?1;2c\x1b[200~x", {'x'}},
       {"Alt+key is Esc, then the key", "\x1bx", {key::kEscape, 'x'}},

@@ -32,8 +32,12 @@ TEST(ScreenRendererTest, FirstDrawClearsAndPaintsEveryCellThenPlacesTheCursor) {
   screen.SetCursorScreenPos(5, 3);
 
   std::string expected = "\x1b[0m\x1b[2J";
-  expected += "\x1b[1;1H\x1b[0;97;44m\xe2\x95\x94" "A\x1b[0;37;40m" + Spaces(78);
-  for (int row = 2; row <= 24; ++row) expected += "\x1b[" + std::to_string(row) + ";1H" + Spaces(80);
+  expected +=
+      "\x1b[1;1H\x1b[0;97;44m\xe2\x95\x94"
+      "A\x1b[0;37;40m" +
+      Spaces(78);
+  for (int row = 2; row <= 24; ++row)
+    expected += "\x1b[" + std::to_string(row) + ";1H" + Spaces(80);
   expected += "\x1b[25;1H" + Spaces(79) + "\x1b[0;93;40;5m\xe2\x96\x91";
   expected += "\x1b[3;5H\x1b[3 q\x1b[?25h";  // normal cursor: a blinking underline
 
@@ -95,9 +99,9 @@ TEST(ScreenRendererTest, MonochromeShowsNoColoursOnlyWhatTheAdapterShows) {
     char glyph;
   };
   const Case cases[] = {
-      {0x07, "0", 'x'},     {0x0F, "0;1", 'x'},   {0x70, "0;7", 'x'},   {0x78, "0;1;7", 'x'},
-      {0x01, "0;4", 'x'},   {0x09, "0;1;4", 'x'}, {0x87, "0;5", 'x'},   {0x1F, "0;1", 'x'},
-      {0x3B, "0;1", 'x'},   {0x00, "0", ' '},     {0x08, "0", ' '},     {0x88, "0;5", ' '},
+      {0x07, "0", 'x'},   {0x0F, "0;1", 'x'},   {0x70, "0;7", 'x'}, {0x78, "0;1;7", 'x'},
+      {0x01, "0;4", 'x'}, {0x09, "0;1;4", 'x'}, {0x87, "0;5", 'x'}, {0x1F, "0;1", 'x'},
+      {0x3B, "0;1", 'x'}, {0x00, "0", ' '},     {0x08, "0", ' '},   {0x88, "0;5", ' '},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(UpdateOfOneCell(true, Cell{'x', c.attr}),
@@ -136,9 +140,9 @@ TEST(ScreenRendererTest, CursorShapesBecomeTheTerminalsCursorStyles) {
     CursorLook look;
   };
   const Case cases[] = {
-      {6, 7, CursorLook::kUnderline},  {12, 13, CursorLook::kUnderline},
-      {7, 8, CursorLook::kUnderline},  {4, 7, CursorLook::kBlock},
-      {8, 13, CursorLook::kBlock},     {0x20, 0, CursorLook::kHidden},
+      {6, 7, CursorLook::kUnderline}, {12, 13, CursorLook::kUnderline},
+      {7, 8, CursorLook::kUnderline}, {4, 7, CursorLook::kBlock},
+      {8, 13, CursorLook::kBlock},    {0x20, 0, CursorLook::kHidden},
       {9, 0, CursorLook::kHidden},
   };
   for (const Case& c : cases) {

@@ -68,7 +68,7 @@ TEST(TextScreenTest, ControlCharactersMoveTheCursorInsideTheWindow) {
   struct Case {
     const char* name;
     std::string text;
-    int x, y;  // window-relative cursor afterwards
+    int x, y;         // window-relative cursor afterwards
     std::string row;  // the window's first row, from its first column
   };
   const Case cases[] = {
@@ -121,9 +121,9 @@ TEST(TextScreenTest, TextPastTheLastColumnWrapsOntoTheNextRow) {
 
 TEST(TextScreenTest, WritingTheLastCellOfTheWindowScrollsTheWindowAtOnce) {
   TextScreen screen;
-  screen.At(1, 1) = Cell{'X', 0x07};    // outside the window: never moves
-  screen.At(10, 3) = Cell{'Y', 0x07};   // outside, right of it
-  screen.Window(2, 2, 5, 3);            // 4 columns, 2 rows
+  screen.At(1, 1) = Cell{'X', 0x07};   // outside the window: never moves
+  screen.At(10, 3) = Cell{'Y', 0x07};  // outside, right of it
+  screen.Window(2, 2, 5, 3);           // 4 columns, 2 rows
   screen.TextBackground(1);
   screen.Write("abcdefgh");
   // "abcd" scrolled off the top when "h" filled the last cell.
@@ -169,8 +169,8 @@ TEST(TextScreenTest, AnInvalidWindowIsIgnored) {
   TextScreen screen;
   screen.Window(2, 3, 40, 20);
   screen.GotoXY(5, 5);
-  for (auto [x1, y1, x2, y2] : {std::tuple{0, 1, 80, 25}, {1, 1, 81, 25}, {1, 1, 80, 26},
-                                {10, 1, 9, 25}, {1, 10, 80, 9}}) {
+  for (auto [x1, y1, x2, y2] :
+       {std::tuple{0, 1, 80, 25}, {1, 1, 81, 25}, {1, 1, 80, 26}, {10, 1, 9, 25}, {1, 10, 80, 9}}) {
     screen.Window(x1, y1, x2, y2);
     EXPECT_EQ(screen.WindowLeft(), 2);
     EXPECT_EQ(screen.WindowTop(), 3);
@@ -213,12 +213,12 @@ TEST(TextScreenTest, ColoursSetForegroundBlinkAndBackgroundApart) {
     std::uint8_t attr;
   };
   const Case cases[] = {
-      {0x07, true, 15, 0x0F},         {0x17, true, 12, 0x1C},
-      {0x17, true, 4 + 128, 0x94},    // Blink added to a colour
-      {0x17, true, 20, 0x94},         // any value above 15 blinks
-      {0x9C, true, 3, 0x13},          // a plain colour ends blinking
-      {0x9C, false, 3, 0xBC},         // the background keeps foreground and blink
-      {0x07, false, 9, 0x17},         // only 3 bits of background
+      {0x07, true, 15, 0x0F},      {0x17, true, 12, 0x1C},
+      {0x17, true, 4 + 128, 0x94},  // Blink added to a colour
+      {0x17, true, 20, 0x94},       // any value above 15 blinks
+      {0x9C, true, 3, 0x13},        // a plain colour ends blinking
+      {0x9C, false, 3, 0xBC},       // the background keeps foreground and blink
+      {0x07, false, 9, 0x17},       // only 3 bits of background
   };
   for (const Case& c : cases) {
     TextScreen screen;
@@ -238,10 +238,9 @@ TEST(TextScreenTest, CursorVisibilityFollowsTheScanLines) {
     bool visible;
   };
   const Case cases[] = {
-      {6, 7, true}, {4, 7, true}, {12, 13, true}, {7, 8, true},
-      {0x20, 0, false},  // bit 5 of the start line hides
-      {0x26, 7, false},
-      {9, 0, false},  // start below end
+      {6, 7, true},     {4, 7, true},     {12, 13, true},
+      {7, 8, true},     {0x20, 0, false},  // bit 5 of the start line hides
+      {0x26, 7, false}, {9, 0, false},     // start below end
   };
   for (const Case& c : cases) {
     TextScreen screen;
