@@ -1,0 +1,239 @@
+// The daily report as it lands in a message base: byte for byte in a *.MSG
+// area, read back from JAM and Squish bases, and never half-saved.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../support/fault_env.h"
+#include "../support/temp_tree.h"
+#include "msgbase/message_area.h"
+#include "stats/daily_report.h"
+#include "stats/report_message.h"
+
+namespace stats {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::FakeClockEnv;
+using testsupport::FaultInjectingEnv;
+using testsupport::Op;
+using testsupport::ScopedCurrentDir;
+using testsupport::ScopedVariable;
+using testsupport::TempTree;
+
+std::string N(int count, char ch) { return std::string(static_cast<std::size_t>(count), ch); }
+
+std::string Word(std::uint16_t value) {
+  return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+}
+
+// A NUL-terminated name field of `size` bytes.
+std::string Field(std::string_view text, std::size_t size) {
+  std::string field(text);
+  field.resize(size, '\0');
+  return field;
+}
+
+// The body and the closing lines each end in a CR; `closing` differs by kind.
+std::string BodyLines() {
+  return "    \xC4\xC4\xCD\xCD[ Daily Report Created By Brevlin 3.00 ]\xCD\xCD\xC4\xC4\r"
+         " \r"
+         " \r"
+         " Report For Date              - Sunday December 20, 2026\r"
+         " Total calls in today         - 11" + N(25, ' ') + "\r"
+         " Total calls out today        - 22" + N(25, ' ') + "\r"
+         " Total BBS calls today        - 33" + N(25, ' ') + "\r"
+         " Total files received today   - 44" + N(25, ' ') + "\r"
+         " Total files sent today       - 55" + N(25, ' ') + "\r"
+         " Total files requested        - 66" + N(25, ' ') + "\r"
+         " Total K-bytes received today - 0" + N(26, ' ') + "  \r"
+         " Total K-bytes sent today     - 2" + N(26, ' ') + " \r";
+}
+
+// Monday December 21, 2026, 14:05:07 (DOS packed 5D9570A3).
+platform::LocalDateTime ReportTime() {
+  platform::LocalDateTime now;
+  now.year = 2026;
+  now.month = 12;
+  now.day = 21;
+  now.weekday = 1;
+  now.hour = 14;
+  now.minute = 5;
+  now.second = 7;
+  return now;
+}
+
+// A BBS on drive C: with the report going to C:\MAIL\STATS, an area that
+// exists and is empty.
+class ReportPosting : public ::testing::Test {
+ protected:
+  ReportPosting()
+      : cwd_(tree_.Root()), drive_("BREVLIN_DRIVE_C", tree_.Root().c_str()),
+        clock_(platform::CurrentEnv()), scoped_(clock_) {
+    clock_.SetNow(ReportTime());
+    tree_.MakeDir("mail/stats");
+    state_.Config = GeneratorDefaults();
+    state_.Config.MsgFormat = 1;
+    state_.Config.MsgBasePath = "C:\\MAIL\\STATS";
+    state_.DailyTotals.PreviousDay = DayStats{11, 22, 33, 44, 55, 66, 1023, 2048};
+  }
+
+  std::string Post() {
+    StatusScreen plain(StatusScreen::Output::kPlainLines, false);
+    ReportHeader header = InitReportHeader();
+    ::testing::internal::CaptureStdout();
+    PostDailyReport(header, state_, "Sunday December 20, 2026", plain);
+    return ::testing::internal::GetCapturedStdout();
+  }
+
+  std::vector<std::string> AreaFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(tree_ / "mail/stats")) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  TempTree tree_;
+  ScopedCurrentDir cwd_;
+  ScopedVariable drive_;
+  FakeClockEnv clock_;
+  platform::ScopedEnv scoped_;
+  RunState state_;
+};
+
+TEST_F(ReportPosting, EachKindOfReportInAnEmptyMsgAreaByteForByte) {
+  struct Case {
+    const char* name;
+    std::uint8_t kind;
+    core::FidoAddress orig, dest;
+    std::string kludges;  // between MSGID and PID
+    std::string closing;
+  };
+  const std::string plainClosing = " \r \r... Brevlin\r--- Via Brevlin v3.00\r";
+  const std::vector<Case> cases = {
+      {"local", 1, {1, 2, 3, 4}, {0, 0, 0, 0}, "", plainClosing},
+      {"netmail",
+       2,
+       {2, 280, 5, 4},
+       {2, 280, 5, 4},
+       "\x01INTL 2:280/5 2:280/5\r\x01" "FMPT 4\r\x01TOPT 4\r\x01" "FLAGS DIR\r",
+       plainClosing},
+      {"echomail",
+       3,
+       {1, 2, 3, 0},
+       {0, 0, 0, 0},
+       "",
+       " \r\r\n\r... Brevlin\r--- Via Brevlin v3.00\r * Origin: Ostrevel BBS (1:2/3)\r"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(tree_ / "mail/stats");
+    tree_.MakeDir("mail/stats");
+    state_.Config.MsgBaseKind = c.kind;
+    state_.Config.Address = c.orig;
+    EXPECT_EQ(Post(), "Using A *.MSG Message Base\nMessage Saved\n") << c.name;
+    ASSERT_EQ(AreaFiles(), std::vector<std::string>{"2.msg"}) << c.name;
+
+    std::string expected = Field("Brevlin", 36) + Field("Sysop", 36) +
+                           Field("Today's Stats", 72) + "21 Dec 26  14:05:06" + '\0';
+    expected += Word(0);                                    // 164 times read
+    expected += Word(c.dest.Node) + Word(c.orig.Node);      // 166, 168
+    expected += Word(0);                                    // 170 cost
+    expected += Word(c.orig.Net) + Word(c.dest.Net);        // 172, 174
+    expected += Word(c.dest.Zone) + Word(c.orig.Zone);      // 176, 178
+    expected += Word(c.dest.Point) + Word(c.orig.Point);    // 180, 182
+    expected += Word(0) + Word(0x0100) + Word(0);           // 184 reply, 186 attributes, 188
+    ASSERT_EQ(expected.size(), 190u);
+    expected += "\x01MSGID: " + core::AddressText4D(c.orig) + " 5d9570a3\r";
+    expected += c.kludges;
+    expected += "\x01PID: Brevlin 3.00\r";
+    expected += BodyLines();
+    expected += c.closing;
+    expected += '\0';
+    EXPECT_EQ(tree_.ReadFile("mail/stats/2.msg"), expected) << c.name;
+  }
+}
+
+// Every write, rename and temporary file of the store made to fail in turn:
+// the report is not saved, nothing is left in the area, the day is recorded.
+TEST_F(ReportPosting, ASaveThatFailsLeavesNoFileAndStillRecordsTheDay) {
+  std::array<int, 3> callsOfCleanPost{};
+  const std::array<Op, 3> ops = {Op::Write, Op::Rename, Op::CreateTemp};
+  {
+    FaultInjectingEnv counting(clock_);
+    platform::ScopedEnv counted(counting);
+    ASSERT_EQ(Post(), "Using A *.MSG Message Base\nMessage Saved\n");
+    for (std::size_t i = 0; i < ops.size(); ++i) callsOfCleanPost[i] = counting.Calls(ops[i]);
+  }
+  ASSERT_GT(callsOfCleanPost[0], 0);
+
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    for (int n = 1; n <= callsOfCleanPost[i]; ++n) {
+      fs::remove_all(tree_ / "mail/stats");
+      tree_.MakeDir("mail/stats");
+      tree_.WriteFile("brevlin.dat", "Sunday December 20, 2026\r\n");
+      FaultInjectingEnv faulty(clock_);
+      faulty.FailNth(ops[i], n, platform::dos::kDiskWrite);
+      std::string shown;
+      {
+        platform::ScopedEnv scoped(faulty);
+        StatusScreen plain(StatusScreen::Output::kPlainLines, false);
+        ::testing::internal::CaptureStdout();
+        RunDailyReport(state_, plain);
+        shown = ::testing::internal::GetCapturedStdout();
+      }
+      const std::string which = "op " + std::to_string(i) + " call " + std::to_string(n);
+      EXPECT_EQ(faulty.FaultsInjected(), 1) << which;
+      EXPECT_NE(shown.find("Error saving message\n"), std::string::npos) << which << shown;
+      EXPECT_EQ(AreaFiles(), std::vector<std::string>{}) << which;
+      EXPECT_EQ(tree_.ReadFile("brevlin.dat"), "Monday December 21, 2026\r\n") << which;
+    }
+  }
+}
+
+// The same report in the two other formats, read back through the area.
+TEST_F(ReportPosting, JamAndSquishBasesGetTheReportToo) {
+  struct Case {
+    std::uint8_t format;
+    const char* id;
+    const char* status;
+  };
+  for (const Case& c : {Case{2, "JC:\\MAIL\\STATS", "Using A JAM Message Base\n"},
+                        Case{3, "SC:\\MAIL\\STATS", "Using A SQUISH Message Base\n"}}) {
+    {
+      std::unique_ptr<msgbase::MessageArea> area;
+      if (!msgbase::CreateAreaObject(area, c.id)) GTEST_SKIP() << "no store yet for " << c.id;
+      ASSERT_EQ(area->CreateArea(100, 0), 0) << c.id;
+      msgbase::DestroyAreaObject(area);
+    }
+    state_.Config.MsgFormat = c.format;
+    state_.Config.MsgBaseKind = 3;
+    state_.Config.Address = {1, 2, 3, 0};
+    EXPECT_EQ(Post(), std::string(c.status) + "Message Saved\n") << c.id;
+
+    std::unique_ptr<msgbase::MessageArea> area;
+    ASSERT_TRUE(msgbase::OpenAreaById(area, c.id)) << c.id;
+    area->FindFrom(1);
+    ASSERT_TRUE(area->FindOk()) << c.id;
+    area->ReadHeader();
+    EXPECT_EQ(area->FromName(), "Brevlin") << c.id;
+    EXPECT_EQ(area->ToName(), "Sysop") << c.id;
+    EXPECT_EQ(area->Subject(), "Today's Stats") << c.id;
+    EXPECT_EQ(area->DateText(), "12-21-26") << c.id;
+    EXPECT_TRUE(area->HasLocal()) << c.id;
+    std::vector<std::string> lines;
+    while (!area->AtTextEnd()) lines.push_back(area->NextTextLine(79));
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        " Report For Date              - Sunday December 20, 2026"),
+              lines.end())
+        << c.id;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " * Origin: Ostrevel BBS (1:2/3)"), lines.end())
+        << c.id;
+    msgbase::CloseAreaById(area);
+  }
+}
+
+}  // namespace
+}  // namespace stats
