@@ -15,26 +15,26 @@ namespace dos = platform::dos;
 
 SquishFrameHeader SquishFrameHeader::FromBytes(const std::uint8_t* bytes) {
   SquishFrameHeader hdr;
-  hdr.id = GetU32(bytes, kFrameId);
-  hdr.nextFrame = GetU32(bytes, kFrameNext);
-  hdr.prevFrame = GetU32(bytes, kFramePrev);
-  hdr.frameLength = GetU32(bytes, kFrameLength);
-  hdr.msgLength = GetU32(bytes, kFrameMsgLength);
-  hdr.clen = GetU32(bytes, kFrameClen);
-  hdr.frameType = GetU16(bytes, kFrameType);
-  hdr.reserved = GetU16(bytes, kFrameReserved);
+  hdr.id = GetU32(bytes, kFrameHdrId);
+  hdr.nextFrame = GetU32(bytes, kFrameHdrNext);
+  hdr.prevFrame = GetU32(bytes, kFrameHdrPrev);
+  hdr.frameLength = GetU32(bytes, kFrameHdrLength);
+  hdr.msgLength = GetU32(bytes, kFrameHdrMsgLength);
+  hdr.clen = GetU32(bytes, kFrameHdrClen);
+  hdr.frameType = GetU16(bytes, kFrameHdrType);
+  hdr.reserved = GetU16(bytes, kFrameHdrReserved);
   return hdr;
 }
 
 void SquishFrameHeader::ToBytes(std::uint8_t* bytes) const {
-  PutU32(bytes, kFrameId, id);
-  PutU32(bytes, kFrameNext, nextFrame);
-  PutU32(bytes, kFramePrev, prevFrame);
-  PutU32(bytes, kFrameLength, frameLength);
-  PutU32(bytes, kFrameMsgLength, msgLength);
-  PutU32(bytes, kFrameClen, clen);
-  PutU16(bytes, kFrameType, frameType);
-  PutU16(bytes, kFrameReserved, reserved);
+  PutU32(bytes, kFrameHdrId, id);
+  PutU32(bytes, kFrameHdrNext, nextFrame);
+  PutU32(bytes, kFrameHdrPrev, prevFrame);
+  PutU32(bytes, kFrameHdrLength, frameLength);
+  PutU32(bytes, kFrameHdrMsgLength, msgLength);
+  PutU32(bytes, kFrameHdrClen, clen);
+  PutU16(bytes, kFrameHdrType, frameType);
+  PutU16(bytes, kFrameHdrReserved, reserved);
 }
 
 SquishArea::SquishArea() : text_(kTextCapacity, 0) {}

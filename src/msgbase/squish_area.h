@@ -265,6 +265,7 @@ class SquishArea final : public MessageArea {
   // Messages the index array holds: num_msg, but never beyond the array.
   std::uint16_t IndexedCount() const;
   bool IsMessagePosition(std::uint32_t position) const;
+  void RefreshFromFiles();
   std::uint32_t Attributes() const;
   bool ReadData(std::uint64_t position, void* buffer, std::uint32_t count);
   bool WriteData(std::uint64_t position, const void* buffer, std::uint32_t count);

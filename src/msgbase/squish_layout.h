@@ -28,14 +28,14 @@ inline constexpr std::size_t kBaseSzSqhdr = 130;
 inline constexpr std::size_t kBaseFieldsEnd = 132;
 
 // Frame header fields.
-inline constexpr std::size_t kFrameId = 0;
-inline constexpr std::size_t kFrameNext = 4;
-inline constexpr std::size_t kFramePrev = 8;
-inline constexpr std::size_t kFrameLength = 12;
-inline constexpr std::size_t kFrameMsgLength = 16;
-inline constexpr std::size_t kFrameClen = 20;
-inline constexpr std::size_t kFrameType = 24;
-inline constexpr std::size_t kFrameReserved = 26;
+inline constexpr std::size_t kFrameHdrId = 0;
+inline constexpr std::size_t kFrameHdrNext = 4;
+inline constexpr std::size_t kFrameHdrPrev = 8;
+inline constexpr std::size_t kFrameHdrLength = 12;
+inline constexpr std::size_t kFrameHdrMsgLength = 16;
+inline constexpr std::size_t kFrameHdrClen = 20;
+inline constexpr std::size_t kFrameHdrType = 24;
+inline constexpr std::size_t kFrameHdrReserved = 26;
 
 // Message header (238 bytes) behind the frame header.
 inline constexpr std::size_t kMsgAttr = 0;

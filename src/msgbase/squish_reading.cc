@@ -187,9 +187,19 @@ std::string SquishArea::NextLine(std::uint16_t maxLen) {
   return core::TrimRightChar(line, ' ');
 }
 
+// Takes over what other programs added: the base header with the index, so
+// that num_msg counts the records read. Under this object's own lock the
+// copies in memory are the current ones (and may hold changes not yet
+// written), so they are kept.
+void SquishArea::RefreshFromFiles() {
+  if (locked_) return;
+  ReadBaseHeader();
+  LoadIndex();
+}
+
 void SquishArea::FindFrom(std::int32_t n) {
   indexPosition_ = 1;
-  LoadIndex();
+  RefreshFromFiles();
   while (IsMessagePosition(indexPosition_) &&
          static_cast<std::int32_t>(index_[indexPosition_ - 1].umsgid) < n) {
     FindNext();
@@ -206,7 +216,7 @@ bool SquishArea::FindOk() { return IsMessagePosition(indexPosition_); }
 
 void SquishArea::FindAddressedFirst(std::string_view name, std::string_view alias) {
   indexPosition_ = 0;
-  LoadIndex();
+  RefreshFromFiles();
   searchNames_ = {core::UpperCase(name.substr(0, 35)), core::UpperCase(alias.substr(0, 35))};
   searchHashes_ = {NameHash(name), NameHash(alias)};
   FindAddressedNext();
