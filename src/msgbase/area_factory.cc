@@ -6,6 +6,7 @@
 #include "msgbase/jam_area.h"
 #include "msgbase/message_area.h"
 #include "msgbase/msg_dir_area.h"
+#include "msgbase/squish_area.h"
 
 namespace msgbase {
 
@@ -18,6 +19,8 @@ std::unique_ptr<MessageArea> ConstructStore(char letter) {
       return std::make_unique<MsgDirArea>();
     case 'J':
       return std::make_unique<JamArea>();
+    case 'S':
+      return std::make_unique<SquishArea>();
     default:
       return nullptr;
   }
