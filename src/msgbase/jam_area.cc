@@ -109,7 +109,7 @@ ErrorWord JamArea::CreateArea(std::uint16_t, std::uint16_t) {
   if (lastSeparator != std::string::npos) core::MakePath(basePath_.substr(0, lastSeparator + 1));
 
   std::array<std::uint8_t, kBlockSize> block{};
-  PutU32(block.data(), kBlockSignature, 0x004D414A);  // "JAM" and a zero byte
+  PutU32(block.data(), kBlockSignature, kSignature);
   PutU32(block.data(), kBlockDateCreated,
          core::DateTimeToUnsignedSeconds(core::UnpackDateTime(core::PackedNow())));
   PutU32(block.data(), kBlockPasswordCrc, kNoCrc);

@@ -44,6 +44,8 @@ inline constexpr std::size_t kSubfieldRoom = 4000;
 inline constexpr std::size_t kSubfieldHead = 8;
 
 inline constexpr std::uint32_t kNoCrc = 0xFFFFFFFF;
+// "JAM" and a zero byte, at the start of the header block and of every header.
+inline constexpr std::uint32_t kSignature = 0x004D414A;
 
 // Index (.JDX) and last-read (.JLR) records.
 inline constexpr std::uint32_t kIndexRecordSize = 8;

@@ -377,15 +377,16 @@ void JamArea::FindAddressedNext() {
   }
 }
 
-// Writes the fixed header of the current message back in place; never past
-// the end of the header file, where an index record of a damaged base or of
-// a deleted message points.
+// Writes the fixed header of the current message back in place. Only a
+// header that was read as one (it carries the signature) is written, and
+// never past the end of the header file, where the index record of a
+// deleted message or of a damaged base points.
 ErrorWord JamArea::WriteFixedHeader() {
   IndexRecord record;
   ErrorWord result = LocateIndex(current_, record);
   if (result != 0) return result;
   std::int64_t headerSize = core::FileSizeOf(headerFile_);
-  if (!record.present || record.LooksDeleted() ||
+  if (!record.present || record.LooksDeleted() || HeaderField(kMsgSignature) != kSignature ||
       std::int64_t{record.hdrOffset} + std::int64_t{kFixedSize} > headerSize) {
     return kPastEnd;
   }

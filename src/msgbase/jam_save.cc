@@ -189,7 +189,7 @@ ErrorWord JamArea::SaveMessage() {
     AppendChar('\r');
     AppendChar('\n');
   }
-  PutU32(header_.data(), kMsgSignature, 0x004D414A);  // "JAM" and a zero byte
+  PutU32(header_.data(), kMsgSignature, kSignature);
   static constexpr std::uint32_t kTypeBits[] = {attribute::kTypeLocal, attribute::kTypeEcho,
                                                 attribute::kTypeNet};
   if (MailKindValue() < std::size(kTypeBits)) SetAttribute(kTypeBits[MailKindValue()], true);

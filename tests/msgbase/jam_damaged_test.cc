@@ -1,0 +1,148 @@
+// Damaged or hostile JAM bases: lengths and offsets in the files that point
+// past what the files and buffers hold. Every operation of the reading side
+// runs over each of them without reading or writing outside a buffer (the
+// sanitizer build checks that), without looping forever, without writing
+// past the end of a file, and records a failure as the last error.
+#include <functional>
+
+#include "jam_fixture.h"
+
+namespace {
+
+using jamtest::JamTest;
+using jamtest::Put32;
+using jamtest::RawBase;
+using jamtest::RawMessage;
+using jamtest::U32;
+
+RawBase ValidBase() {
+  RawMessage one, two, three;
+  one.subfields = {{2, "Joe"}, {3, "Sysop"}, {6, "Subject 1"}};
+  one.text = "one\r";
+  two.subfields = {{3, "Sysop"}, {4, "1:2/3 1"}};
+  two.text = "two two\r";
+  three.subfields = {{3, "Sysop"}};
+  three.text = "three\r";
+  return jamtest::BuildRawBase({one, two, three});
+}
+
+// Where each message's fixed header starts in ValidBase.
+std::uint32_t HeaderOf(const RawBase& base, int number) { return U32(base.jdx, (number - 1) * 8 + 4); }
+
+struct Damage {
+  std::string name;
+  std::function<void(RawBase&)> apply;
+  bool readFails;  // some ReadHeader must record an error
+};
+
+class DamagedBaseTest : public JamTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedBaseTest, ReadsWithoutHarm) {
+  RawBase base = ValidBase();
+  GetParam().apply(base);
+  PutRawBase(base);
+  const std::string jhr = File("jhr"), jdx = File("jdx");
+  msgbase::JamArea area;
+  area.AssignPath(BasePath());
+  ASSERT_EQ(area.OpenArea(), 0);
+
+  bool readFailed = false;
+  int visited = 0;
+  for (area.FindFrom(0); area.FindOk() && visited < 100; area.FindNext(), ++visited) {
+    area.ReadHeader();
+    readFailed |= area.LastError() != 0;
+    EXPECT_LE(area.FromName().size(), 65u);
+    EXPECT_LE(area.ToName().size(), 65u);
+    EXPECT_LE(area.Subject().size(), 100u);
+    AllLines(area, 20);
+    area.RewindText();
+    for (int i = 0; i < 100 && !area.AtTextEnd(); ++i) area.NextChar();
+  }
+  EXPECT_LT(visited, 100);
+  EXPECT_EQ(readFailed, GetParam().readFails);
+
+  area.GoToBookmark(area.HighestNumber());
+  for (int i = 0; i < 100 && area.FindOk(); ++i) area.FindPrevious();
+  EXPECT_FALSE(area.FindOk());
+  for (area.FindAddressedFirst("Sysop", ""); area.FindAddressedOk() && visited < 200; ++visited) {
+    area.FindAddressedNext();
+  }
+  EXPECT_LT(visited, 200);
+
+  // Changing the messages never writes past the end of the header file.
+  for (area.FindFrom(0); area.FindOk() && visited < 300; area.FindNext(), ++visited) {
+    area.ReadHeader();
+    area.MarkReceived(true);
+    area.RewriteHeader();
+    area.DeleteMessage();
+  }
+  EXPECT_LE(File("jhr").size(), jhr.size());
+  EXPECT_EQ(File("jdx").size(), jdx.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, DamagedBaseTest,
+    ::testing::Values(
+        Damage{"HeaderFileCutInAHeader", [](RawBase& b) { b.jhr.resize(HeaderOf(b, 1) + 40); }, true},
+        Damage{"HeaderFileCutInASubfield", [](RawBase& b) { b.jhr.resize(b.jhr.size() - 3); }, false},
+        Damage{"SubfieldLenPastTheBuffer",
+               [](RawBase& b) { Put32(b.jhr, HeaderOf(b, 1) + 8, 0xFFFFFFF0); }, false},
+        Damage{"DatLenPastTheBuffer",
+               [](RawBase& b) { Put32(b.jhr, HeaderOf(b, 1) + 76 + 4, 0xFFFFFFFF); }, false},
+        Damage{"DatLenThatWrapsAroundInThirtyTwoBits",
+               [](RawBase& b) {
+                 Put32(b.jhr, HeaderOf(b, 1) + 8, 0xFFFFFFFF);
+                 Put32(b.jhr, HeaderOf(b, 1) + 76 + 4, 0xFFFFFFF8);
+               },
+               false},
+        Damage{"IndexRecordPastTheHeaderFile", [](RawBase& b) { Put32(b.jdx, 8 + 4, 0x7FFFFFF0); },
+               true},
+        Damage{"IndexRecordInsideAnotherHeader",
+               [](RawBase& b) { Put32(b.jdx, 8 + 4, HeaderOf(b, 1) + 6); }, true},
+        Damage{"TextOffsetPastTheTextFile",
+               [](RawBase& b) { Put32(b.jhr, HeaderOf(b, 1) + 60, 0xFFFFFF00); }, true},
+        Damage{"TextLengthPastTheTextFile",
+               [](RawBase& b) { Put32(b.jhr, HeaderOf(b, 3) + 64, 0xFFFFFFFF); }, true},
+        Damage{"TextFileMissingItsEnd", [](RawBase& b) { b.jdt.resize(5); }, true},
+        Damage{"IndexFileWithAPartialRecord", [](RawBase& b) { b.jdx += "abc"; }, false},
+        Damage{"EmptyIndexFile", [](RawBase& b) { b.jdx.clear(); }, false},
+        Damage{"BaseNumberNearTheTop", [](RawBase& b) { Put32(b.jhr, 20, 0xFFFFFFF0); }, false},
+        Damage{"BaseNumberAtTheTop", [](RawBase& b) { Put32(b.jhr, 20, 0xFFFFFFFF); }, false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(JamTest, HeaderFileShorterThanItsBlockDoesNotOpen) {
+  RawBase base = ValidBase();
+  base.jhr.resize(500);
+  PutRawBase(base);
+  msgbase::JamArea area;
+  area.AssignPath(BasePath());
+  EXPECT_EQ(area.OpenArea(), platform::dos::kDiskRead);
+}
+
+TEST_F(JamTest, SubfieldPastTheBufferIsCutToWhatTheBufferHolds) {
+  RawBase base = ValidBase();
+  const std::uint32_t first = HeaderOf(base, 1);
+  Put32(base.jhr, first + 76 + 8 + 3 + 4, 0x00100000);  // DatLen of RECEIVERNAME
+  PutRawBase(base);
+  auto area = OpenBase();
+  area->FindFrom(1);
+  area->ReadHeader();
+  EXPECT_EQ(area->FromName(), "Joe");
+  // The subfields end where SubfieldLen says: the name takes what is left.
+  EXPECT_EQ(area->ToName(), std::string("Sysop") + '\x06' + std::string(3, '\0') +
+                                std::string("\x09\0\0\0", 4) + "Subject 1");
+  EXPECT_EQ(area->Subject(), "");
+}
+
+TEST_F(JamTest, TextPastTheEndReadsWhatTheFileHolds) {
+  RawBase base = ValidBase();
+  Put32(base.jhr, HeaderOf(base, 3) + 64, 100);
+  PutRawBase(base);
+  auto area = OpenBase();
+  area->FindFrom(3);
+  area->ReadHeader();
+  EXPECT_EQ(area->LastError(), platform::dos::kDiskRead);
+  EXPECT_EQ(AllText(*area), "three\r");
+}
+
+}  // namespace
