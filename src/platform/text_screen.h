@@ -40,7 +40,7 @@ class TextScreen {
   void ClrScr();                          // clears the window, cursor to 1,1
   void ClrEol();                          // clears to the end of the window row
   void Window(int x1, int y1, int x2, int y2);  // screen coordinates; ignored if invalid
-  void TextColor(std::uint8_t colour);          // 0..15, +128 blink
+  void TextColor(std::uint8_t colour);          // 0..15; +128 (any value above 15) blinks
   void TextBackground(std::uint8_t colour);     // 0..7
   std::uint8_t TextAttr() const { return textAttr_; }
   void SetTextAttr(std::uint8_t attr) { textAttr_ = attr; }

@@ -58,6 +58,7 @@ TEST(KeyDecoderTest, TerminalSequencesBecomeDosExtendedKeys) {
       {"xterm, tmux", "\x1b[1;5F", key::kCtrlEnd},
       {"tmux, VT220 with modifiers", "\x1b[4;5~", key::kCtrlEnd},
       {"old xterm", "\x1bO5D", key::kCtrlLeft},
+      {"xterm Ctrl+Home, which has a DOS code of its own", "\x1b[1;5H", 119},
       {"xterm Ctrl+Shift", "\x1b[1;6C", key::kCtrlRight},
       {"xterm Shift", "\x1b[1;2D", key::kLeft},
       {"xterm", "\x1bOP", key::kF1},

@@ -18,14 +18,18 @@ std::string RowText(const TextScreen& screen, int y, int x1 = 1, int x2 = TextSc
   return text;
 }
 
+void ExpectWindow(const TextScreen& screen, int x1, int y1, int x2, int y2) {
+  EXPECT_EQ(screen.WindowLeft(), x1);
+  EXPECT_EQ(screen.WindowTop(), y1);
+  EXPECT_EQ(screen.WindowRight(), x2);
+  EXPECT_EQ(screen.WindowBottom(), y2);
+}
+
 TEST(TextScreenTest, StartsBlankLightGreyOnBlackWithTheWholeScreenAsWindow) {
   TextScreen screen;
   EXPECT_EQ(screen.At(1, 1), (Cell{' ', 0x07}));
   EXPECT_EQ(screen.At(80, 25), (Cell{' ', 0x07}));
-  EXPECT_EQ(screen.WindowLeft(), 1);
-  EXPECT_EQ(screen.WindowTop(), 1);
-  EXPECT_EQ(screen.WindowRight(), 80);
-  EXPECT_EQ(screen.WindowBottom(), 25);
+  ExpectWindow(screen, 1, 1, 80, 25);
   EXPECT_EQ(screen.TextAttr(), 0x07);
 }
 
@@ -172,10 +176,7 @@ TEST(TextScreenTest, AnInvalidWindowIsIgnored) {
   for (auto [x1, y1, x2, y2] :
        {std::tuple{0, 1, 80, 25}, {1, 1, 81, 25}, {1, 1, 80, 26}, {10, 1, 9, 25}, {1, 10, 80, 9}}) {
     screen.Window(x1, y1, x2, y2);
-    EXPECT_EQ(screen.WindowLeft(), 2);
-    EXPECT_EQ(screen.WindowTop(), 3);
-    EXPECT_EQ(screen.WindowRight(), 40);
-    EXPECT_EQ(screen.WindowBottom(), 20);
+    ExpectWindow(screen, 2, 3, 40, 20);
     EXPECT_EQ(screen.WhereX(), 5);
   }
 }
