@@ -1,0 +1,85 @@
+// make_demo_tree DIR: a small BBS for the demo under DIR, as drive C:.
+//   DIR/c/im/        InterMail: FD.SYS and the task files of three nodes
+//   DIR/c/bbs/       the BBS directory: BREVLIN.CFG and brevlin.dat
+//   DIR/c/bbs/display/   where the bulletins go
+//   DIR/c/mail/netmail/  an empty *.MSG netmail area for the daily report
+// brevlin.dat holds yesterday, so the first run posts the daily report.
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "../tests/stats/mailer_files.h"
+#include "stats/config_record.h"
+
+namespace fs = std::filesystem;
+using namespace stats::testing_files;
+
+namespace {
+
+void Write(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    std::fprintf(stderr, "make_demo_tree: cannot write %s\n", path.c_str());
+    std::exit(1);
+  }
+}
+
+// Yesterday as the generator writes a date into brevlin.dat.
+std::string YesterdayLongDate() {
+  static const char* const kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                      "Thursday", "Friday", "Saturday"};
+  static const char* const kMonths[] = {"January", "February", "March",     "April",
+                                        "May",     "June",     "July",      "August",
+                                        "September", "October", "November", "December"};
+  const std::time_t yesterday =
+      std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() - std::chrono::hours(24));
+  std::tm local{};
+  localtime_r(&yesterday, &local);
+  return std::string(kDays[local.tm_wday]) + " " + kMonths[local.tm_mon] + " " +
+         std::to_string(local.tm_mday) + ", " + std::to_string(local.tm_year + 1900);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_demo_tree DIR\n");
+    return 2;
+  }
+  const fs::path c = fs::path(argv[1]) / "c";
+
+  Write(c / "im/FD.SYS", FdSysBytes("C:\\IM\\"));
+  Write(c / "im/LASTCALL.IM",
+        TaskFileBytes({"Marta Kowalczyk", "Northern Lights BBS, Gdansk", "Hub 280", "Ostrevel Mail Hub",
+                       {37, 12, 21, 14, 9, 3, 1843200, 965632},
+                       {41, 15, 24, 11, 13, 2, 2202009, 1187840}}));
+  Write(c / "im/LASTCALL.002",
+        TaskFileBytes({"Jan de Vries", "The Windmill, Zwolle", "Pieter Bakker",
+                       "Polder Point BBS, a system with a long name",
+                       {18, 6, 11, 5, 4, 1, 512000, 204800},
+                       {22, 4, 15, 8, 6, 0, 733184, 98304}}));
+  Write(c / "im/LASTCALL.003",
+        TaskFileBytes({"Guest", "", "", "", {3, 0, 3, 0, 2, 0, 0, 61440}, {5, 1, 4, 1, 0, 0, 1023, 2048}}));
+
+  stats::ConfigRecord config = stats::GeneratorDefaults();
+  config.BbsType = 1;  // Nexus
+  config.BbsName = "Ostrevel BBS";
+  config.MsgFormat = 1;    // *.MSG
+  config.MsgBaseKind = 2;  // netmail
+  config.LastCallNode = 2;
+  config.MsgBasePath = "C:\\MAIL\\NETMAIL";
+  config.AnsiFileName = "C:\\BBS\\DISPLAY\\BREVLIN.ANS";
+  config.AsciiFileName = "C:\\BBS\\DISPLAY\\BREVLIN.TXT";
+  config.Address = {2, 280, 1234, 0};
+  const auto record = stats::EncodeConfigRecord(config);
+  Write(c / "bbs/BREVLIN.CFG", std::string(record.begin(), record.end()));
+  Write(c / "bbs/brevlin.dat", YesterdayLongDate() + "\r\n");
+  fs::create_directories(c / "bbs/display");
+  fs::create_directories(c / "mail/netmail");
+  return 0;
+}
