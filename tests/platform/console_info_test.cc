@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/temp_tree.h"
 #include "platform/text_screen.h"
+#include "support/temp_tree.h"
 
 namespace {
 

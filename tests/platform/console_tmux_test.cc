@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "../support/run_program.h"
-#include "../support/temp_tree.h"
+#include "support/run_program.h"
+#include "support/temp_tree.h"
 
 namespace {
 
