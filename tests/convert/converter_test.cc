@@ -1,0 +1,188 @@
+#include "convert/converter.h"
+
+#include <gtest/gtest.h>
+
+#include "../setup/config_bytes.h"
+#include "../setup/screen_test.h"
+#include "../support/run_program.h"
+#include "../support/temp_tree.h"
+#include "platform/keyboard.h"
+#include "setup/config_screens.h"
+
+namespace convert {
+namespace {
+
+namespace cfg = setuptest::cfg;
+namespace fs = std::filesystem;
+using setuptest::Attrs;
+using setuptest::Chars;
+using setuptest::RecordBytes;
+
+const std::string kExample =
+    "C:\\BBS\\STATS.ANS\r\nC:\\BBS\\STATS.TXT\r\npcb\r\nyes\r\n1:2/3\r\n";
+
+// What the converter writes for every old file: the name, CreateFiles 1.
+RecordBytes Converted() {
+  RecordBytes r;
+  r.Text(cfg::kBbsName, "A New Brevlin BBS!").Byte(cfg::kCreateFiles, 1);
+  return r;
+}
+
+const char* const kFinishedOutput =
+    "Brevlin Conversion from all previous versions to v3.00\n"
+    "Reading in Old Configuration...Finished!\n"
+    "Creating New Configuration file...Finished!\n"
+    "\n"
+    "Your old configuration file has been saved as BREVLIN.OLD.\n";
+
+class BrevconvProgramTest : public ::testing::Test {
+ protected:
+  testsupport::ProgramResult Run() { return testsupport::RunProgram("brevconv", {}, tree.Root()); }
+  testsupport::TempTree tree;
+};
+
+TEST_F(BrevconvProgramTest, ConvertsTheExampleFile) {
+  tree.WriteFile("BREVLIN.CFG", kExample);
+  const auto result = Run();
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, kFinishedOutput);
+  EXPECT_EQ(tree.ReadFile("brevlin.cfg"), Converted()
+                                               .Text(cfg::kAnsiFileName, "C:\\BBS\\STATS.ANS")
+                                               .Text(cfg::kAsciiFileName, "C:\\BBS\\STATS.TXT")
+                                               .Byte(cfg::kBbsType, 5)
+                                               .Byte(cfg::kSendMessage, 1)
+                                               .Address(1, 2, 3, 0)
+                                               .bytes());
+  EXPECT_EQ(tree.ReadFile("brevlin.old"), kExample);
+  EXPECT_FALSE(tree.Exists("brevlin.new"));
+}
+
+TEST_F(BrevconvProgramTest, OldFiles) {
+  const std::string longName = "C:\\" + std::string(197, 'A');
+  const struct {
+    const char* name;
+    std::string old;
+    RecordBytes record;
+  } cases[] = {
+      {"three lines", "C:\\A.ANS\r\nC:\\A.TXT\r\nnx\r\n",
+       Converted()
+           .Text(cfg::kAnsiFileName, "C:\\A.ANS")
+           .Text(cfg::kAsciiFileName, "C:\\A.TXT")
+           .Byte(cfg::kBbsType, 1)},
+      {"a first line of 200 characters is cut to 150", longName + "\r\n\r\nRA\r\nY\r\n2:3/4.5\r\n",
+       Converted()
+           .Text(cfg::kAnsiFileName, longName.substr(0, 150))
+           .Byte(cfg::kBbsType, 10)
+           .Byte(cfg::kSendMessage, 1)
+           .Address(2, 3, 4, 5)},
+      {"a code with a trailing blank matches nothing", "\r\n\r\nNX \r\nno\r\n1:2/3\r\n",
+       Converted().Address(1, 2, 3, 0)},
+      {"lines ended by LF alone, a last line without an end", "a\nb\nsbbs\ny\n1:2/3",
+       Converted()
+           .Text(cfg::kAnsiFileName, "a")
+           .Text(cfg::kAsciiFileName, "b")
+           .Byte(cfg::kBbsType, 6)
+           .Byte(cfg::kSendMessage, 1)
+           .Address(1, 2, 3, 0)},
+      {"Ctrl+Z ends the text", "a\r\nb\r\nwc\r\ny\r\n1:2/3\x1A\r\n",
+       Converted()
+           .Text(cfg::kAnsiFileName, "a")
+           .Text(cfg::kAsciiFileName, "b")
+           .Byte(cfg::kBbsType, 7)
+           .Byte(cfg::kSendMessage, 1)
+           .Address(1, 2, 3, 0)},
+  };
+  for (const auto& c : cases) {
+    testsupport::TempTree dir;
+    dir.WriteFile("BREVLIN.CFG", c.old);
+    const auto result = testsupport::RunProgram("brevconv", {}, dir.Root());
+    EXPECT_EQ(result.exitCode, 0) << c.name << ": " << result.err;
+    EXPECT_EQ(dir.ReadFile("brevlin.cfg"), c.record.bytes()) << c.name;
+    EXPECT_EQ(dir.ReadFile("brevlin.old"), c.old) << c.name;
+  }
+}
+
+TEST_F(BrevconvProgramTest, NoOldFileIsAnErrorThatChangesNothing) {
+  tree.WriteFile("BREVLIN.OLD", "older");
+  const auto result = Run();
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out,
+            "Brevlin Conversion from all previous versions to v3.00\n"
+            "Reading in Old Configuration...ERROR!\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(tree.Root()), fs::directory_iterator()), 1);
+  EXPECT_EQ(tree.ReadFile("BREVLIN.OLD"), "older");
+}
+
+TEST_F(BrevconvProgramTest, SecondRunStopsAtTheFirstRenameAndReplacesNothing) {
+  tree.WriteFile("BREVLIN.CFG", kExample);
+  ASSERT_EQ(Run().exitCode, 0);
+  const std::string converted = tree.ReadFile("brevlin.cfg");
+  const auto second = Run();
+  EXPECT_EQ(second.exitCode, 5);
+  EXPECT_EQ(second.out,
+            "Brevlin Conversion from all previous versions to v3.00\n"
+            "Reading in Old Configuration...Finished!\n"
+            "Creating New Configuration file...Finished!\n"
+            "\n");
+  EXPECT_EQ(second.err,
+            "brevconv: runtime error 5 (access denied) renaming BREVLIN.CFG to BREVLIN.OLD, "
+            "which already exists\n");
+  EXPECT_EQ(tree.ReadFile("brevlin.old"), kExample);
+  EXPECT_EQ(tree.ReadFile("brevlin.cfg"), converted);
+  // The record file was read as text: its bytes up to each line end.
+  EXPECT_EQ(tree.ReadFile("brevlin.new").size(), 665u);
+}
+
+TEST_F(BrevconvProgramTest, HelpAndVersion) {
+  const auto help = testsupport::RunProgram("brevconv", {"--help"}, tree.Root());
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out.rfind("Usage: brevconv\n", 0), 0u);
+  const auto version = testsupport::RunProgram("brevconv", {"--version"}, tree.Root());
+  EXPECT_EQ(version.out, "brevconv 3.00\n");
+  EXPECT_TRUE(fs::is_empty(tree.Root()));
+}
+
+class ConverterScreenTest : public setuptest::ScreenTest {
+ protected:
+  testsupport::TempTree tree;
+  testsupport::ScopedCurrentDir cwd{tree.Root()};
+};
+
+TEST_F(ConverterScreenTest, TitleBarAndProgressTexts) {
+  tree.WriteFile("BREVLIN.CFG", kExample);
+  ScreenConsole console;
+  ConvertConfiguration(console);
+  const platform::TextScreen& screen = platform::Screen();
+  EXPECT_EQ(Chars(screen, 1, 1, 3), "\xDA\xC4\xC4");
+  EXPECT_EQ(Chars(screen, 78, 4, 79), "\xD9 ");
+  EXPECT_EQ(Chars(screen, 3, 2, 56), "Brevlin Conversion from all previous versions to v3.00");
+  EXPECT_EQ(Attrs(screen, 3, 2, 3), "\x3F");
+  EXPECT_EQ(Chars(screen, 1, 6, 40), "Reading in Old Configuration...Finished!");
+  EXPECT_EQ(Attrs(screen, 1, 6, 1), "\x07");
+  EXPECT_EQ(Chars(screen, 1, 7, 43), "Creating New Configuration file...Finished!");
+  EXPECT_EQ(Chars(screen, 1, 8, 80), std::string(80, ' '));
+  EXPECT_EQ(Chars(screen, 1, 9, 58), "Your old configuration file has been saved as BREVLIN.OLD.");
+}
+
+TEST_F(ConverterScreenTest, ConvertedFileShowsErrorsForTheFieldsLeftZero) {
+  tree.WriteFile("BREVLIN.CFG", kExample);
+  PlainConsole console;
+  testing::internal::CaptureStdout();
+  ConvertConfiguration(console);
+  testing::internal::GetCapturedStdout();
+  for (int i = 0; i < 4; ++i) keys.PressExtended(platform::key::kDown);
+  keys.Press(platform::key::kEnter);
+  keys.Press(platform::key::kEscape);
+  keys.Press(platform::key::kEscape);
+  stats::ConfigRecord record;
+  setup::EditConfiguration(record);
+  EXPECT_EQ(Chars(keys.seen[0], 12, 13, 36), "Node # for Last Call: 0  ");
+  const platform::TextScreen& base = keys.seen[5];
+  EXPECT_EQ(Chars(base, 14, 14, 41), "Message Format      : ERROR!");
+  EXPECT_EQ(Chars(base, 14, 16, 43), "Message Base Type   : ERROR!  ");
+  EXPECT_EQ(Chars(base, 14, 19, 40), "Your Address        : 1:2/3");
+  EXPECT_TRUE(keys.Exhausted());
+}
+
+}  // namespace
+}  // namespace convert
