@@ -45,6 +45,15 @@ TEST(LastCallRecord, DecodesTextsAndBothCounterBlocks) {
   EXPECT_EQ(r.PreviousDay, (DayStats{10, 20, 30, 40, 50, 60, 7, 8}));
 }
 
+TEST(LastCallRecord, ALengthBeyondTheCapacityReadsAsTheCapacity) {
+  std::string b = TaskFileBytes({"Ann", "", "", "", {7, 0, 0, 0, 0, 0, 0, 0}, {}});
+  b[0] = '\xC8';  // InName, capacity 30, claims 200 characters
+  const LastCallRecord r = DecodeLastCallRecord(reinterpret_cast<const std::uint8_t*>(b.data()));
+  EXPECT_EQ(r.InName, "Ann" + std::string(27, '\0'));
+  EXPECT_EQ(r.InSystem, "");
+  EXPECT_EQ(r.Today.CallsIn, 7);
+}
+
 TEST(LastCallRecord, SixteenBitCountersWrapAndByteCountsAddAs32Bits) {
   DayStats total{40000, 65535, 0, 0, 0, 1, 2147483647, 100};
   AddDayStats(total, DayStats{40000, 1, 0, 0, 0, 65535, 1, -50});

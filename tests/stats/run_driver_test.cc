@@ -1,0 +1,131 @@
+#include "stats/run_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../support/fault_env.h"
+#include "../support/temp_tree.h"
+#include "mailer_files.h"
+
+namespace stats {
+namespace {
+
+using testsupport::FakeClockEnv;
+using testsupport::ScopedCurrentDir;
+using testsupport::ScopedVariable;
+using testsupport::TempTree;
+using namespace testing_files;
+
+std::filesystem::path BbsDir(const TempTree& tree) {
+  tree.MakeDir("bbs");
+  return tree / "bbs";
+}
+
+// A whole run in-process, in a BBS tree on drive C:, with the waits on and the
+// clock stopped on Monday December 21, 2026.
+class RunDriverTest : public ::testing::Test {
+ protected:
+  RunDriverTest()
+      : cwd_(BbsDir(tree_)), drive_("BREVLIN_DRIVE_C", tree_.Root().c_str()),
+        im_("IM", "C:\\IM"), clock_(platform::CurrentEnv()), scoped_(clock_) {
+    platform::LocalDateTime now;
+    now.year = 2026;
+    now.month = 12;
+    now.day = 21;
+    now.weekday = 1;
+    clock_.SetNow(now);
+    tree_.WriteFile("im/FD.SYS", FdSysBytes("C:\\IM\\"));
+    tree_.WriteFile("im/LASTCALL.IM", TaskFileBytes({}));
+    config_ = GeneratorDefaults();
+    config_.AnsiFileName = "C:\\BBS\\BREVLIN.ANS";
+    config_.AsciiFileName = "C:\\BBS\\BREVLIN.TXT";
+  }
+
+  std::string Run() {
+    SaveConfig(kConfigName, config_);
+    StatusScreen plain(StatusScreen::Output::kPlainLines, true);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(RunGenerator(plain), 0);
+    return ::testing::internal::GetCapturedStdout();
+  }
+
+  TempTree tree_;
+  ScopedCurrentDir cwd_;
+  ScopedVariable drive_, im_;
+  FakeClockEnv clock_;
+  platform::ScopedEnv scoped_;
+  ConfigRecord config_;
+};
+
+TEST_F(RunDriverTest, AFullRunShowsItsTextsWithTheirWaits) {
+  EXPECT_EQ(Run(),
+            "Reading LASTCALL.IM\n"
+            "Creating Display Files\n"
+            "Reading LASTCALL.IM\n"
+            "Creating ANSI Display File\n"
+            "Adding Nexus features!\n"
+            "Creating ASCII Display File\n"
+            "Daily report is not needed.\n");
+  EXPECT_EQ(clock_.Sleeps(),
+            (std::vector<std::uint32_t>{700,    // after reading LASTCALL.IM
+                                        100,    // before "Creating Display Files"
+                                        700,    // after reading the selected task file
+                                        700,    // before the ANSI file
+                                        1000,   // before the BBS program's text
+                                        700,    // before the ASCII file
+                                        1000,   // after it
+                                        1000,   // before "Daily report is not needed."
+                                        2000}));  // at the end
+  EXPECT_TRUE(tree_.Exists("bbs/brevlin.ans"));
+  EXPECT_TRUE(tree_.Exists("bbs/brevlin.txt"));
+  EXPECT_EQ(tree_.ReadFile("bbs/brevlin.dat"), "Monday December 21, 2026\r\n");
+}
+
+TEST_F(RunDriverTest, SpitfireCodesAreAnnouncedAfterAShorterWait) {
+  config_.BbsType = 8;
+  config_.SendMessage = 0;
+  config_.AsciiFileName = "";
+  EXPECT_EQ(Run(),
+            "Reading LASTCALL.IM\nCreating Display Files\nReading LASTCALL.IM\n"
+            "Creating ANSI Display File\nAdding Spitfire features!\n");
+  EXPECT_EQ(clock_.Sleeps(), (std::vector<std::uint32_t>{700, 100, 700, 700, 700, 2000}));
+  EXPECT_FALSE(tree_.Exists("bbs/brevlin.txt"));
+}
+
+TEST_F(RunDriverTest, OnlyTheValueOneTurnsFileCreationAndTheReportOn) {
+  config_.CreateFiles = 2;
+  config_.SendMessage = 2;
+  EXPECT_EQ(Run(), "Reading LASTCALL.IM\nReading LASTCALL.IM\n");
+  EXPECT_FALSE(tree_.Exists("bbs/brevlin.ans"));
+  EXPECT_FALSE(tree_.Exists("bbs/brevlin.dat"));
+}
+
+TEST_F(RunDriverTest, FileCreationWithoutFileNamesWritesNothing) {
+  config_.SendMessage = 0;
+  config_.AnsiFileName = "";
+  config_.AsciiFileName = "";
+  EXPECT_EQ(Run(), "Reading LASTCALL.IM\nCreating Display Files\nReading LASTCALL.IM\n");
+  EXPECT_EQ(clock_.Sleeps(), (std::vector<std::uint32_t>{700, 100, 700, 2000}));
+}
+
+TEST_F(RunDriverTest, AnUnsetImLooksForFdSysInTheRootOfTheCurrentDrive) {
+  ScopedVariable noIm("IM", nullptr);
+  SaveConfig(kConfigName, config_);
+  StatusScreen plain(StatusScreen::Output::kPlainLines, false);
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(RunGenerator(plain), 0);
+  // The current directory C:\BBS is on drive C:, whose root holds no FD.SYS.
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "FD.SYS Was Not Found\n"
+            "You must add SET IM=[Intermail Directory] to your autoexec.bat\n");
+
+  tree_.WriteFile("FD.SYS", FdSysBytes("C:\\IM\\"));
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(RunGenerator(plain), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout().substr(0, 20), "Reading LASTCALL.IM\n");
+}
+
+}  // namespace
+}  // namespace stats
