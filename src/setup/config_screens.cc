@@ -123,19 +123,27 @@ constexpr int kNodeLength = 3;
 
 std::string MsgFormatName(std::uint8_t format) {
   switch (format) {
-    case 1: return "*.MSG ";
-    case 2: return "JAM   ";
-    case 3: return "Squish";
-    default: return "ERROR!";
+    case 1:
+      return "*.MSG ";
+    case 2:
+      return "JAM   ";
+    case 3:
+      return "Squish";
+    default:
+      return "ERROR!";
   }
 }
 
 std::string MsgBaseKindName(std::uint8_t kind) {
   switch (kind) {
-    case 1: return "Local   ";
-    case 2: return "Netmail ";
-    case 3: return "Echomail";
-    default: return "ERROR!  ";
+    case 1:
+      return "Local   ";
+    case 2:
+      return "Netmail ";
+    case 3:
+      return "Echomail";
+    default:
+      return "ERROR!  ";
   }
 }
 
@@ -143,7 +151,8 @@ bool EditMessageBase(stats::ConfigRecord& record) {
   SetupWindow window(12, 12, 72, 21, "Edit Message Base");
   SelectionList list({
       {"Message Format      :", "JAM, Squish, or *.MSG"},
-      {"Message Base        :", "For *.MSG this is the PATH, for JAM/Squish this is PATH\\FILENAME"},
+      {"Message Base        :",
+       "For *.MSG this is the PATH, for JAM/Squish this is PATH\\FILENAME"},
       {"Message Base Type   :", "Local, Echomail, or Netmail"},
       {"Message To          :", "Name placed in the TO field of the message"},
       {"Private?            :", "Is this message to be flagged as private?"},

@@ -19,10 +19,10 @@ struct FieldOptions {
   // 0: the field is as wide as its maximum length; otherwise it shows this
   // many characters and scrolls sideways over a longer text.
   int DisplayWidth = 0;
-  bool ForceUpper = false;    // letters a to z become upper case
-  bool Numeric = false;       // digits only, and a leading minus where allowed
-  bool AddressChars = false;  // only . / 0-9 and :
-  bool InsertMode = true;     // the mode editing starts in; Ins toggles it
+  bool ForceUpper = false;       // letters a to z become upper case
+  bool Numeric = false;          // digits only, and a leading minus where allowed
+  bool AddressChars = false;     // only . / 0-9 and :
+  bool InsertMode = true;        // the mode editing starts in; Ins toggles it
   bool AppendBackslash = false;  // Enter on a text not ending in \ appends one
   bool ShowCodes = false;        // the final display interprets colour codes
   bool EscapeEmpties = false;    // Esc leaves the empty text

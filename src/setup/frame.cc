@@ -25,15 +25,24 @@ FrameChars CharsOfStyle(int style) {
                       static_cast<char>(tr), static_cast<char>(bl), static_cast<char>(br)};
   };
   switch (style) {
-    case 1: return chars(179, 196, 218, 191, 192, 217);
-    case 2: return chars(186, 205, 201, 187, 200, 188);
-    case 3: return all(176);
-    case 4: return all(177);
-    case 5: return all(178);
-    case 6: return all(219);
-    case 7: return chars(186, 196, 214, 183, 211, 189);
-    case 8: return chars(179, 205, 213, 184, 212, 190);
-    default: return all(' ');
+    case 1:
+      return chars(179, 196, 218, 191, 192, 217);
+    case 2:
+      return chars(186, 205, 201, 187, 200, 188);
+    case 3:
+      return all(176);
+    case 4:
+      return all(177);
+    case 5:
+      return all(178);
+    case 6:
+      return all(219);
+    case 7:
+      return chars(186, 196, 214, 183, 211, 189);
+    case 8:
+      return chars(179, 205, 213, 184, 212, 190);
+    default:
+      return all(' ');
   }
 }
 
@@ -57,8 +66,8 @@ void SetWindowForStyle(int style, int x1, int y1, int x2, int y2) {
 }
 
 void DrawFrameWithTitleColours(int style, int x1, int y1, int x2, int y2, std::string_view title,
-                               std::uint8_t fg, std::uint8_t bg, bool shadow,
-                               std::uint8_t titleFg, std::uint8_t titleBg) {
+                               std::uint8_t fg, std::uint8_t bg, bool shadow, std::uint8_t titleFg,
+                               std::uint8_t titleBg) {
   TextScreen& screen = platform::Screen();
   screen.Window(1, 1, TextScreen::kColumns, TextScreen::kRows);
   const FrameChars c = CharsOfStyle(style);
@@ -89,13 +98,13 @@ void DarkenCell(int x, int y) {
 
 }  // namespace
 
-void DrawFrame(int style, int x1, int y1, int x2, int y2, std::string_view title,
-               std::uint8_t fg, std::uint8_t bg, bool shadow) {
+void DrawFrame(int style, int x1, int y1, int x2, int y2, std::string_view title, std::uint8_t fg,
+               std::uint8_t bg, bool shadow) {
   DrawFrameWithTitleColours(style, x1, y1, x2, y2, title, fg, bg, shadow, 14, 1);
 }
 
-void RedrawFrame(int style, int x1, int y1, int x2, int y2, std::string_view title,
-                 std::uint8_t fg, std::uint8_t bg, bool shadow, bool active) {
+void RedrawFrame(int style, int x1, int y1, int x2, int y2, std::string_view title, std::uint8_t fg,
+                 std::uint8_t bg, bool shadow, bool active) {
   DrawFrameWithTitleColours(style, x1, y1, x2, y2, title, fg, bg, shadow, active ? 14 : 7,
                             active ? 1 : 0);
 }

@@ -16,13 +16,13 @@ inline constexpr int kWindowStyle = 8;
 // (when not empty) set into the top edge in yellow on blue, and with `shadow`
 // darkens the cells right of and below the frame. Leaves the text window set
 // to the inside of the frame (the whole rectangle for style 0).
-void DrawFrame(int style, int x1, int y1, int x2, int y2, std::string_view title,
-               std::uint8_t fg, std::uint8_t bg, bool shadow);
+void DrawFrame(int style, int x1, int y1, int x2, int y2, std::string_view title, std::uint8_t fg,
+               std::uint8_t bg, bool shadow);
 
 // Draws the frame of an open window again without touching its inside; the
 // title stands in yellow on blue when active, in light grey on black when not.
-void RedrawFrame(int style, int x1, int y1, int x2, int y2, std::string_view title,
-                 std::uint8_t fg, std::uint8_t bg, bool shadow, bool active);
+void RedrawFrame(int style, int x1, int y1, int x2, int y2, std::string_view title, std::uint8_t fg,
+                 std::uint8_t bg, bool shadow, bool active);
 
 // Sets the attribute of the cells in column x2+1 (rows y1+1 to y2+1) and in
 // row y2+1 (columns x1+1 to x2+1) to dark grey on black; the characters stay.

@@ -31,9 +31,7 @@ void SelectionList::SetEnabled(int n, bool enabled) {
   DrawPlain(n);
 }
 
-void SelectionList::EnterWindow() const {
-  platform::Screen().Window(left_, top_, right_, bottom_);
-}
+void SelectionList::EnterWindow() const { platform::Screen().Window(left_, top_, right_, bottom_); }
 
 void SelectionList::DrawEntry(int n, bool current) {
   const ListEntry& entry = entries_[static_cast<std::size_t>(n - 1)];
@@ -44,13 +42,18 @@ void SelectionList::DrawEntry(int n, bool current) {
   screen.Write(entry.label);
 }
 
-void SelectionList::DrawHelpLine() const {
+void ClearHelpLine() {
   platform::TextScreen& screen = platform::Screen();
   screen.Window(1, 1, platform::TextScreen::kColumns, platform::TextScreen::kRows);
   screen.GotoXY(1, platform::TextScreen::kRows);
   screen.TextColor(kYellow);
   screen.TextBackground(kBlack);
   screen.ClrEol();
+}
+
+void SelectionList::DrawHelpLine() const {
+  ClearHelpLine();
+  platform::TextScreen& screen = platform::Screen();
   screen.Write("Esc");
   screen.TextColor(kLightGrey);
   screen.Write("=Exit ");

@@ -15,6 +15,10 @@ struct ListEntry {
   bool enabled = true;
 };
 
+// Clears row 25 in yellow on black, with the whole screen as text window and
+// the cursor at its start.
+void ClearHelpLine();
+
 class SelectionList {
  public:
   // Entry n stands on row n + 1 of the text window in force (the inside of

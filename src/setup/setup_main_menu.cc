@@ -20,15 +20,6 @@ using platform::TextScreen;
 constexpr std::uint8_t kBlack = 0, kCyan = 3, kLightGrey = 7, kLightCyan = 11, kYellow = 14,
                        kWhite = 15;
 
-void ClearHelpLine() {
-  TextScreen& screen = platform::Screen();
-  screen.Window(1, 1, TextScreen::kColumns, TextScreen::kRows);
-  screen.GotoXY(1, TextScreen::kRows);
-  screen.TextColor(kYellow);
-  screen.TextBackground(kBlack);
-  screen.ClrEol();
-}
-
 void DrawBackground() {
   TextScreen& screen = platform::Screen();
   screen.TextColor(kLightGrey);

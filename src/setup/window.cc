@@ -11,8 +11,8 @@ namespace {
 constexpr std::uint8_t kCyan = 3, kBlack = 0, kDarkGrey = 8;
 }  // namespace
 
-void OpenWindow(SavedRegion& area, int x1, int y1, int x2, int y2, std::uint8_t fg,
-                std::uint8_t bg, int style, std::string_view title, bool shadow) {
+void OpenWindow(SavedRegion& area, int x1, int y1, int x2, int y2, std::uint8_t fg, std::uint8_t bg,
+                int style, std::string_view title, bool shadow) {
   SaveRegion(area, x1, y1, x2 + 1, y2 + 1);
   platform::TextScreen& screen = platform::Screen();
   screen.Window(x1, y1, x2, y2);

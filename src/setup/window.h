@@ -14,8 +14,8 @@ namespace setup {
 // Saves x1..x2+1, y1..y2+1 into the area, clears the window in fg on bg, draws
 // the frame and leaves the text window set to its inside (the whole rectangle
 // for style 0).
-void OpenWindow(SavedRegion& area, int x1, int y1, int x2, int y2, std::uint8_t fg,
-                std::uint8_t bg, int style, std::string_view title, bool shadow);
+void OpenWindow(SavedRegion& area, int x1, int y1, int x2, int y2, std::uint8_t fg, std::uint8_t bg,
+                int style, std::string_view title, bool shadow);
 
 void CloseWindow(const SavedRegion& area);
 

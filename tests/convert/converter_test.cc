@@ -18,8 +18,7 @@ using setuptest::Attrs;
 using setuptest::Chars;
 using setuptest::RecordBytes;
 
-const std::string kExample =
-    "C:\\BBS\\STATS.ANS\r\nC:\\BBS\\STATS.TXT\r\npcb\r\nyes\r\n1:2/3\r\n";
+const std::string kExample = "C:\\BBS\\STATS.ANS\r\nC:\\BBS\\STATS.TXT\r\npcb\r\nyes\r\n1:2/3\r\n";
 
 // What the converter writes for every old file: the name, CreateFiles 1.
 RecordBytes Converted() {
@@ -47,12 +46,12 @@ TEST_F(BrevconvProgramTest, ConvertsTheExampleFile) {
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.out, kFinishedOutput);
   EXPECT_EQ(tree.ReadFile("brevlin.cfg"), Converted()
-                                               .Text(cfg::kAnsiFileName, "C:\\BBS\\STATS.ANS")
-                                               .Text(cfg::kAsciiFileName, "C:\\BBS\\STATS.TXT")
-                                               .Byte(cfg::kBbsType, 5)
-                                               .Byte(cfg::kSendMessage, 1)
-                                               .Address(1, 2, 3, 0)
-                                               .bytes());
+                                              .Text(cfg::kAnsiFileName, "C:\\BBS\\STATS.ANS")
+                                              .Text(cfg::kAsciiFileName, "C:\\BBS\\STATS.TXT")
+                                              .Byte(cfg::kBbsType, 5)
+                                              .Byte(cfg::kSendMessage, 1)
+                                              .Address(1, 2, 3, 0)
+                                              .bytes());
   EXPECT_EQ(tree.ReadFile("brevlin.old"), kExample);
   EXPECT_FALSE(tree.Exists("brevlin.new"));
 }

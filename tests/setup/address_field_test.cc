@@ -12,7 +12,7 @@ TEST(AddressFieldTest, Parse) {
   } cases[] = {
       {"2:250/100.5", {2, 250, 100, 5}},
       {"1:2/3", {1, 2, 3, 0}},
-      {"2/3", {0, 0, 3, 0}},        // no zone: the screen keeps the old address
+      {"2/3", {0, 0, 3, 0}},  // no zone: the screen keeps the old address
       {"", {0, 0, 0, 0}},
       {"1:/3", {1, 0, 3, 0}},
       {"1:2", {1, 0, 0, 0}},

@@ -42,8 +42,7 @@ TEST(BrevsetProgramTest, HelpVersionAndUnknownArguments) {
 // server is killed when the session ends.
 class TmuxSession {
  public:
-  TmuxSession(const testsupport::TempTree& tree, const fs::path& workDir,
-              const std::string& script)
+  TmuxSession(const testsupport::TempTree& tree, const fs::path& workDir, const std::string& script)
       : socketDir_(tree / "tmux") {
     fs::create_directories(socketDir_);
     const fs::path scriptPath = tree / "run.sh";
@@ -129,7 +128,8 @@ TEST_F(BrevsetTerminalTest, CreatesEditsAndSavesTheFileAndGivesTheTerminalBack) 
       "\u2558\u2550\u2550\u2550",
       "Brevlin Setup v3.00",
   };
-  for (const char* line : lines) EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
+  for (const char* line : lines)
+    EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
   tmux.Keys({"Escape"});
   ASSERT_TRUE(tmux.WaitFor("Save Changes? Yes"));
   tmux.Keys({"y"});

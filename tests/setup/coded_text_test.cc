@@ -12,16 +12,10 @@ TEST(ColourCodeTest, Attributes) {
     const char* text;
     int attribute;  // -1: not a colour code
   } cases[] = {
-      {"%070%", 0x07},
-      {"%141%", 0x1E},
-      {"%201%", 148},  // blinking red on blue: 16 + 4 + 128
-      {"%159%", 0x0F},  // background 9 becomes black
-      {"%158%", 0x0F},
-      {"%407%", 0x77},  // foreground above 31 becomes light grey
-      {"%317%", 0xFF},
-      {"%1x2%", -1},
-      {"%99%", -1},
-      {"%0700", -1},
+      {"%070%", 0x07}, {"%141%", 0x1E}, {"%201%", 148},  // blinking red on blue: 16 + 4 + 128
+      {"%159%", 0x0F},                                   // background 9 becomes black
+      {"%158%", 0x0F}, {"%407%", 0x77},                  // foreground above 31 becomes light grey
+      {"%317%", 0xFF}, {"%1x2%", -1},   {"%99%", -1},   {"%0700", -1},
   };
   for (const auto& c : cases) {
     const auto attribute = ColourCodeAt(c.text, 0);
@@ -38,12 +32,9 @@ TEST(ColourCodeTest, VisibleLengthAndFitText) {
     std::size_t width;
     const char* fitted;
   } cases[] = {
-      {"%070%ABCDEFG", 5, "%070%ABCDE"},
-      {"AB", 4, "AB  "},
-      {"%141%AB", 4, "%141%AB  "},
-      {"ABCDE%141%", 5, "ABCDE"},    // a code after the cut is dropped
-      {"ABC%141%DE", 5, "ABC%141%DE"},
-      {"", 3, "   "},
+      {"%070%ABCDEFG", 5, "%070%ABCDE"}, {"AB", 4, "AB  "}, {"%141%AB", 4, "%141%AB  "},
+      {"ABCDE%141%", 5, "ABCDE"},  // a code after the cut is dropped
+      {"ABC%141%DE", 5, "ABC%141%DE"},   {"", 3, "   "},
   };
   for (const auto& c : cases) EXPECT_EQ(FitText(c.text, c.width), c.fitted) << c.text;
 }

@@ -36,8 +36,10 @@ class RecordBytes {
   }
   RecordBytes& Address(std::uint16_t zone, std::uint16_t net, std::uint16_t node,
                        std::uint16_t point) {
-    return Word(cfg::kZone, zone).Word(cfg::kNet, net).Word(cfg::kNode, node).Word(cfg::kPoint,
-                                                                                   point);
+    return Word(cfg::kZone, zone)
+        .Word(cfg::kNet, net)
+        .Word(cfg::kNode, node)
+        .Word(cfg::kPoint, point);
   }
   const std::string& bytes() const { return bytes_; }
 

@@ -111,9 +111,8 @@ TEST_F(ConfigScreensTest, MainScreenLabelsAndValues) {
   const TextScreen& shown = keys.seen[0];
   EXPECT_EQ(Chars(shown, 10, 9, 70),
             "\xD5\xCD\xB5 Edit Configuration \xC6" + Repeat(0xCD, 36) + "\xB8");
-  const char* labels[] = {"BBS Name            :", "BBS Type            :",
-                          "Node # for Last Call:", "Send Message?       :",
-                          "Message Base Setup   ", "Create File?        :",
+  const char* labels[] = {"BBS Name            :", "BBS Type            :", "Node # for Last Call:",
+                          "Send Message?       :", "Message Base Setup   ", "Create File?        :",
                           "File Definitions     "};
   for (int n = 1; n <= 7; ++n) {
     EXPECT_EQ(Chars(shown, kLabelX, MainRow(n), kLabelX + 20), labels[n - 1]) << n;
@@ -176,7 +175,8 @@ TEST_F(ConfigScreensTest, RefusedTogglesShowTheirMessageAndChangeNothing) {
       {1, 0, 4, 3, "Cannot disable message creation when file creation is disabled."},
   };
   for (const auto& c : cases) {
-    const RecordBytes r = Typical().Byte(cfg::kSendMessage, c.send).Byte(cfg::kCreateFiles, c.create);
+    const RecordBytes r =
+        Typical().Byte(cfg::kSendMessage, c.send).Byte(cfg::kCreateFiles, c.create);
     WriteConfig(r);
     env.sleeps.clear();
     env.screens.clear();
@@ -326,12 +326,9 @@ TEST_F(MessageBaseScreenTest, LabelsAndValues) {
   EXPECT_EQ(Chars(shown, 12, 12, 72),
             "\xD5\xCD\xB5 Edit Message Base \xC6" + Repeat(0xCD, 37) + "\xB8");
   const char* rows[] = {
-      "Message Format      : ERROR!",
-      "Message Base        : J:\\JAM\\PRIVATE",
-      "Message Base Type   : ERROR!  ",
-      "Message To          : Sysop",
-      "Private?            : No ",
-      "Your Address        : 1:2/3",
+      "Message Format      : ERROR!",   "Message Base        : J:\\JAM\\PRIVATE",
+      "Message Base Type   : ERROR!  ", "Message To          : Sysop",
+      "Private?            : No ",      "Your Address        : 1:2/3",
   };
   for (int n = 1; n <= 6; ++n) {
     const std::string row = rows[n - 1];
@@ -379,7 +376,7 @@ TEST_F(MessageBaseScreenTest, Address) {
       {"2:250/100.5", {2, 250, 100, 5}},
       {"2/3", {1, 2, 3, 0}},  // no zone: the address stays
       {"0:5/6", {1, 2, 3, 0}},
-      {"", {0, 0, 0, 0}},     // the empty text clears it
+      {"", {0, 0, 0, 0}},  // the empty text clears it
   };
   for (const auto& c : cases) {
     WriteConfig(Typical());
@@ -398,9 +395,8 @@ TEST_F(MessageBaseScreenTest, Address) {
     EditConfiguration(record);
     EXPECT_TRUE(script.Exhausted()) << c.typed << ": an address edit is always a change";
     const std::string saved = ConfigOnDisk();
-    EXPECT_EQ(saved, Typical()
-                         .Address(c.saved.Zone, c.saved.Net, c.saved.Node, c.saved.Point)
-                         .bytes())
+    EXPECT_EQ(saved,
+              Typical().Address(c.saved.Zone, c.saved.Net, c.saved.Node, c.saved.Point).bytes())
         << c.typed;
   }
 }

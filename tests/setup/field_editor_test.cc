@@ -55,23 +55,65 @@ TEST_F(FieldEditorTest, KeysChangeTheText) {
     std::string result;
   } cases[] = {
       {"insert makes room", "12", 3, {}, [](auto& k) { k.Type("9"); }, "912"},
-      {"insert into a full field drops the last character", "123", 3, {},
-       [](auto& k) { k.Type("9"); }, "912"},
+      {"insert into a full field drops the last character",
+       "123",
+       3,
+       {},
+       [](auto& k) { k.Type("9"); },
+       "912"},
       {"overwrite", "123", 3, With([](auto& o) { o.InsertMode = false; }),
        [](auto& k) { k.Type("9"); }, "923"},
-      {"Ins switches to overwrite", "123", 3, {},
-       [](auto& k) { k.PressExtended(key::kIns); k.Type("9"); }, "923"},
-      {"insert at the last position replaces", "12", 3, {},
-       [](auto& k) { End(k); k.Type("9"); }, "129"},
-      {"nothing is typed past the maximum length", "123", 3, {},
-       [](auto& k) { End(k); k.Type("9"); }, "123"},
-      {"Backspace", "abc", 10, {}, [](auto& k) { End(k); k.Press(key::kBackspace); }, "ab"},
-      {"Backspace at the start", "abc", 10, {}, [](auto& k) { k.Press(key::kBackspace); },
-       "abc"},
+      {"Ins switches to overwrite",
+       "123",
+       3,
+       {},
+       [](auto& k) {
+         k.PressExtended(key::kIns);
+         k.Type("9");
+       },
+       "923"},
+      {"insert at the last position replaces",
+       "12",
+       3,
+       {},
+       [](auto& k) {
+         End(k);
+         k.Type("9");
+       },
+       "129"},
+      {"nothing is typed past the maximum length",
+       "123",
+       3,
+       {},
+       [](auto& k) {
+         End(k);
+         k.Type("9");
+       },
+       "123"},
+      {"Backspace",
+       "abc",
+       10,
+       {},
+       [](auto& k) {
+         End(k);
+         k.Press(key::kBackspace);
+       },
+       "ab"},
+      {"Backspace at the start", "abc", 10, {}, [](auto& k) { k.Press(key::kBackspace); }, "abc"},
       {"Del", "abc", 10, {}, [](auto& k) { k.PressExtended(key::kDel); }, "bc"},
-      {"Del past the end", "abc", 10, {},
-       [](auto& k) { End(k); k.PressExtended(key::kDel); }, "abc"},
-      {"Left and Right", "abc", 10, {},
+      {"Del past the end",
+       "abc",
+       10,
+       {},
+       [](auto& k) {
+         End(k);
+         k.PressExtended(key::kDel);
+       },
+       "abc"},
+      {"Left and Right",
+       "abc",
+       10,
+       {},
        [](auto& k) {
          k.PressExtended(key::kRight);
          k.PressExtended(key::kRight);
@@ -80,15 +122,28 @@ TEST_F(FieldEditorTest, KeysChangeTheText) {
          k.Type("X");
        },
        "abXc"},
-      {"Right stops after the text", "ab", 10, {},
+      {"Right stops after the text",
+       "ab",
+       10,
+       {},
        [](auto& k) {
          for (int i = 0; i < 5; ++i) k.PressExtended(key::kRight);
          k.Type("X");
        },
        "abX"},
-      {"Left stops at the start", "ab", 10, {},
-       [](auto& k) { k.PressExtended(key::kLeft); k.Type("X"); }, "Xab"},
-      {"Ctrl+End blanks the rest and keeps the length", "abcdef", 10, {},
+      {"Left stops at the start",
+       "ab",
+       10,
+       {},
+       [](auto& k) {
+         k.PressExtended(key::kLeft);
+         k.Type("X");
+       },
+       "Xab"},
+      {"Ctrl+End blanks the rest and keeps the length",
+       "abcdef",
+       10,
+       {},
        [](auto& k) {
          k.PressExtended(key::kRight);
          k.PressExtended(key::kRight);
@@ -96,42 +151,71 @@ TEST_F(FieldEditorTest, KeysChangeTheText) {
        },
        "ab    "},
       {"ForceUpper changes what is typed", "c:\\", 20, With([](auto& o) { o.ForceUpper = true; }),
-       [](auto& k) { End(k); k.Type("bbs"); }, "c:\\BBS"},
-      {"other control keys and Up are ignored", "ab", 10, {},
+       [](auto& k) {
+         End(k);
+         k.Type("bbs");
+       },
+       "c:\\BBS"},
+      {"other control keys and Up are ignored",
+       "ab",
+       10,
+       {},
        [](auto& k) {
          k.Press(key::kTab);
          k.PressExtended(key::kUp);
          k.PressExtended(key::kF1);
        },
        "ab"},
-      {"numeric refuses letters", "5", 3, Numeric(), [](auto& k) { End(k); k.Type("a7"); },
+      {"numeric refuses letters", "5", 3, Numeric(),
+       [](auto& k) {
+         End(k);
+         k.Type("a7");
+       },
        "57"},
       {"numeric without bounds takes a leading minus", "", 3, Numeric(),
        [](auto& k) { k.Type("-12"); }, "-12"},
       {"a minus only in the first position", "", 3, Numeric(), [](auto& k) { k.Type("1-2"); },
        "12"},
-      {"no minus with bounds from 1", "", 3, Numeric(1, 99), [](auto& k) { k.Type("-12"); },
-       "12"},
+      {"no minus with bounds from 1", "", 3, Numeric(1, 99), [](auto& k) { k.Type("-12"); }, "12"},
       {"a minus with bounds below zero", "", 3, Numeric(-5, 5), [](auto& k) { k.Type("-3"); },
        "-3"},
       {"in bounds", "5", 3, Numeric(1, 99),
-       [](auto& k) { k.PressExtended(key::kDel); k.Type("42"); }, "42"},
+       [](auto& k) {
+         k.PressExtended(key::kDel);
+         k.Type("42");
+       },
+       "42"},
       {"0 is below the bounds: the starting text comes back", "5", 3, Numeric(1, 99),
-       [](auto& k) { k.PressExtended(key::kDel); k.Type("0"); }, "5"},
+       [](auto& k) {
+         k.PressExtended(key::kDel);
+         k.Type("0");
+       },
+       "5"},
       {"120 is above the bounds", "5", 3, Numeric(1, 99),
-       [](auto& k) { k.PressExtended(key::kDel); k.Type("120"); }, "5"},
+       [](auto& k) {
+         k.PressExtended(key::kDel);
+         k.Type("120");
+       },
+       "5"},
       {"an emptied field is below the bounds", "5", 3, Numeric(1, 99),
        [](auto& k) { k.PressExtended(key::kDel); }, "5"},
       {"address characters only, in insert mode too", "1:2", 19,
        With([](auto& o) { o.AddressChars = true; }),
-       [](auto& k) { End(k); k.Type("a;- /3.4"); }, "1:2/3.4"},
+       [](auto& k) {
+         End(k);
+         k.Type("a;- /3.4");
+       },
+       "1:2/3.4"},
       {"AppendBackslash", "C:\\MAIL", 150, With([](auto& o) { o.AppendBackslash = true; }),
        [](auto&) {}, "C:\\MAIL\\"},
       {"AppendBackslash keeps one backslash", "C:\\MAIL\\", 150,
        With([](auto& o) { o.AppendBackslash = true; }), [](auto&) {}, "C:\\MAIL\\"},
       {"AppendBackslash leaves the empty text", "", 150,
        With([](auto& o) { o.AppendBackslash = true; }), [](auto&) {}, ""},
-      {"Ctrl+P inserts the colour code before the cursor", "AB", 10, {},
+      {"Ctrl+P inserts the colour code before the cursor",
+       "AB",
+       10,
+       {},
        [](auto& k) {
          k.PressExtended(key::kRight);
          k.Press(key::kCtrlP);
@@ -140,14 +224,20 @@ TEST_F(FieldEditorTest, KeysChangeTheText) {
          k.Type("x");
        },
        "A%141%xB"},
-      {"Ctrl+P at the last position inserts nothing", "AB", 3, {},
+      {"Ctrl+P at the last position inserts nothing",
+       "AB",
+       3,
+       {},
        [](auto& k) {
          End(k);
          k.Press(key::kCtrlP);
          k.Press(key::kEnter);
        },
        "AB"},
-      {"Ctrl+P answered with Esc inserts nothing", "AB", 10, {},
+      {"Ctrl+P answered with Esc inserts nothing",
+       "AB",
+       10,
+       {},
        [](auto& k) {
          k.Press(key::kCtrlP);
          k.Press(key::kEscape);

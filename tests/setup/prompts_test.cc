@@ -66,7 +66,12 @@ TEST_F(PromptsTest, YesNoAnswers) {
       {"n", [](auto& k) { k.Type("n"); }, false},
       {"N", [](auto& k) { k.Type("N"); }, false},
       {"Esc", [](auto& k) { k.Press(27); }, false},
-      {"other keys ignored", [](auto& k) { k.Type("xq "); k.Type("n"); }, false},
+      {"other keys ignored",
+       [](auto& k) {
+         k.Type("xq ");
+         k.Type("n");
+       },
+       false},
       // Scan codes 21 and 49 are the Y and N keys; as the second half of an
       // extended key they are no answer.
       {"extended keys ignored",

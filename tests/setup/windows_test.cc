@@ -81,19 +81,22 @@ TEST_F(WindowsTest, FrameStyles) {
     const char* corners;  // top-left, top-right, bottom-left, bottom-right
     char horizontal, vertical;
   } cases[] = {
-      {1, "\xDA\xBF\xC0\xD9", '\xC4', '\xB3'}, {2, "\xC9\xBB\xC8\xBC", '\xCD', '\xBA'},
-      {3, "\xB0\xB0\xB0\xB0", '\xB0', '\xB0'}, {4, "\xB1\xB1\xB1\xB1", '\xB1', '\xB1'},
-      {5, "\xB2\xB2\xB2\xB2", '\xB2', '\xB2'}, {6, "\xDB\xDB\xDB\xDB", '\xDB', '\xDB'},
-      {7, "\xD6\xB7\xD3\xBD", '\xC4', '\xBA'}, {8, "\xD5\xB8\xD4\xBE", '\xCD', '\xB3'},
+      {1, "\xDA\xBF\xC0\xD9", '\xC4', '\xB3'},
+      {2, "\xC9\xBB\xC8\xBC", '\xCD', '\xBA'},
+      {3, "\xB0\xB0\xB0\xB0", '\xB0', '\xB0'},
+      {4, "\xB1\xB1\xB1\xB1", '\xB1', '\xB1'},
+      {5, "\xB2\xB2\xB2\xB2", '\xB2', '\xB2'},
+      {6, "\xDB\xDB\xDB\xDB", '\xDB', '\xDB'},
+      {7, "\xD6\xB7\xD3\xBD", '\xC4', '\xBA'},
+      {8, "\xD5\xB8\xD4\xBE", '\xCD', '\xB3'},
       {9, "    ", ' ', ' '},
   };
   for (const auto& c : cases) {
     screen.Fill(1, 1, 80, 25, platform::Cell{'x', 0x07});
     DrawFrame(c.style, 2, 2, 5, 4, "", 7, 0, false);
-    const std::string corners = {static_cast<char>(screen.At(2, 2).ch),
-                                 static_cast<char>(screen.At(5, 2).ch),
-                                 static_cast<char>(screen.At(2, 4).ch),
-                                 static_cast<char>(screen.At(5, 4).ch)};
+    const std::string corners = {
+        static_cast<char>(screen.At(2, 2).ch), static_cast<char>(screen.At(5, 2).ch),
+        static_cast<char>(screen.At(2, 4).ch), static_cast<char>(screen.At(5, 4).ch)};
     EXPECT_EQ(corners, c.corners) << "style " << c.style;
     EXPECT_EQ(screen.At(3, 2).ch, static_cast<std::uint8_t>(c.horizontal)) << c.style;
     EXPECT_EQ(screen.At(4, 4).ch, static_cast<std::uint8_t>(c.horizontal)) << c.style;
