@@ -204,7 +204,7 @@ TEST_F(ReportPosting, JamAndSquishBasesGetTheReportToo) {
                         Case{3, "SC:\\MAIL\\STATS", "Using A SQUISH Message Base\n"}}) {
     {
       std::unique_ptr<msgbase::MessageArea> area;
-      if (!msgbase::CreateAreaObject(area, c.id)) GTEST_SKIP() << "no store yet for " << c.id;
+      ASSERT_TRUE(msgbase::CreateAreaObject(area, c.id)) << c.id;
       ASSERT_EQ(area->CreateArea(100, 0), 0) << c.id;
       msgbase::DestroyAreaObject(area);
     }
@@ -218,6 +218,7 @@ TEST_F(ReportPosting, JamAndSquishBasesGetTheReportToo) {
     area->FindFrom(1);
     ASSERT_TRUE(area->FindOk()) << c.id;
     area->ReadHeader();
+    area->RewindText();
     EXPECT_EQ(area->FromName(), "Brevlin") << c.id;
     EXPECT_EQ(area->ToName(), "Sysop") << c.id;
     EXPECT_EQ(area->Subject(), "Today's Stats") << c.id;
