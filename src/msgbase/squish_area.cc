@@ -49,8 +49,8 @@ SquishArea::~SquishArea() {
 // cut off, so "C:\MAIL\NET.SQD" names the base C:\MAIL\NET. Only the last
 // name is cut: a directory such as C:\MAX.300 keeps its full stop.
 void SquishArea::AssignPath(std::string_view path) {
-  std::string expanded = (!path.empty() && path.front() == '/') ? std::string(path)
-                                                                 : core::UpperCase(path);
+  std::string expanded =
+      (!path.empty() && path.front() == '/') ? std::string(path) : core::UpperCase(path);
   if (expanded.size() > kBasePathLength) expanded.resize(kBasePathLength);
   const auto lastSeparator =
       std::find_if(expanded.rbegin(), expanded.rend(), platform::IsDosSeparator).base();
@@ -78,8 +78,8 @@ ErrorWord SquishArea::CloseArea() {
 
 ErrorWord SquishArea::CreateArea(std::uint16_t maxMsgs, std::uint16_t keepDays) {
   if (dataOpen_) return squish_error::kAreaOpen;
-  const auto lastSeparator = std::find_if(basePath_.rbegin(), basePath_.rend(),
-                                          platform::IsDosSeparator);
+  const auto lastSeparator =
+      std::find_if(basePath_.rbegin(), basePath_.rend(), platform::IsDosSeparator);
   if (lastSeparator != basePath_.rend()) {
     // The directory up to the last separator; a root ("\BASE") has none to make.
     const std::size_t dirLength = static_cast<std::size_t>(basePath_.rend() - lastSeparator) - 1;
@@ -246,7 +246,9 @@ bool SquishArea::WriteData(std::uint64_t position, const void* buffer, std::uint
   return true;
 }
 
-bool SquishArea::ReadFrameHeader(std::uint32_t ofs) { return ReadFrameHeaderInto(frameHeader_, ofs); }
+bool SquishArea::ReadFrameHeader(std::uint32_t ofs) {
+  return ReadFrameHeaderInto(frameHeader_, ofs);
+}
 
 bool SquishArea::ReadFrameHeaderInto(SquishFrameHeader& hdr, std::uint32_t ofs) {
   std::uint8_t bytes[SquishFrameHeader::kSize];
@@ -255,7 +257,9 @@ bool SquishArea::ReadFrameHeaderInto(SquishFrameHeader& hdr, std::uint32_t ofs) 
   return true;
 }
 
-bool SquishArea::WriteFrameHeader(std::uint32_t ofs) { return WriteFrameHeaderFrom(frameHeader_, ofs); }
+bool SquishArea::WriteFrameHeader(std::uint32_t ofs) {
+  return WriteFrameHeaderFrom(frameHeader_, ofs);
+}
 
 bool SquishArea::WriteFrameHeaderFrom(const SquishFrameHeader& hdr, std::uint32_t ofs) {
   std::uint8_t bytes[SquishFrameHeader::kSize];
@@ -280,9 +284,8 @@ bool SquishArea::WriteMessageHeader(std::uint32_t ofs) {
 }
 
 bool SquishArea::WriteMessageText(std::uint32_t ofs) {
-  return textLength_ == 0 ||
-         WriteData(std::uint64_t{ofs} + frameHeaderSize_ + kMessageHeaderSize, text_.data(),
-                   textLength_);
+  return textLength_ == 0 || WriteData(std::uint64_t{ofs} + frameHeaderSize_ + kMessageHeaderSize,
+                                       text_.data(), textLength_);
 }
 
 void SquishArea::ClearText() { textLength_ = 0; }

@@ -25,11 +25,11 @@ namespace msgbase {
 // Result codes of the Squish store, beside the DOS codes passed on from the
 // file layer.
 namespace squish_error {
-inline constexpr ErrorWord kNotLocked = 5;         // SaveMessage, deletion: lock not obtained
-inline constexpr ErrorWord kIndexOpen = 100;       // OpenArea: the index file did not open
-inline constexpr ErrorWord kAreaOpen = 176;        // CreateArea while the data file is open
-inline constexpr ErrorWord kIndexPosition = 300;   // positioning or cutting the index failed
-inline constexpr ErrorWord kHeaderSize = 1001;     // OpenArea: len or sz_sqhdr out of range
+inline constexpr ErrorWord kNotLocked = 5;        // SaveMessage, deletion: lock not obtained
+inline constexpr ErrorWord kIndexOpen = 100;      // OpenArea: the index file did not open
+inline constexpr ErrorWord kAreaOpen = 176;       // CreateArea while the data file is open
+inline constexpr ErrorWord kIndexPosition = 300;  // positioning or cutting the index failed
+inline constexpr ErrorWord kHeaderSize = 1001;    // OpenArea: len or sz_sqhdr out of range
 // SaveMessage: the base already holds as many messages as the index array can
 // hold (5200); the message is refused and nothing is written. Also recorded
 // when a base holds more messages than that and would have to be changed:

@@ -113,7 +113,8 @@ void SquishArea::RewindText() { ReadMessageText(currentFrameOffset_); }
 void SquishArea::ReadMessageText(std::uint32_t ofs) {
   const std::uint32_t dataLength =
       frameHeader_.msgLength > kMessageHeaderSize ? frameHeader_.msgLength - kMessageHeaderSize : 0;
-  const auto wanted = static_cast<std::uint32_t>(std::min<std::uint32_t>(dataLength, kTextCapacity));
+  const auto wanted =
+      static_cast<std::uint32_t>(std::min<std::uint32_t>(dataLength, kTextCapacity));
   std::uint32_t got = 0;
   if (wanted > 0 &&
       (!core::SeekFile(dataFile_, std::int64_t{ofs} + frameHeaderSize_ + kMessageHeaderSize) ||
@@ -122,7 +123,8 @@ void SquishArea::ReadMessageText(std::uint32_t ofs) {
     got = 0;
   }
   textRead_ = static_cast<std::uint16_t>(got);
-  textLength_ = static_cast<std::uint16_t>(std::min<std::uint32_t>(frameHeader_.clen, textRead_) + 1);
+  textLength_ =
+      static_cast<std::uint16_t>(std::min<std::uint32_t>(frameHeader_.clen, textRead_) + 1);
   endOfText_ = false;
   LineOpen = false;
 }

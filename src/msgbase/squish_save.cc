@@ -292,8 +292,9 @@ void SquishArea::BuildFreeFrameCache() {
   std::uint32_t ofs = BaseField(kBaseFreeFrame);
   while (ofs != 0 && cacheCount_ < kFreeCacheEntries) {
     const auto end = cache_.begin() + cacheCount_;
-    if (ofs < baseHeaderSize_ ||
-        std::any_of(cache_.begin(), end, [ofs](const SquishFreeFrame& e) { return e.ofs == ofs; })) {
+    if (ofs < baseHeaderSize_ || std::any_of(cache_.begin(), end, [ofs](const SquishFreeFrame& e) {
+          return e.ofs == ofs;
+        })) {
       break;
     }
     SquishFrameHeader hdr;
@@ -336,8 +337,8 @@ void SquishArea::DeleteByIdentifier(std::uint32_t id) {
     return;
   }
   const auto end = index_.begin() + numMsg;
-  const auto record =
-      std::find_if(index_.begin(), end, [id](const SquishIndexRecord& r) { return r.umsgid == id; });
+  const auto record = std::find_if(index_.begin(), end,
+                                   [id](const SquishIndexRecord& r) { return r.umsgid == id; });
   if (record == end) return;
   // What the record points at must be a frame: freeing anything else (a
   // damaged index may point into the base header) would overwrite it.
@@ -364,8 +365,8 @@ void SquishArea::DeleteByIdentifier(std::uint32_t id) {
   }
   WriteFrameHeaderFrom(hdr, ofs);
 
-  const auto empty =
-      std::find_if(cache_.begin(), cache_.end(), [](const SquishFreeFrame& e) { return e.ofs == 0; });
+  const auto empty = std::find_if(cache_.begin(), cache_.end(),
+                                  [](const SquishFreeFrame& e) { return e.ofs == 0; });
   if (empty != cache_.end()) {
     *empty = {ofs, hdr.frameLength};
     cacheCount_ = std::max<std::uint16_t>(cacheCount_,

@@ -178,15 +178,26 @@ TEST_F(SquishReadingTest, NextLineWrapsWordsAndAlwaysMakesProgress) {
     LineList lines;
   };
   const Case cases[] = {
-      {"wrapped at the last blank", "abc def ghi\r", 8,
+      {"wrapped at the last blank",
+       "abc def ghi\r",
+       8,
        {{"abc def", true}, {"ghi", false}, {"", true}}},
-      {"a soft carriage return ends the line too", "abc def ghi\x8D", 8,
+      {"a soft carriage return ends the line too",
+       "abc def ghi\x8D",
+       8,
        {{"abc def", true}, {"ghi", false}, {"", true}}},
-      {"a long word behind a wrapped line is cut", "ab cdefghijkl\r", 4,
+      {"a long word behind a wrapped line is cut",
+       "ab cdefghijkl\r",
+       4,
        {{"ab", true}, {"cdef", true}, {"ghij", true}, {"kl", false}, {"", true}}},
-      {"a long word on its own is cut", "abcdefgh", 3, {{"abc", true}, {"def", true}, {"gh", true}}},
+      {"a long word on its own is cut",
+       "abcdefgh",
+       3,
+       {{"abc", true}, {"def", true}, {"gh", true}}},
       {"line feeds are dropped, trailing blanks too", "a\nb   \r", 20, {{"ab", false}, {"", true}}},
-      {"one blank is dropped after a wrap", "aaaa   bb\r", 5,
+      {"one blank is dropped after a wrap",
+       "aaaa   bb\r",
+       5,
        {{"aaaa", true}, {" bb", false}, {"", true}}},
       {"a width of 0 counts as 1", "ab", 0, {{"a", true}, {"b", true}}},
   };
@@ -227,7 +238,10 @@ TEST_F(SquishReadingTest, TheTextEndsAtItsZeroByteOrItsLastDataByte) {
 
 TEST_F(SquishReadingTest, ControlInformationIsSkipped) {
   auto area = Create();
-  ASSERT_EQ(Save(*area, "Sysop", "\x01" "CHRS: IBMPC 2\rHello\r"), 0);
+  ASSERT_EQ(Save(*area, "Sysop",
+                 "\x01"
+                 "CHRS: IBMPC 2\rHello\r"),
+            0);
   PatchFile(SqdPath(), 256 + 20, Le32(15));  // clen: the control information
   auto reader = Open();
   ReadMessage(*reader, 1);
@@ -311,8 +325,11 @@ class SquishAddressedTest : public SquishReadingTest {
  protected:
   void SetUp() override {
     area_ = Create();
-    const std::pair<const char*, bool> messages[] = {
-        {"Sysop", false}, {"Joe Bloggs", false}, {"SYSOP", true}, {"The Boss", false}, {"sysop", false}};
+    const std::pair<const char*, bool> messages[] = {{"Sysop", false},
+                                                     {"Joe Bloggs", false},
+                                                     {"SYSOP", true},
+                                                     {"The Boss", false},
+                                                     {"sysop", false}};
     for (const auto& [to, received] : messages) {
       area_->BeginNewMessage();
       area_->PutToName(to);
@@ -422,8 +439,8 @@ TEST_F(SquishReadingTest, LastReadValuesLiveAtFourTimesTheUserNumber) {
   EXPECT_EQ(area->LastReadOf(3), 42);
   EXPECT_EQ(area->LastReadOf(4), 0);
   area->StoreLastRead(1, 7);
-  EXPECT_EQ(testsupport::ReadHostFile(SqlPath()), std::string(4, '\0') + Le32(7) +
-                                                      std::string(4, '\0') + Le32(42));
+  EXPECT_EQ(testsupport::ReadHostFile(SqlPath()),
+            std::string(4, '\0') + Le32(7) + std::string(4, '\0') + Le32(42));
   area->StoreLastRead(-1, 9);  // no such user record
   EXPECT_EQ(area->LastReadOf(-1), 0);
   EXPECT_EQ(fs::file_size(SqlPath()), 16u);

@@ -38,13 +38,13 @@ TEST_F(SquishStoreTest, CreateAreaWritesAnEmptyBase) {
   ASSERT_EQ(area.CreateArea(100, 14), 0);
 
   std::string expected(256, '\0');
-  expected.replace(0, 2, Le16(256));                     // len
-  expected.replace(20, 4, Le32(1));                      // uid
-  expected.replace(24, BasePath().size(), BasePath());   // base, zero-terminated
-  expected.replace(120, 4, Le32(256));                   // end_frame
-  expected.replace(124, 4, Le32(100));                   // max_msg
-  expected.replace(128, 2, Le16(14));                    // keep_days
-  expected.replace(130, 2, Le16(28));                    // sz_sqhdr
+  expected.replace(0, 2, Le16(256));                    // len
+  expected.replace(20, 4, Le32(1));                     // uid
+  expected.replace(24, BasePath().size(), BasePath());  // base, zero-terminated
+  expected.replace(120, 4, Le32(256));                  // end_frame
+  expected.replace(124, 4, Le32(100));                  // max_msg
+  expected.replace(128, 2, Le16(14));                   // keep_days
+  expected.replace(130, 2, Le16(28));                   // sz_sqhdr
   EXPECT_EQ(Sqd(), expected);
   ASSERT_TRUE(fs::exists(SqiPath()));
   EXPECT_EQ(fs::file_size(SqiPath()), 0u);
@@ -58,7 +58,8 @@ TEST_F(SquishStoreTest, CreateAreaMakesTheDirectoryAndLowerCaseNames) {
   area.AssignPath("X:\\Echo\\Local\\Stats");
   EXPECT_EQ(area.BasePath(), "X:\\ECHO\\LOCAL\\STATS");
   ASSERT_EQ(area.CreateArea(0, 0), 0);
-  for (const char* name : {"echo/local/stats.sqd", "echo/local/stats.sqi", "echo/local/stats.sql"}) {
+  for (const char* name :
+       {"echo/local/stats.sqd", "echo/local/stats.sqi", "echo/local/stats.sql"}) {
     EXPECT_TRUE(tree_.Exists(name)) << name;
   }
   EXPECT_TRUE(area.AreaExists());
@@ -86,7 +87,7 @@ TEST_F(SquishStoreTest, OpenAreaReportsWhatIsWrong) {
   struct Case {
     const char* what;
     std::size_t patchOffset;
-    std::string patch;  // bytes written over the new base's header, if any
+    std::string patch;    // bytes written over the new base's header, if any
     const char* removed;  // file removed, if any
     ErrorWord expected;
   };
@@ -118,8 +119,8 @@ TEST_F(SquishStoreTest, CreateAreaRefusesWhileTheBaseIsOpen) {
 
 TEST_F(SquishStoreTest, FirstMessageLandsBehindTheBaseHeader) {
   FakeClockEnv clock(platform::HostEnv());
-  clock.SetNow({.year = 2026, .month = 3, .day = 4, .weekday = 3, .hour = 5, .minute = 6,
-                .second = 8});
+  clock.SetNow(
+      {.year = 2026, .month = 3, .day = 4, .weekday = 3, .hour = 5, .minute = 6, .second = 8});
   platform::ScopedEnv scopedClock(clock);
   auto area = Create();
 
@@ -144,14 +145,14 @@ TEST_F(SquishStoreTest, FirstMessageLandsBehindTheBaseHeader) {
   const std::string sqd = Sqd();
   ASSERT_EQ(sqd.size(), 256 + 28 + need);
 
-  EXPECT_EQ(U32(sqd, 4), 1u);                  // num_msg
-  EXPECT_EQ(U32(sqd, 8), 1u);                  // high_msg
-  EXPECT_EQ(U32(sqd, 20), 2u);                 // uid
-  EXPECT_EQ(U32(sqd, 104), 256u);              // begin_frame
-  EXPECT_EQ(U32(sqd, 108), 256u);              // last_frame
-  EXPECT_EQ(U32(sqd, 112), 0u);                // free_frame
-  EXPECT_EQ(U32(sqd, 116), 0u);                // last_free_frame
-  EXPECT_EQ(U32(sqd, 120), 256 + 28 + need);   // end_frame
+  EXPECT_EQ(U32(sqd, 4), 1u);                 // num_msg
+  EXPECT_EQ(U32(sqd, 8), 1u);                 // high_msg
+  EXPECT_EQ(U32(sqd, 20), 2u);                // uid
+  EXPECT_EQ(U32(sqd, 104), 256u);             // begin_frame
+  EXPECT_EQ(U32(sqd, 108), 256u);             // last_frame
+  EXPECT_EQ(U32(sqd, 112), 0u);               // free_frame
+  EXPECT_EQ(U32(sqd, 116), 0u);               // last_free_frame
+  EXPECT_EQ(U32(sqd, 120), 256 + 28 + need);  // end_frame
 
   EXPECT_EQ(sqd.substr(256, 28), FrameHeaderBytes(0, 0, need, need, 0));
 
@@ -161,7 +162,8 @@ TEST_F(SquishStoreTest, FirstMessageLandsBehindTheBaseHeader) {
   header.replace(40, 5, "Sysop");
   header.replace(76, 13, "Today's Stats");
   header.replace(148, 8, Le16(1) + Le16(2) + Le16(3) + Le16(4));  // orig; dest stays 0:0/0.0
-  // 21 Dec 1995 13:45 (seconds are not taken): date (15 << 9 | 12 << 5 | 21), time (13 << 11 | 45 << 5).
+  // 21 Dec 1995 13:45 (seconds are not taken): date (15 << 9 | 12 << 5 | 21), time (13 << 11 | 45
+  // << 5).
   header.replace(164, 4, Le16(0x1F95) + Le16(0x6DA0));
   // Saved 4 Mar 2026 05:06:08: date (46 << 9 | 3 << 5 | 4), time (5 << 11 | 6 << 5 | 8 / 2).
   header.replace(168, 4, Le16(0x5C64) + Le16(0x28C4));
@@ -203,7 +205,7 @@ TEST_F(SquishStoreTest, SecondMessageIsLinkedBehindTheFirst) {
   // 9 Jan 2001 08:05: date (21 << 9 | 1 << 5 | 9), time (8 << 11 | 5 << 5).
   EXPECT_EQ(sqd.substr(second + 28 + 164, 4), Le16(0x2A29) + Le16(0x40A0));
   EXPECT_EQ(sqd.substr(second + 28 + 218, 20), std::string("09 Jan 01  08:05:00") + '\0');
-  EXPECT_EQ(Sqi(), Le32(256) + Le32(1) + Le32(0x007B0A60) +  // NameHash("Sysop")
+  EXPECT_EQ(Sqi(), Le32(256) + Le32(1) + Le32(0x007B0A60) +         // NameHash("Sysop")
                        Le32(second) + Le32(2) + Le32(0x76985DF3));  // NameHash("Joe Bloggs")
   EXPECT_EQ(area->MsgNumber(), 2);
 }
@@ -322,7 +324,7 @@ TEST_F(SquishStoreTest, DeletedFramesJoinTheEndOfTheFreeChain) {
   EXPECT_EQ(chains.problem, "");
   EXPECT_EQ(chains.messages, (std::vector{f1, f3}));
   EXPECT_EQ(chains.free, (std::vector{f2}));
-  EXPECT_EQ(U16(sqd, f2 + 24), 1);  // frame_type: free
+  EXPECT_EQ(U16(sqd, f2 + 24), 1);                                        // frame_type: free
   EXPECT_EQ(sqd.substr(f2 + 28 + 238, 7), std::string("second") + '\0');  // contents stay
 
   area->DeleteByIdentifier(1);
@@ -507,7 +509,8 @@ TEST_F(SquishStoreTest, StoreOperationsOnFramesAndIdentifiers) {
 
   // Walking the message chain frame by frame.
   std::vector<std::uint32_t> walked;
-  for (std::uint32_t ofs = 256; ofs != 0; ofs = static_cast<std::uint32_t>(area->NextFrameOffset())) {
+  for (std::uint32_t ofs = 256; ofs != 0;
+       ofs = static_cast<std::uint32_t>(area->NextFrameOffset())) {
     walked.push_back(ofs);
     ASSERT_TRUE(area->ReadFrameHeader(ofs));
   }

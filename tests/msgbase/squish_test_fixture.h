@@ -21,7 +21,8 @@ namespace msgbase::squishtest {
 
 inline std::uint32_t U32(std::string_view bytes, std::size_t offset) {
   std::uint32_t value = 0;
-  for (std::size_t i = 4; i-- > 0;) value = value << 8 | static_cast<std::uint8_t>(bytes.at(offset + i));
+  for (std::size_t i = 4; i-- > 0;)
+    value = value << 8 | static_cast<std::uint8_t>(bytes.at(offset + i));
   return value;
 }
 
@@ -41,7 +42,8 @@ inline std::string Le16(std::uint16_t value) {
 }
 
 // Overwrites bytes of a host file in place.
-inline void PatchFile(const std::filesystem::path& file, std::size_t offset, std::string_view bytes) {
+inline void PatchFile(const std::filesystem::path& file, std::size_t offset,
+                      std::string_view bytes) {
   std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
   out.seekp(static_cast<std::streamoff>(offset));
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
