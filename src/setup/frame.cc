@@ -1,5 +1,6 @@
 #include "setup/frame.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/text_screen.h"
@@ -71,7 +72,7 @@ void DrawFrameWithTitleColours(int style, int x1, int y1, int x2, int y2, std::s
   TextScreen& screen = platform::Screen();
   screen.Window(1, 1, TextScreen::kColumns, TextScreen::kRows);
   const FrameChars c = CharsOfStyle(style);
-  const std::size_t inner = x2 - x1 - 1;
+  const auto inner = static_cast<std::size_t>(std::max(0, x2 - x1 - 1));
   SetColours(fg, bg);
   Put(x1, y1, c.topLeft + std::string(inner, c.horizontal) + c.topRight);
   for (int y = y1 + 1; y < y2; ++y) {
@@ -118,7 +119,7 @@ void DrawPanel(int x1, int y1, int x2, int y2, std::uint8_t bg, std::uint8_t upp
                std::uint8_t lowerColour) {
   TextScreen& screen = platform::Screen();
   screen.Window(1, 1, TextScreen::kColumns, TextScreen::kRows);
-  const std::size_t inner = x2 - x1 - 1;
+  const auto inner = static_cast<std::size_t>(std::max(0, x2 - x1 - 1));
   SetColours(upperColour, bg);
   Put(x1, y1, "\xDA" + std::string(inner, '\xC4'));
   screen.TextColor(lowerColour);
