@@ -21,52 +21,47 @@ class TerminalKeyboard : public Keyboard {
   std::uint8_t ReadKey() override {
     PresentScreen();  // whatever the program drew is shown before it waits
     while (!decoder_.HasKey()) {
-      if (ended_) {
-        // Input has ended (end of file, hang-up): Esc, so that every screen
-        // of the program can be left.
-        decoder_.Flush();
-        if (!decoder_.HasKey()) return key::kEscape;
-      } else if (!ReadInput(decoder_.Holding() ? kEscTimeoutMs : -1)) {
-        decoder_.Flush();
-      }
+      const Input input = ReadInput(decoder_.Holding() ? kEscTimeoutMs : -1);
+      if (input == Input::kArrived) continue;
+      decoder_.Flush();  // nothing more is coming: what is held stands alone
+      // Input has ended (end of file, hang-up): Esc, so that every screen of
+      // the program can still be left.
+      if (input == Input::kEnded && !decoder_.HasKey()) return key::kEscape;
     }
     return decoder_.NextKey();
   }
 
   bool KeyPressed() override {
     PresentScreen();
-    while (!decoder_.HasKey() && !ended_ && ReadInput(0)) {
+    Input input = Input::kArrived;
+    while (!decoder_.HasKey() && input == Input::kArrived) input = ReadInput(0);
+    if (!decoder_.HasKey() && decoder_.Holding() && input == Input::kNothing) {
+      input = ReadInput(kEscTimeoutMs);
     }
-    if (!decoder_.HasKey() && decoder_.Holding() && !ended_ && !ReadInput(kEscTimeoutMs)) {
-      decoder_.Flush();
-    }
-    return decoder_.HasKey() || ended_;
+    if (!decoder_.HasKey() && input != Input::kArrived) decoder_.Flush();
+    return decoder_.HasKey() || input == Input::kEnded;
   }
 
  private:
+  enum class Input { kArrived, kNothing, kEnded };
+
   // Waits up to `timeoutMs` (-1: no limit) for input and feeds it to the
-  // decoder. False when nothing came in time.
-  bool ReadInput(int timeoutMs) {
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    const int ready = poll(&input, 1, timeoutMs);
-    if (ready == 0) return false;
-    if (ready < 0) {
-      if (errno == EINTR) return true;  // interrupted: look again
-      ended_ = true;
-      return true;
-    }
+  // decoder. An interruption counts as arrived, so the caller looks again.
+  Input ReadInput(int timeoutMs) {
+    pollfd ready{STDIN_FILENO, POLLIN, 0};
+    const int events = poll(&ready, 1, timeoutMs);
+    if (events == 0) return Input::kNothing;
+    if (events < 0) return errno == EINTR ? Input::kArrived : Input::kEnded;
     char buffer[64];
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n > 0) {
       decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-      ended_ = true;
+      return Input::kArrived;
     }
-    return true;
+    return n < 0 && (errno == EINTR || errno == EAGAIN) ? Input::kArrived : Input::kEnded;
   }
 
   KeyDecoder decoder_;
-  bool ended_ = false;
 };
 
 Keyboard* chosen = nullptr;

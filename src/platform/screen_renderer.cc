@@ -29,8 +29,12 @@ std::string ScreenRenderer::Attributes(std::uint8_t attr) const {
   std::string sgr = "\x1b[0";
   if (monochrome_) {
     // The monochrome adapter knows no colours: 70h is reverse video, a
-    // foreground of 1 underlines, bit 3 is high intensity.
-    if ((attr & 0x77) != 0) {
+    // foreground of 1 underlines, bit 3 is high intensity. What it would not
+    // show at all (00h, 08h, 80h, 88h: the shadows' dark grey on black) is
+    // drawn faint, so the text beneath a shadow stays readable.
+    if ((attr & 0x77) == 0) {
+      sgr += ";2";
+    } else {
       if (attr & 0x08) sgr += ";1";
       if ((attr & 0x77) == 0x70) {
         sgr += ";7";
@@ -48,9 +52,6 @@ std::string ScreenRenderer::Attributes(std::uint8_t attr) const {
 }
 
 std::string ScreenRenderer::Glyph(Cell cell) const {
-  // A monochrome adapter shows nothing of a cell whose attribute is 00h, 08h,
-  // 80h or 88h.
-  if (monochrome_ && (cell.attr & 0x77) == 0) return " ";
   return Cp437ToUtf8(std::string(1, static_cast<char>(cell.ch)));
 }
 

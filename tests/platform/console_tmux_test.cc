@@ -134,14 +134,36 @@ TEST(ConsoleTmuxTest, KeysArriveAsDosCodesAndTheTerminalComesBackAfterTheProgram
     std::string keys;  // as tmux send-keys takes them
     std::string codes;
   };
+  // Ctrl+Z and Ctrl+\ are keys as under DOS, which had no job control.
   const Case cases[] = {
-      {"Up", "0 72"},     {"Down", "0 80"}, {"Left", "0 75"},         {"Right", "0 77"},
-      {"Home", "0 71"},   {"End", "0 79"},  {"PPage", "0 73"},        {"NPage", "0 81"},
-      {"IC", "0 82"},     {"DC", "0 83"},   {"C-Left", "0 115"},      {"C-Right", "0 116"},
-      {"C-End", "0 117"}, {"F1", "0 59"},   {"F2", "0 60"},           {"F5", "0 63"},
-      {"F10", "0 68"},    {"Enter", "13"},  {"Escape", "27"},         {"BSpace", "8"},
-      {"C-p", "16"},      {"-l a", "97"},   {"-l '\xc3\xa9'", "130"}, {"-l '\xe2\x96\x91'", "176"},
+      {"Up", "0 72"},
+      {"Down", "0 80"},
+      {"Left", "0 75"},
+      {"Right", "0 77"},
+      {"Home", "0 71"},
+      {"End", "0 79"},
+      {"PPage", "0 73"},
+      {"NPage", "0 81"},
+      {"IC", "0 82"},
+      {"DC", "0 83"},
+      {"C-Left", "0 115"},
+      {"C-Right", "0 116"},
+      {"C-End", "0 117"},
+      {"F1", "0 59"},
+      {"F2", "0 60"},
+      {"F5", "0 63"},
+      {"F10", "0 68"},
+      {"Enter", "13"},
+      {"Escape", "27"},
+      {"BSpace", "8"},
+      {"C-p", "16"},
+      {"C-z", "26"},
+      {"'C-\\'", "28"},
+      {"-l a", "97"},
+      {"-l '\xc3\xa9'", "130"},
+      {"-l '\xe2\x96\x91'", "176"},
   };
+
   int count = 0;
   for (const Case& c : cases) {
     pane.SendKeys(c.keys);

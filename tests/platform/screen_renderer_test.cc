@@ -96,16 +96,24 @@ TEST(ScreenRendererTest, MonochromeShowsNoColoursOnlyWhatTheAdapterShows) {
   struct Case {
     std::uint8_t attr;
     std::string sgr;
-    char glyph;
   };
   const Case cases[] = {
-      {0x07, "0", 'x'},   {0x0F, "0;1", 'x'},   {0x70, "0;7", 'x'}, {0x78, "0;1;7", 'x'},
-      {0x01, "0;4", 'x'}, {0x09, "0;1;4", 'x'}, {0x87, "0;5", 'x'}, {0x1F, "0;1", 'x'},
-      {0x3B, "0;1", 'x'}, {0x00, "0", ' '},     {0x08, "0", ' '},   {0x88, "0;5", ' '},
+      {0x07, "0"},
+      {0x0F, "0;1"},
+      {0x70, "0;7"},
+      {0x78, "0;1;7"},
+      {0x01, "0;4"},
+      {0x09, "0;1;4"},
+      {0x87, "0;5"},
+      {0x1F, "0;1"},
+      {0x3B, "0;1"},
+      // Cells the adapter would blank, such as a shadow over text, are faint.
+      {0x00, "0;2"},
+      {0x08, "0;2"},
+      {0x88, "0;2;5"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(UpdateOfOneCell(true, Cell{'x', c.attr}),
-              "\x1b[12;40H\x1b[" + c.sgr + "m" + std::string(1, c.glyph))
+    EXPECT_EQ(UpdateOfOneCell(true, Cell{'x', c.attr}), "\x1b[12;40H\x1b[" + c.sgr + "mx")
         << int(c.attr);
   }
 }

@@ -123,6 +123,20 @@ TEST(TextScreenTest, TextPastTheLastColumnWrapsOntoTheNextRow) {
   EXPECT_EQ(screen.WhereY(), 17);
 }
 
+TEST(TextScreenTest, TheCursorCannotLeaveTheScreen) {
+  TextScreen screen;
+  screen.SetCursorScreenPos(90, 30);
+  EXPECT_EQ(screen.CursorX(), 80);
+  EXPECT_EQ(screen.CursorY(), 25);
+  screen.SetCursorScreenPos(-4, 0);
+  EXPECT_EQ(screen.CursorX(), 1);
+  EXPECT_EQ(screen.CursorY(), 1);
+  screen.SetCursorScreenPos(81, 1);
+  screen.Write("Z");  // lands in the last column, not in the next row's first cell
+  EXPECT_EQ(screen.At(80, 1).ch, 'Z');
+  EXPECT_EQ(screen.At(1, 2).ch, ' ');
+}
+
 TEST(TextScreenTest, WritingTheLastCellOfTheWindowScrollsTheWindowAtOnce) {
   TextScreen screen;
   screen.At(1, 1) = Cell{'X', 0x07};   // outside the window: never moves
