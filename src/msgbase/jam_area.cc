@@ -1,10 +1,11 @@
 // JamArea: its state, the base's files, creating, opening and closing a base,
 // and the base's lock.
+#include "msgbase/jam_area.h"
+
 #include <algorithm>
 
 #include "core/day_numbers.h"
 #include "core/text.h"
-#include "msgbase/jam_area.h"
 
 namespace msgbase {
 
@@ -40,13 +41,17 @@ std::string JamArea::FileName(std::string_view extension) const {
   return basePath_ + std::string(extension);
 }
 
-std::uint32_t JamArea::HeaderField(std::size_t offset) const { return GetU32(header_.data(), offset); }
+std::uint32_t JamArea::HeaderField(std::size_t offset) const {
+  return GetU32(header_.data(), offset);
+}
 
 void JamArea::PutHeaderField(std::size_t offset, std::uint32_t value) {
   PutU32(header_.data(), offset, value);
 }
 
-std::uint32_t JamArea::BlockField(std::size_t offset) const { return GetU32(block_.data(), offset); }
+std::uint32_t JamArea::BlockField(std::size_t offset) const {
+  return GetU32(block_.data(), offset);
+}
 
 void JamArea::PutBlockField(std::size_t offset, std::uint32_t value) {
   PutU32(block_.data(), offset, value);

@@ -104,7 +104,8 @@ inline std::uint16_t GetU16(const std::uint8_t* bytes, std::size_t offset) {
 }
 
 inline void PutU32(std::uint8_t* bytes, std::size_t offset, std::uint32_t value) {
-  for (std::size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  for (std::size_t i = 0; i < 4; ++i)
+    bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 inline void PutU16(std::uint8_t* bytes, std::size_t offset, std::uint16_t value) {

@@ -168,9 +168,8 @@ std::vector<JamArea::Subfield> JamArea::Subfields() const {
     const std::uint8_t* at = header_.data() + kFixedSize + p;
     std::uint64_t datLen = GetU32(at, 4);
     std::uint64_t held = std::min(datLen, end - p - kSubfieldHead);
-    subfields.push_back({GetU16(at, 0), std::string_view(reinterpret_cast<const char*>(at) +
-                                                             kSubfieldHead,
-                                                         held)});
+    subfields.push_back(
+        {GetU16(at, 0), std::string_view(reinterpret_cast<const char*>(at) + kSubfieldHead, held)});
     p += kSubfieldHead + datLen;
   }
   return subfields;
@@ -229,33 +228,58 @@ void JamArea::ReadHeader() {
         destAddr_ = {};
         core::ParseAddress(value(128), FidoAddress{}, destAddr_);
         break;
-      case subfield::kSenderName: fromName_ = value(65); break;
-      case subfield::kReceiverName: toName_ = value(65); break;
+      case subfield::kSenderName:
+        fromName_ = value(65);
+        break;
+      case subfield::kReceiverName:
+        toName_ = value(65);
+        break;
       case subfield::kMsgId:
         AddControlLine("\x01MSGID: ", value(240));
         StoreMsgId() = value(240);
         break;
-      case subfield::kReplyId: AddControlLine("\x01REPLY: ", value(240)); break;
-      case subfield::kSubject: subject_ = value(100); break;
-      case subfield::kPid: AddControlLine("\x01PID: ", value(240)); break;
-      case subfield::kTrace: AddControlLine("\x01Via ", value(240)); break;
+      case subfield::kReplyId:
+        AddControlLine("\x01REPLY: ", value(240));
+        break;
+      case subfield::kSubject:
+        subject_ = value(100);
+        break;
+      case subfield::kPid:
+        AddControlLine("\x01PID: ", value(240));
+        break;
+      case subfield::kTrace:
+        AddControlLine("\x01Via ", value(240));
+        break;
       case subfield::kEnclosedFile:
         if (HasFileAttach()) subject_ = value(100);
         break;
       case subfield::kEnclosedFreq:
         if (HasFileRequest()) subject_ = value(100);
         break;
-      case subfield::kFtsKludge: AddControlLine("\x01", value(240)); break;
-      case subfield::kSeenBy2d: AddControlLine("SEEN-BY: ", value(240)); break;
-      case subfield::kPath2d: AddControlLine("\x01PATH: ", value(240)); break;
-      case subfield::kFlags: AddControlLine("\x01" "FLAGS: ", value(240)); break;
-      default: break;
+      case subfield::kFtsKludge:
+        AddControlLine("\x01", value(240));
+        break;
+      case subfield::kSeenBy2d:
+        AddControlLine("SEEN-BY: ", value(240));
+        break;
+      case subfield::kPath2d:
+        AddControlLine("\x01PATH: ", value(240));
+        break;
+      case subfield::kFlags:
+        AddControlLine(
+            "\x01"
+            "FLAGS: ",
+            value(240));
+        break;
+      default:
+        break;
     }
   }
 
   // The text as far as the text file holds it.
-  std::int64_t textSize = std::min<std::int64_t>(std::max<std::int64_t>(core::FileSizeOf(textFile_), 0),
-                                                 std::numeric_limits<std::int32_t>::max());
+  std::int64_t textSize =
+      std::min<std::int64_t>(std::max<std::int64_t>(core::FileSizeOf(textFile_), 0),
+                             std::numeric_limits<std::int32_t>::max());
   std::int64_t offset = HeaderField(kMsgTxtOffset);
   std::int64_t end = offset + HeaderField(kMsgTxtLen);
   if (end > textSize) lastError_ = kPastEnd;
@@ -265,10 +289,13 @@ void JamArea::ReadHeader() {
 
 void JamArea::RewindText() {
   LineOpen = false;
-  textPos_ = controlFill_ > 0 ? -std::int32_t{controlFill_} : static_cast<std::int32_t>(textOffset_);
+  textPos_ =
+      controlFill_ > 0 ? -std::int32_t{controlFill_} : static_cast<std::int32_t>(textOffset_);
 }
 
-bool JamArea::AtTextEnd() { return textPos_ >= 0 && (textPos_ < textOffset_ || textPos_ > textEnd_); }
+bool JamArea::AtTextEnd() {
+  return textPos_ >= 0 && (textPos_ < textOffset_ || textPos_ > textEnd_);
+}
 
 // The control lines come first (negative positions), then the text, read
 // through a window of up to 4001 bytes that starts 80 bytes before the wanted
@@ -312,12 +339,15 @@ std::string JamArea::NextLine(std::uint16_t maxLen) {
     auto c = static_cast<unsigned char>(NextChar());
     switch (c) {
       case 0:
-      case '\n': break;
+      case '\n':
+        break;
       case '\r':
         finished = true;
         LineOpen = false;
         break;
-      case 141: finished = true; break;  // soft carriage return
+      case 141:
+        finished = true;
+        break;  // soft carriage return
       case ' ':
         if (wasWrapped && line.empty()) {
           wasWrapped = false;  // the blank the line was broken at
@@ -327,7 +357,8 @@ std::string JamArea::NextLine(std::uint16_t maxLen) {
         lastBlank = line.size();
         afterBlank = textPos_;
         break;
-      default: line += static_cast<char>(c);
+      default:
+        line += static_cast<char>(c);
     }
   }
   if (!finished && !AtTextEnd() && lastBlank != std::string::npos) {
@@ -357,8 +388,8 @@ void JamArea::FindAddressedNext() {
     if (current_ > highest) return;
     IndexRecord record;
     ErrorWord result = LocateIndex(current_, record);
-    if (result == 0 && (record.LooksDeleted() || (record.userCrc != searchCrcs_[0] &&
-                                                  record.userCrc != searchCrcs_[1]))) {
+    if (result == 0 && (record.LooksDeleted() ||
+                        (record.userCrc != searchCrcs_[0] && record.userCrc != searchCrcs_[1]))) {
       continue;
     }
     if (result == 0) result = ReadHeaderAt(record.hdrOffset);
@@ -430,7 +461,8 @@ void JamArea::DeleteMessage() {
     lastError_ = result;
   } else {
     if (k >= cacheStart_ && k < cacheStart_ + cacheCount_) {
-      std::fill_n(indexCache_.begin() + (k - cacheStart_) * kIndexRecordSize, kIndexRecordSize, 0xFF);
+      std::fill_n(indexCache_.begin() + (k - cacheStart_) * kIndexRecordSize, kIndexRecordSize,
+                  0xFF);
     }
     PutBlockField(kBlockActiveMsgs, BlockField(kBlockActiveMsgs) - 1);
     PutBlockField(kBlockModCounter, BlockField(kBlockModCounter) + 1);

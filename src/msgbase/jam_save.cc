@@ -25,7 +25,9 @@ void JamArea::PutFromName(std::string_view s) { fromName_ = s.substr(0, 65); }
 void JamArea::PutToName(std::string_view s) { toName_ = s.substr(0, 65); }
 void JamArea::PutSubject(std::string_view s) { subject_ = s.substr(0, 100); }
 void JamArea::PutCost(std::uint16_t cost) { PutHeaderField(kMsgCost, cost); }
-void JamArea::PutReplyTo(std::int32_t n) { PutHeaderField(kMsgReplyTo, static_cast<std::uint32_t>(n)); }
+void JamArea::PutReplyTo(std::int32_t n) {
+  PutHeaderField(kMsgReplyTo, static_cast<std::uint32_t>(n));
+}
 void JamArea::PutFirstReply(std::int32_t n) {
   PutHeaderField(kMsgReply1st, static_cast<std::uint32_t>(n));
 }
@@ -251,7 +253,7 @@ ErrorWord JamArea::AppendMessage() {
                               std::pair{&headerFile_, headerSize}}) {
       if (core::SeekFile(*file, size)) core::TruncateFile(*file);
     }
-    block_ = blockBefore;  // UnlockArea puts the old counters back
+    block_ = blockBefore;                              // UnlockArea puts the old counters back
     PutHeaderField(kMsgSubfieldLen, subfieldsBefore);  // a repeated save adds them once
     return result;
   }

@@ -27,13 +27,17 @@ RawBase ValidBase() {
 }
 
 // Where each message's fixed header starts in ValidBase.
-std::uint32_t HeaderOf(const RawBase& base, int number) { return U32(base.jdx, (number - 1) * 8 + 4); }
+std::uint32_t HeaderOf(const RawBase& base, int number) {
+  return U32(base.jdx, (number - 1) * 8 + 4);
+}
 
 struct Damage {
   std::string name;
   std::function<void(RawBase&)> apply;
   bool readFails;  // some ReadHeader must record an error
 };
+
+void PrintTo(const Damage& d, std::ostream* out) { *out << d.name; }
 
 class DamagedBaseTest : public JamTest, public ::testing::WithParamInterface<Damage> {};
 
@@ -83,8 +87,10 @@ TEST_P(DamagedBaseTest, ReadsWithoutHarm) {
 INSTANTIATE_TEST_SUITE_P(
     Damages, DamagedBaseTest,
     ::testing::Values(
-        Damage{"HeaderFileCutInAHeader", [](RawBase& b) { b.jhr.resize(HeaderOf(b, 1) + 40); }, true},
-        Damage{"HeaderFileCutInASubfield", [](RawBase& b) { b.jhr.resize(b.jhr.size() - 3); }, false},
+        Damage{"HeaderFileCutInAHeader", [](RawBase& b) { b.jhr.resize(HeaderOf(b, 1) + 40); },
+               true},
+        Damage{"HeaderFileCutInASubfield", [](RawBase& b) { b.jhr.resize(b.jhr.size() - 3); },
+               false},
         Damage{"SubfieldLenPastTheBuffer",
                [](RawBase& b) { Put32(b.jhr, HeaderOf(b, 1) + 8, 0xFFFFFFF0); }, false},
         Damage{"DatLenPastTheBuffer",

@@ -17,14 +17,15 @@
 #include <vector>
 
 #include "../support/fault_env.h"
-#include "msgbase/jam_area.h"
 #include "../support/temp_tree.h"
+#include "msgbase/jam_area.h"
 
 namespace jamtest {
 
 inline std::uint32_t U32(std::string_view bytes, std::size_t offset) {
   std::uint32_t value = 0;
-  for (std::size_t i = 4; i-- > 0;) value = value << 8 | static_cast<std::uint8_t>(bytes.at(offset + i));
+  for (std::size_t i = 4; i-- > 0;)
+    value = value << 8 | static_cast<std::uint8_t>(bytes.at(offset + i));
   return value;
 }
 
@@ -97,7 +98,8 @@ struct RawBase {
 // subfields in .JHR, text in .JDT, index record in .JDX.
 inline RawBase BuildRawBase(const std::vector<RawMessage>& messages, std::uint32_t base = 1) {
   RawBase files;
-  files.jhr = std::string("JAM\0", 4) + LE32(0) + LE32(static_cast<std::uint32_t>(messages.size())) +
+  files.jhr = std::string("JAM\0", 4) + LE32(0) +
+              LE32(static_cast<std::uint32_t>(messages.size())) +
               LE32(static_cast<std::uint32_t>(messages.size())) + LE32(0xFFFFFFFF) + LE32(base);
   files.jhr.resize(1024, '\0');
   std::uint32_t number = base;

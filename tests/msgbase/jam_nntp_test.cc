@@ -3,6 +3,7 @@
 // on every address and cannot be told otherwise, so it runs inside a private
 // network namespace that has only its own loopback; the test talks to
 // 127.0.0.1 there and stops the gateway by its process id.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -14,8 +15,6 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <arpa/inet.h>
 
 #include <cstring>
 

@@ -21,7 +21,8 @@ TEST_F(JamTest, ReportReadsBackWithItsControlLinesFirst) {
     writer->BeginNewMessage();
     writer->AppendControlLine("\x01MSGID: 1:2/3.4 0a1b2c3d");
     writer->AppendControlLine("\x01PID: Brevlin 3.00");
-    writer->AppendLine("    \xC4\xC4\xCD\xCD[ Daily Report Created By Brevlin 3.00 ]\xCD\xCD\xC4\xC4");
+    writer->AppendLine(
+        "    \xC4\xC4\xCD\xCD[ Daily Report Created By Brevlin 3.00 ]\xCD\xCD\xC4\xC4");
     writer->AppendLine(" ");
     writer->AppendLine(" Total calls in today         - 12                         ");
     writer->AppendLine("--- Via Brevlin v3.00");
@@ -77,6 +78,8 @@ struct SubfieldCase {
   std::vector<std::string> lines;  // control lines, then the text "body"
 };
 
+void PrintTo(const SubfieldCase& c, std::ostream* out) { *out << c.field; }
+
 class SubfieldMappingTest : public JamTest, public ::testing::WithParamInterface<SubfieldCase> {};
 
 TEST_P(SubfieldMappingTest, ReadsAsHeaderValueOrControlLine) {
@@ -124,10 +127,19 @@ INSTANTIATE_TEST_SUITE_P(
         SubfieldCase{{11, "FILES"}, kFileRequest, "", "", "FILES", {}, {}, {}},
         SubfieldCase{{11, "FILES"}, 0, "", "", "", {}, {}, {}},
         SubfieldCase{{2000, "TZUTC: 0100"}, 0, "", "", "", {}, {}, {"\x01TZUTC: 0100"}},
-        SubfieldCase{{2000, std::string(300, 'k')}, 0, "", "", "", {}, {}, {"\x01" + std::string(240, 'k')}},
+        SubfieldCase{
+            {2000, std::string(300, 'k')}, 0, "", "", "", {}, {}, {"\x01" + std::string(240, 'k')}},
         SubfieldCase{{2001, "2/3 4/5"}, 0, "", "", "", {}, {}, {"SEEN-BY: 2/3 4/5"}},
         SubfieldCase{{2002, "2/3 4/5"}, 0, "", "", "", {}, {}, {"\x01PATH: 2/3 4/5"}},
-        SubfieldCase{{2003, "DIR"}, 0, "", "", "", {}, {}, {"\x01" "FLAGS: DIR"}},
+        SubfieldCase{{2003, "DIR"},
+                     0,
+                     "",
+                     "",
+                     "",
+                     {},
+                     {},
+                     {"\x01"
+                      "FLAGS: DIR"}},
         SubfieldCase{{1234, "unknown"}, 0, "", "", "", {}, {}, {}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
@@ -200,6 +212,10 @@ struct WrapCase {
   std::vector<std::pair<std::string, bool>> lines;  // line, LineWasWrapped after it
 };
 
+void PrintTo(const WrapCase& c, std::ostream* out) {
+  *out << ::testing::PrintToString(c.text) << " in " << c.maxLen;
+}
+
 class NextLineTest : public JamTest, public ::testing::WithParamInterface<WrapCase> {};
 
 TEST_P(NextLineTest, WrapsAndAlwaysMakesProgress) {
@@ -231,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"abc  def\r", 4, {{"abc", true}, {"def", false}}},  // the break blank goes
         WrapCase{"abcdefgh\r", 3, {{"abc", true}, {"def", true}, {"gh", false}}},
         // A word longer than the line right after a wrapped line is cut.
-        WrapCase{"ab cdefghijklm\r", 5, {{"ab", true}, {"cdefg", true}, {"hijkl", true}, {"m", false}}},
+        WrapCase{
+            "ab cdefghijklm\r", 5, {{"ab", true}, {"cdefg", true}, {"hijkl", true}, {"m", false}}},
         // A line as long as maxLen is followed by the empty rest of its line.
         WrapCase{"ab\r", 0, {{"a", true}, {"b", true}, {"", false}}},
         WrapCase{"\r\r", 79, {{"", false}, {"", false}}}),
@@ -289,8 +306,8 @@ TEST_F(JamNumbersTest, DeleteMarksHeaderAndIndexAndCountsOnce) {
   const std::string jdx = File("jdx");
   EXPECT_EQ(jdx.substr(8, 16), std::string(16, '\xFF'));  // records of 2 and 3
   const std::string jhr = File("jhr");
-  EXPECT_EQ(U32(jhr, 8), 7u);   // ModCounter: 5 saves, 2 deletions
-  EXPECT_EQ(U32(jhr, 12), 3u);  // ActiveMsgs
+  EXPECT_EQ(U32(jhr, 8), 7u);                                   // ModCounter: 5 saves, 2 deletions
+  EXPECT_EQ(U32(jhr, 12), 3u);                                  // ActiveMsgs
   const std::uint32_t hdr2 = U32(jdx, 4) + 76 + 8 + 5 + 8 + 9;  // behind message 1
   EXPECT_EQ(U32(jhr, hdr2 + 52) & 0x80000000u, 0x80000000u);
 
@@ -406,8 +423,8 @@ TEST_F(JamTest, LastReadRecordsAreFoundByUserNumber) {
   EXPECT_EQ(area->LastReadOf(6), 0);
   area->StoreLastRead(6, 7);
   area->StoreLastRead(5, 120);  // in place
-  EXPECT_EQ(File("jlr"), LE32(5) + LE32(5) + LE32(120) + LE32(120) + LE32(6) + LE32(6) + LE32(7) +
-                             LE32(7));
+  EXPECT_EQ(File("jlr"),
+            LE32(5) + LE32(5) + LE32(120) + LE32(120) + LE32(6) + LE32(6) + LE32(7) + LE32(7));
   EXPECT_EQ(area->LastReadOf(6), 7);
 }
 

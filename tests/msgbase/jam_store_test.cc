@@ -50,8 +50,8 @@ TEST_F(JamTest, CreateAreaWritesAnEmptyBaseWithLowerCaseNames) {
   ASSERT_EQ(area.CreateArea(100, 30), 0);
   EXPECT_TRUE(area.AreaExists());
 
-  EXPECT_EQ(DirectoryNames(), (std::set<std::string>{"private.jdt", "private.jdx", "private.jhr",
-                                                      "private.jlr"}));
+  EXPECT_EQ(DirectoryNames(),
+            (std::set<std::string>{"private.jdt", "private.jdx", "private.jhr", "private.jlr"}));
   std::string expected = Signature() + LE32(kNowSeconds) + LE32(0) + LE32(0) + LE32(0xFFFFFFFF) +
                          LE32(1) + std::string(1000, '\0');
   EXPECT_EQ(File("jhr"), expected);
@@ -93,21 +93,20 @@ TEST_F(JamTest, FirstAndSecondMessageAreLaidOutByteForByte) {
   ASSERT_EQ(area->SaveMessage(), 0);
   EXPECT_EQ(area->MsgNumber(), 1);
 
-  const std::string subfields1 =
-      LE16(7) + LE16(0) + LE32(12) + "Brevlin 3.00" +           // PID
-      LE16(4) + LE16(0) + LE32(16) + "1:2/3.4 12345678" +       // MSGID
-      LE16(3) + LE16(0) + LE32(5) + "Sysop" +                   // RECEIVERNAME
-      LE16(2) + LE16(0) + LE32(7) + "Brevlin" +                 // SENDERNAME
-      LE16(6) + LE16(0) + LE32(13) + "Today's Stats" +          // SUBJECT
-      LE16(1) + LE16(0) + LE32(5) + "1:2/5" +                   // DADDRESS
-      LE16(0) + LE16(0) + LE32(7) + "1:2/3.4";                  // OADDRESS
+  const std::string subfields1 = LE16(7) + LE16(0) + LE32(12) + "Brevlin 3.00" +      // PID
+                                 LE16(4) + LE16(0) + LE32(16) + "1:2/3.4 12345678" +  // MSGID
+                                 LE16(3) + LE16(0) + LE32(5) + "Sysop" +           // RECEIVERNAME
+                                 LE16(2) + LE16(0) + LE32(7) + "Brevlin" +         // SENDERNAME
+                                 LE16(6) + LE16(0) + LE32(13) + "Today's Stats" +  // SUBJECT
+                                 LE16(1) + LE16(0) + LE32(5) + "1:2/5" +           // DADDRESS
+                                 LE16(0) + LE16(0) + LE32(7) + "1:2/3.4";          // OADDRESS
   const std::string header1 = Signature() + LE16(1) + LE16(0) + LE32(subfields1.size()) +
-                              LE32(0) +            // TimesRead
-                              LE32(0x925C47C4) +   // MSGIDcrc: NameCrc of the MSGID
-                              LE32(0xFFFFFFFF) +   // REPLYcrc: none
+                              LE32(0) +           // TimesRead
+                              LE32(0x925C47C4) +  // MSGIDcrc: NameCrc of the MSGID
+                              LE32(0xFFFFFFFF) +  // REPLYcrc: none
                               LE32(0) + LE32(0) + LE32(0) + LE32(kWrittenSeconds) + LE32(0) +
                               LE32(kNowSeconds) + LE32(1) +  // DateProcessed, MessageNumber
-                              LE32(0x00800001) +   // MSG_TYPELOCAL | MSG_LOCAL
+                              LE32(0x00800001) +             // MSG_TYPELOCAL | MSG_LOCAL
                               LE32(0) + LE32(0) + LE32(12) + LE32(0xFFFFFFFF) + LE32(0);
   ASSERT_EQ(header1.size(), 76u);
   EXPECT_EQ(File("jdt"), "Hello\rWorld\r");
@@ -157,9 +156,9 @@ TEST_F(JamTest, HeaderValuesBecomeSubfieldsOnlyWhenSet) {
   ASSERT_EQ(area->SaveMessage(), 0);
 
   const std::string jhr = File("jhr");
-  EXPECT_EQ(U32(jhr, 1024 + 8), 0u);           // SubfieldLen
-  EXPECT_EQ(U32(jhr, 1024 + 60), 0u);          // TxtOffset: the size of the empty text file
-  EXPECT_EQ(U32(jhr, 1024 + 64), 0u);          // TxtLen
+  EXPECT_EQ(U32(jhr, 1024 + 8), 0u);            // SubfieldLen
+  EXPECT_EQ(U32(jhr, 1024 + 60), 0u);           // TxtOffset: the size of the empty text file
+  EXPECT_EQ(U32(jhr, 1024 + 64), 0u);           // TxtLen
   EXPECT_EQ(U32(File("jdx"), 0), 0xFFFFFFFFu);  // UserCRC of an empty recipient
   const std::size_t second = 1024 + 76;
   EXPECT_EQ(jamtest::SubfieldsAt(jhr, second),
@@ -177,6 +176,10 @@ struct ControlLineCase {
   std::uint32_t msgIdCrc = 0xFFFFFFFF;
   std::uint32_t replyCrc = 0xFFFFFFFF;
 };
+
+void PrintTo(const ControlLineCase& c, std::ostream* out) {
+  *out << ::testing::PrintToString(c.line);
+}
 
 class ControlLineTest : public JamTest, public ::testing::WithParamInterface<ControlLineCase> {};
 
@@ -200,10 +203,13 @@ INSTANTIATE_TEST_SUITE_P(
         ControlLineCase{"MSGID: 1:2/3.4 12345678", {{4, "1:2/3.4 12345678"}}, 0x925C47C4},
         ControlLineCase{"\x01PID: Brevlin 3.00", {{7, "Brevlin 3.00"}}},
         ControlLineCase{"\x01PID: " + std::string(50, 'p'), {{7, std::string(40, 'p')}}},
-        ControlLineCase{"\x01INTL 0:0/0.0 1:2/3", {}},
-        ControlLineCase{"\x01TOPT 4", {}},
-        ControlLineCase{"\x01" "FMPT 4", {}},
-        ControlLineCase{"\x01" "FLAGS DIR", {{2000, "FLAGS DIR"}}},
+        ControlLineCase{"\x01INTL 0:0/0.0 1:2/3", {}}, ControlLineCase{"\x01TOPT 4", {}},
+        ControlLineCase{"\x01"
+                        "FMPT 4",
+                        {}},
+        ControlLineCase{"\x01"
+                        "FLAGS DIR",
+                        {{2000, "FLAGS DIR"}}},
         ControlLineCase{"\x01msgid: 1:2/3 1", {{2000, "msgid: 1:2/3 1"}}},
         ControlLineCase{"\x01REPLY: 1:2/3 1234", {{5, "1:2/3 1234"}}, 0xFFFFFFFF, 0x27CE4C0E},
         ControlLineCase{"\x01REPLYADDR sysop@bbs.example", {{2000, "REPLYADDR sysop@bbs.example"}}},
@@ -324,8 +330,7 @@ TEST_F(JamTest, EchomailKindSetsTheEchoTypeBit) {
 }
 
 TEST_F(JamTest, TextOverFourThousandBytesGoesThroughTheSpillFile) {
-  const std::set<std::string> baseFiles{"private.jdt", "private.jdx", "private.jhr",
-                                        "private.jlr"};
+  const std::set<std::string> baseFiles{"private.jdt", "private.jdx", "private.jhr", "private.jlr"};
   for (std::size_t length : {4000u, 4001u, 12345u}) {
     SCOPED_TRACE(length);
     std::string text;
@@ -412,9 +417,10 @@ TEST_F(JamTest, FailedSaveLeavesTheBaseAsItWas) {
       reader->FindFrom(2);
       reader->ReadHeader();
       EXPECT_EQ(reader->LastError(), 0);
-      EXPECT_TRUE(AllText(*reader) == "\x01PID: Brevlin 3.00\r\x01MSGID: 1:2/3.4 12345678\r"
-                                      "Hello\rWorld\r" +
-                                          text + "\r");
+      EXPECT_TRUE(AllText(*reader) ==
+                  "\x01PID: Brevlin 3.00\r\x01MSGID: 1:2/3.4 12345678\r"
+                  "Hello\rWorld\r" +
+                      text + "\r");
     }
   }
 }
@@ -503,7 +509,7 @@ TEST_F(JamTest, LocksNestAndOnlyTheOutermostWritesTheHeaderBlock) {
   ASSERT_TRUE(area->LockArea());
   ASSERT_TRUE(area->LockArea());
   ComposeReport(*area);
-  ASSERT_EQ(area->SaveMessage(), 0);  // a third level
+  ASSERT_EQ(area->SaveMessage(), 0);    // a third level
   EXPECT_EQ(U32(File("jhr"), 12), 0u);  // ActiveMsgs not yet written
   EXPECT_TRUE(area->UnlockArea());
   EXPECT_EQ(U32(File("jhr"), 12), 0u);
@@ -534,7 +540,8 @@ TEST_F(JamTest, ConcurrentSaversKeepTheBaseConsistent) {
   platform::ScopedEnv host(platform::HostEnv());  // real sleeps between lock attempts
   core::ScopedRetrySettings patient({30000, 1});
   auto textOf = [](int process, int i) {
-    std::string text = "Process " + std::to_string(process) + " message " + std::to_string(i) + "\r";
+    std::string text =
+        "Process " + std::to_string(process) + " message " + std::to_string(i) + "\r";
     if (i % 50 == 7) text += std::string(4500, static_cast<char>('a' + process)) + "\r";
     return text;
   };
