@@ -110,6 +110,20 @@ TEST_F(SquishStoreTest, OpenAreaReportsWhatIsWrong) {
   }
 }
 
+TEST_F(SquishStoreTest, TheLetterSOpensAnExistingBaseAndCreatesNone) {
+  std::unique_ptr<MessageArea> area;
+  EXPECT_FALSE(OpenAreaById(area, "S" + BasePath()));
+  EXPECT_FALSE(area);
+  EXPECT_FALSE(fs::exists(tree_.Root() / "mail"));
+
+  Create();
+  for (const char* letter : {"S", "s"}) {
+    ASSERT_TRUE(OpenAreaById(area, letter + BasePath())) << letter;
+    EXPECT_NE(dynamic_cast<SquishArea*>(area.get()), nullptr);
+    EXPECT_TRUE(CloseAreaById(area));
+  }
+}
+
 TEST_F(SquishStoreTest, CreateAreaRefusesWhileTheBaseIsOpen) {
   auto area = Create();
   const std::string before = Sqd();
