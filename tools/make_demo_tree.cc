@@ -33,11 +33,11 @@ void Write(const fs::path& path, const std::string& bytes) {
 std::string YesterdayLongDate() {
   static const char* const kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                       "Thursday", "Friday", "Saturday"};
-  static const char* const kMonths[] = {"January", "February", "March",     "April",
-                                        "May",     "June",     "July",      "August",
-                                        "September", "October", "November", "December"};
-  const std::time_t yesterday =
-      std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() - std::chrono::hours(24));
+  static const char* const kMonths[] = {"January",   "February", "March",    "April",
+                                        "May",       "June",     "July",     "August",
+                                        "September", "October",  "November", "December"};
+  const std::time_t yesterday = std::chrono::system_clock::to_time_t(
+      std::chrono::system_clock::now() - std::chrono::hours(24));
   std::tm local{};
   localtime_r(&yesterday, &local);
   return std::string(kDays[local.tm_wday]) + " " + kMonths[local.tm_mon] + " " +
@@ -54,17 +54,21 @@ int main(int argc, char** argv) {
   const fs::path c = fs::path(argv[1]) / "c";
 
   Write(c / "im/FD.SYS", FdSysBytes("C:\\IM\\"));
-  Write(c / "im/LASTCALL.IM",
-        TaskFileBytes({"Marta Kowalczyk", "Northern Lights BBS, Gdansk", "Hub 280", "Ostrevel Mail Hub",
-                       {37, 12, 21, 14, 9, 3, 1843200, 965632},
-                       {41, 15, 24, 11, 13, 2, 2202009, 1187840}}));
-  Write(c / "im/LASTCALL.002",
-        TaskFileBytes({"Jan de Vries", "The Windmill, Zwolle", "Pieter Bakker",
-                       "Polder Point BBS, a system with a long name",
-                       {18, 6, 11, 5, 4, 1, 512000, 204800},
-                       {22, 4, 15, 8, 6, 0, 733184, 98304}}));
+  Write(c / "im/LASTCALL.IM", TaskFileBytes({"Marta Kowalczyk",
+                                             "Northern Lights BBS, Gdansk",
+                                             "Hub 280",
+                                             "Ostrevel Mail Hub",
+                                             {37, 12, 21, 14, 9, 3, 1843200, 965632},
+                                             {41, 15, 24, 11, 13, 2, 2202009, 1187840}}));
+  Write(c / "im/LASTCALL.002", TaskFileBytes({"Jan de Vries",
+                                              "The Windmill, Zwolle",
+                                              "Pieter Bakker",
+                                              "Polder Point BBS, a system with a long name",
+                                              {18, 6, 11, 5, 4, 1, 512000, 204800},
+                                              {22, 4, 15, 8, 6, 0, 733184, 98304}}));
   Write(c / "im/LASTCALL.003",
-        TaskFileBytes({"Guest", "", "", "", {3, 0, 3, 0, 2, 0, 0, 61440}, {5, 1, 4, 1, 0, 0, 1023, 2048}}));
+        TaskFileBytes(
+            {"Guest", "", "", "", {3, 0, 3, 0, 2, 0, 0, 61440}, {5, 1, 4, 1, 0, 0, 1023, 2048}}));
 
   stats::ConfigRecord config = stats::GeneratorDefaults();
   config.BbsType = 1;  // Nexus

@@ -29,8 +29,8 @@ std::string Counter(std::int32_t value) { return CounterText(value, kCounterWidt
 
 }  // namespace
 
-std::string AnsiDisplayText(std::uint8_t bbsType, const LastCallRecord& node,
-                            const DayStats& today, std::string_view version) {
+std::string AnsiDisplayText(std::uint8_t bbsType, const LastCallRecord& node, const DayStats& today,
+                            std::string_view version) {
   const BbsCodes codes = CodesForBbs(bbsType);
   const std::string lastIn = LastInText(node, kAnsiSeparator, kLastCallWidth);
   const std::string lastOut = LastOutText(node, kAnsiSeparator, kLastCallWidth);
@@ -47,8 +47,8 @@ std::string AnsiDisplayText(std::uint8_t bbsType, const LastCallRecord& node,
                  kBlue + kSide + " " + E + "[1;37m" + lastIn + " " + kSave);
   AddLine(t, kRestore + kBlue + kSide + kShadow + kBlock + E + "[4;1H" + kBlue + kBottomLeft +
                  Line(39) + kSave);
-  AddLine(t, kRestore + Line(36) + kBottomRight + kShadow + kBlock + E + "[5;1H " + Half(22) +
-                 kSave);
+  AddLine(t,
+          kRestore + Line(36) + kBottomRight + kShadow + kBlock + E + "[5;1H " + Half(22) + kSave);
   // Panel 2, rows 6 to 9: the last call made.
   AddLine(t, kRestore + Half(55) + E + "[6;1H" + kBlue + kTopLeft + Line(5) + kSave);
   AddLine(t, kRestore + Line(70) + kTopRight);
@@ -57,8 +57,8 @@ std::string AnsiDisplayText(std::uint8_t bbsType, const LastCallRecord& node,
   AddLine(t, kRestore + kBlue + kSide + " " + E + "[1;37m" + lastOut + " " + kSave);
   AddLine(t, kRestore + kBlue + kSide + kShadow + kBlock + E + "[9;1H" + kBlue + kBottomLeft +
                  Line(44) + kSave);
-  AddLine(t, kRestore + Line(31) + kBottomRight + kShadow + kBlock + E + "[10;1H " + Half(26) +
-                 kSave);
+  AddLine(t,
+          kRestore + Line(31) + kBottomRight + kShadow + kBlock + E + "[10;1H " + Half(26) + kSave);
   // Panel 3, rows 11 to 20: the day's totals.
   AddLine(t, kRestore + Half(51) + E + "[11;1H" + kBlue + kTopLeft + Line(8) + kSave);
   AddLine(t, kRestore + Line(67) + kTopRight);
@@ -83,8 +83,8 @@ std::string AnsiDisplayText(std::uint8_t bbsType, const LastCallRecord& node,
                  "Total K-Bytes sent today " + kDash + Counter(Kilobytes(today.BytesSent)) + kSave);
   AddLine(t, kRestore + kBlue + kSide + kShadow + kBlock + E + "[20;1H" + kBlue + kBottomLeft +
                  Line(36) + kSave);
-  AddLine(t, kRestore + Line(39) + kBottomRight + kShadow + kBlock + E + "[21;1H " + Half(18) +
-                 kSave);
+  AddLine(t,
+          kRestore + Line(39) + kBottomRight + kShadow + kBlock + E + "[21;1H " + Half(18) + kSave);
   AddLine(t, kRestore + Half(59) + E + "[22;1H " + E + "[0m" + kSave);
   AddLine(t, kRestore + "Brevlin v" + std::string(version));
   AddCodeLine(t, codes.AnsiLast);

@@ -14,8 +14,8 @@ namespace stats {
 
 // The whole file: the BBS program's clear-screen code, the 26 lines of the
 // panels and its pause code, each line ended by CR LF.
-std::string AnsiDisplayText(std::uint8_t bbsType, const LastCallRecord& node,
-                            const DayStats& today, std::string_view version);
+std::string AnsiDisplayText(std::uint8_t bbsType, const LastCallRecord& node, const DayStats& today,
+                            std::string_view version);
 
 // Writes AnsiFileName (truncating an old file) and shows which BBS program's
 // codes it holds.

@@ -52,7 +52,8 @@ std::string AsciiDisplayText(std::uint8_t bbsType, const LastCallRecord& node,
   AddLine(t, CounterRow("Total K-bytes sent today", Kilobytes(today.BytesSent)));
   AddLine(t, Row(Fill(kBoxInside, ' ')));
   AddLine(t, Rule('\xC3', '\xB4'));
-  AddLine(t, core::PadRight(" \xB3  Created by Brevlin v" + std::string(version), ' ', 77) + "\xB3");
+  AddLine(t,
+          core::PadRight(" \xB3  Created by Brevlin v" + std::string(version), ' ', 77) + "\xB3");
   AddLine(t, Rule('\xC0', '\xD9'));
   AddCodeLine(t, codes.AsciiLast);
   return t;

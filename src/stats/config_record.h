@@ -15,7 +15,7 @@ inline constexpr std::size_t kConfigRecordSize = 665;
 
 struct ConfigRecord {
   std::uint8_t BbsType = 0;
-  std::string BbsName;        // capacity 45
+  std::string BbsName;            // capacity 45
   std::uint8_t MsgFormat = 0;     // 1 *.MSG, 2 JAM, 3 Squish
   std::uint8_t MsgBaseKind = 0;   // 1 Local, 2 Netmail, 3 Echomail
   std::uint8_t LastCallNode = 0;  // 1..99

@@ -27,7 +27,8 @@ inline void PutU16(std::uint8_t* bytes, std::size_t offset, std::uint16_t value)
 
 inline void PutI32(std::uint8_t* bytes, std::size_t offset, std::int32_t value) {
   auto bits = static_cast<std::uint32_t>(value);
-  for (std::size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  for (std::size_t i = 0; i < 4; ++i)
+    bytes[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
 
 // A string field: a length byte, then `capacity` character bytes of which only

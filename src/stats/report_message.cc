@@ -24,10 +24,14 @@ struct StoreChoice {
 
 std::optional<StoreChoice> StoreFor(std::uint8_t msgFormat) {
   switch (msgFormat) {
-    case 1: return StoreChoice{'F', "Using A *.MSG Message Base "};
-    case 2: return StoreChoice{'J', "Using A JAM Message Base     "};
-    case 3: return StoreChoice{'S', "Using A SQUISH Message Base"};
-    default: return std::nullopt;
+    case 1:
+      return StoreChoice{'F', "Using A *.MSG Message Base "};
+    case 2:
+      return StoreChoice{'J', "Using A JAM Message Base     "};
+    case 3:
+      return StoreChoice{'S', "Using A SQUISH Message Base"};
+    default:
+      return std::nullopt;
   }
 }
 
@@ -37,12 +41,12 @@ void WriteNetmailLines(msgbase::MessageArea& area, const ReportHeader& header) {
   area.AppendControlLine("\x01INTL " + core::AddressText3D(header.Dest) + " " +
                          core::AddressText3D(header.Orig));
   if (header.Orig.Point != 0) {
-    area.AppendControlLine("\x01" "FMPT " + core::LongToStr(header.Orig.Point));
+    area.AppendControlLine("\001FMPT " + core::LongToStr(header.Orig.Point));
   }
   if (header.Dest.Point != 0) {
     area.AppendControlLine("\x01TOPT " + core::LongToStr(header.Dest.Point));
   }
-  area.AppendControlLine("\x01" "FLAGS DIR");
+  area.AppendControlLine("\001FLAGS DIR");
 }
 
 void WriteBody(msgbase::MessageArea& area, const RunState& state, std::string_view storedDate) {
@@ -58,7 +62,8 @@ void WriteBody(msgbase::MessageArea& area, const RunState& state, std::string_vi
   area.AppendLine(" Total files received today   - " + Counter(day.FilesReceived));
   area.AppendLine(" Total files sent today       - " + Counter(day.FilesSent));
   area.AppendLine(" Total files requested        - " + Counter(day.FilesRequested));
-  area.AppendLine(" Total K-bytes received today - " + Counter(Kilobytes(day.BytesReceived)) + "  ");
+  area.AppendLine(" Total K-bytes received today - " + Counter(Kilobytes(day.BytesReceived)) +
+                  "  ");
   area.AppendLine(" Total K-bytes sent today     - " + Counter(Kilobytes(day.BytesSent)) + " ");
 }
 
@@ -69,7 +74,8 @@ void WriteClosingLines(msgbase::MessageArea& area, const ReportHeader& header,
   area.AppendLine("... Brevlin");
   area.AppendLine("--- Via Brevlin v" + state.Version);
   if (header.Echo) {
-    area.AppendLine(" * Origin: " + state.Config.BbsName + " (" + core::AddressText(header.Orig) + ")");
+    area.AppendLine(" * Origin: " + state.Config.BbsName + " (" + core::AddressText(header.Orig) +
+                    ")");
   }
 }
 

@@ -2,8 +2,8 @@
 
 #include "core/file_layer.h"
 #include "platform/env.h"
-#include "stats/ascii_display_file.h"
 #include "stats/ansi_display_file.h"
+#include "stats/ascii_display_file.h"
 #include "stats/daily_report.h"
 #include "stats/intermail_inputs.h"
 #include "stats/run_state.h"

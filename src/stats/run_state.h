@@ -14,8 +14,8 @@ inline constexpr std::string_view kVersion = "3.00";
 struct RunState {
   std::string Version{kVersion};
   ConfigRecord Config;
-  std::string InterMailDir;  // from IM, ending in exactly one backslash
-  std::string SystemPath;    // the mailer's system directory, from FD.SYS
+  std::string InterMailDir;     // from IM, ending in exactly one backslash
+  std::string SystemPath;       // the mailer's system directory, from FD.SYS
   LastCallRecord DailyTotals;   // counters summed over the task files 1 to 8
   LastCallRecord NodeLastCall;  // the task file of LastCallNode; empty when missing
 };

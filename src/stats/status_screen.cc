@@ -64,10 +64,18 @@ std::string TitleRow(int row) {
       cyanBackground = wantCyan;
     }
     switch (cell) {
-      case '#': out += '\xDB'; break;
-      case '^': out += '\xDF'; break;
-      case '_': out += '\xDC'; break;
-      default: out += ' '; break;
+      case '#':
+        out += '\xDB';
+        break;
+      case '^':
+        out += '\xDF';
+        break;
+      case '_':
+        out += '\xDC';
+        break;
+      default:
+        out += ' ';
+        break;
     }
   }
   if (cyanBackground) out += kEsc + "[40m";

@@ -29,8 +29,8 @@ std::vector<std::string> ExpectedLines(const Values& v) {
           "[0;34m" + "\xB3" + " " + E + "[1;37m" + v.lastIn + " " + E + "[s",
       E + "[u" + E + "[0;34m" + "\xB3" + E + "[1;30m" + "\xDB" + E + "[4;1H" + E + "[0;34m" +
           "\xC0" + N(39, '\xC4') + E + "[s",
-      E + "[u" + N(36, '\xC4') + "\xD9" + E + "[1;30m" + "\xDB" + E + "[5;1H " + N(22, '\xDF') +
-          E + "[s",
+      E + "[u" + N(36, '\xC4') + "\xD9" + E + "[1;30m" + "\xDB" + E + "[5;1H " + N(22, '\xDF') + E +
+          "[s",
       E + "[u" + N(55, '\xDF') + E + "[6;1H" + E + "[0;34m" + "\xDA" + N(5, '\xC4') + E + "[s",
       E + "[u" + N(70, '\xC4') + "\xBF",
       E + "[7;1H" + "\xB3" + " " + E + "[1;36mThe last call made was to" + E + "[0;36m:" + E +
@@ -54,11 +54,10 @@ std::vector<std::string> ExpectedLines(const Values& v) {
           "[1;30m" + "\xDB" + E + "[16;1H" + E + "[0;34m" + "\xB3" + E + "[22C" + E +
           "[1;36mTotal files" + E + "[s",
       E + "[u sent today " + E + "[30m- " + E + "[37m" + v.filesSent + E + "[0;34m" + "\xB3" + E +
-          "[1;30m" + "\xDB" + E + "[17;1H" + E + "[0;34m" + "\xB3" + E + "[23C" + E + "[1;36m" +
-          E + "[s",
-      E + "[uTotal files requested " + E + "[30m- " + E + "[37m" + v.filesRequested + E +
-          "[0;34m" + "\xB3" + E + "[1;30m" + "\xDB" + E + "[18;1H" + E + "[0;34m" + "\xB3" + E +
+          "[1;30m" + "\xDB" + E + "[17;1H" + E + "[0;34m" + "\xB3" + E + "[23C" + E + "[1;36m" + E +
           "[s",
+      E + "[uTotal files requested " + E + "[30m- " + E + "[37m" + v.filesRequested + E + "[0;34m" +
+          "\xB3" + E + "[1;30m" + "\xDB" + E + "[18;1H" + E + "[0;34m" + "\xB3" + E + "[s",
       E + "[u" + E + "[16C" + E + "[1;36mTotal K-Bytes received today " + E + "[30m- " + E +
           "[37m" + v.kbReceived + E + "[0;34m" + "\xB3" + E + "[s",
       E + "[u" + E + "[1;30m" + "\xDB" + E + "[19;1H" + E + "[0;34m" + "\xB3" + E + "[20C" + E +

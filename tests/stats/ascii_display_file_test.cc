@@ -114,9 +114,9 @@ TEST(AsciiDisplayFile, LastCallTextsAreCutAndCountersPadded) {
   // 7 + 3 + 32 = 42 characters, padded; then 30 + 3 + 35 = 68 padded.
   const std::string lastIn = "Tom Cat - The Cat's Whiskers BBS, Ostrevel" + N(31, ' ');
   const std::string lastOut = N(30, 'O') + " - 01234567890123456789012345678901234" + N(5, ' ');
-  const Counters counters = {"7" + N(26, ' '),     "65535" + N(22, ' '), "12" + N(25, ' '),
-                             "3" + N(26, ' '),     "40" + N(25, ' '),    "100" + N(24, ' '),
-                             "0" + N(26, ' '),     "2" + N(26, ' ')};
+  const Counters counters = {"7" + N(26, ' '), "65535" + N(22, ' '), "12" + N(25, ' '),
+                             "3" + N(26, ' '), "40" + N(25, ' '),    "100" + N(24, ' '),
+                             "0" + N(26, ' '), "2" + N(26, ' ')};
   node.Today = today;
   node.PreviousDay = previous;
   std::vector<std::string> lines = {" "};

@@ -101,8 +101,8 @@ TEST_F(BrevlinProgram, TheInterMailDirectoryMayEndInNoneOneOrTwoBackslashes) {
 TEST_F(BrevlinProgram, TaskFilesOneAndFourAreSummedInOrderIntoBothBulletins) {
   WriteConfig();
   WriteMailer();
-  WriteTask("LASTCALL.IM", {"Ann", "Ann's Place", "Bob", "Bob's Board",
-                            {40000, 2, 3, 4, 5, 6, 1023, 2048}, {}});
+  WriteTask("LASTCALL.IM",
+            {"Ann", "Ann's Place", "Bob", "Bob's Board", {40000, 2, 3, 4, 5, 6, 1023, 2048}, {}});
   WriteTask("LASTCALL.004", {"Cid", "", "", "", {40000, 20, 30, 40, 50, 60, 1, 1024}, {}});
   const ProgramResult r = Run();
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -118,10 +118,10 @@ TEST_F(BrevlinProgram, TaskFilesOneAndFourAreSummedInOrderIntoBothBulletins) {
   EXPECT_EQ(text.substr(0, 5), "%CL\r\n");
   EXPECT_NE(text.find(" \xB3 Ann - Ann's Place" + N(56, ' ') + " \xB3\r\n"), std::string::npos);
   EXPECT_NE(text.find(" \xB3 Bob - Bob's Board" + N(56, ' ') + " \xB3\r\n"), std::string::npos);
-  for (const std::string& line :
-       {"Total calls in today \xC4 14464" + N(22, ' '), "Total calls out today \xC4 22" + N(25, ' '),
-        "Total K-bytes received today \xC4 1" + N(26, ' '),
-        "Total K-bytes sent today \xC4 3" + N(26, ' ')}) {
+  for (const std::string& line : {"Total calls in today \xC4 14464" + N(22, ' '),
+                                  "Total calls out today \xC4 22" + N(25, ' '),
+                                  "Total K-bytes received today \xC4 1" + N(26, ' '),
+                                  "Total K-bytes sent today \xC4 3" + N(26, ' ')}) {
     EXPECT_NE(text.find(line + "  \xB3\r\n"), std::string::npos) << line;
   }
   const std::string ansi = tree_.ReadFile("bbs/brevlin.ans");

@@ -27,20 +27,20 @@ std::string Word(std::uint16_t value) {
 // The generator's defaults as the record table places them.
 std::string GeneratorDefaultBytes() {
   std::string b;
-  b += '\x01';                                            // 0 BbsType
-  b += Field("Ostrevel BBS", 45);                         // 1 BbsName
-  b += '\x02';                                            // 47 MsgFormat
-  b += '\x03';                                            // 48 MsgBaseKind
-  b += '\x01';                                            // 49 LastCallNode
-  b += '\x00';                                            // 50 MsgPrivate
-  b += '\x01';                                            // 51 SendMessage
-  b += '\x01';                                            // 52 CreateFiles
-  b += Field("Sysop", 50);                                // 53 MsgTo
-  b += Field("J:\\JAM\\PRIVATE", 150);                    // 104 MsgBasePath
-  b += Field("H:\\NEXUS\\GRAPHICS\\BREVLIN.ANS", 150);    // 255 AnsiFileName
-  b += Field("H:\\NEXUS\\GRAPHICS\\BREVLIN.TXT", 150);    // 406 AsciiFileName
-  b += Word(1) + Word(1) + Word(1) + Word(0);             // 557 address 1:1/1
-  b += std::string(100, '\0');                            // 565 reserved
+  b += '\x01';                                          // 0 BbsType
+  b += Field("Ostrevel BBS", 45);                       // 1 BbsName
+  b += '\x02';                                          // 47 MsgFormat
+  b += '\x03';                                          // 48 MsgBaseKind
+  b += '\x01';                                          // 49 LastCallNode
+  b += '\x00';                                          // 50 MsgPrivate
+  b += '\x01';                                          // 51 SendMessage
+  b += '\x01';                                          // 52 CreateFiles
+  b += Field("Sysop", 50);                              // 53 MsgTo
+  b += Field("J:\\JAM\\PRIVATE", 150);                  // 104 MsgBasePath
+  b += Field("H:\\NEXUS\\GRAPHICS\\BREVLIN.ANS", 150);  // 255 AnsiFileName
+  b += Field("H:\\NEXUS\\GRAPHICS\\BREVLIN.TXT", 150);  // 406 AsciiFileName
+  b += Word(1) + Word(1) + Word(1) + Word(0);           // 557 address 1:1/1
+  b += std::string(100, '\0');                          // 565 reserved
   return b;
 }
 
@@ -101,8 +101,11 @@ TEST(ConfigRecord, DecodesEveryFieldFromItsOffset) {
 
 TEST(ConfigRecord, OnlyTheCountedCharactersOfAStringShowAndTheRestIsKept) {
   std::string b = GeneratorDefaultBytes();
-  b.replace(1, 46, "\x03" "ABCDEFGHIJ" + std::string(35, 'z'));  // length 3, junk behind
-  b[600] = '\x5A';                                               // reserved byte of another program
+  b.replace(1, 46,
+            "\x03"
+            "ABCDEFGHIJ" +
+                std::string(35, 'z'));  // length 3, junk behind
+  b[600] = '\x5A';                      // reserved byte of another program
   const ConfigRecord r = DecodeConfigRecord(reinterpret_cast<const std::uint8_t*>(b.data()));
   EXPECT_EQ(r.BbsName, "ABC");
   EXPECT_EQ(Bytes(EncodeConfigRecord(r)), b);

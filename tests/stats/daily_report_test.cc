@@ -7,6 +7,7 @@
 
 #include "../support/fault_env.h"
 #include "../support/temp_tree.h"
+#include "test_day.h"
 
 namespace stats {
 namespace {
@@ -23,15 +24,11 @@ const std::string kToday = "Monday December 21, 2026";
 class DailyReportTest : public ::testing::Test {
  protected:
   DailyReportTest()
-      : cwd_(tree_.Root()), drive_("BREVLIN_DRIVE_C", tree_.Root().c_str()),
-        clock_(platform::CurrentEnv()), scoped_(clock_) {
-    platform::LocalDateTime now;
-    now.year = 2026;
-    now.month = 12;
-    now.day = 21;
-    now.weekday = 1;
-    now.hour = 8;
-    clock_.SetNow(now);
+      : cwd_(tree_.Root()),
+        drive_("BREVLIN_DRIVE_C", tree_.Root().c_str()),
+        clock_(platform::CurrentEnv()),
+        scoped_(clock_) {
+    clock_.SetNow(TestDay());
     state_.Config = GeneratorDefaults();
     state_.Config.MsgFormat = 1;
     state_.Config.MsgBasePath = "C:\\NOAREA";

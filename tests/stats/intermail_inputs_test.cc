@@ -5,9 +5,9 @@
 #include <string>
 
 #include "../support/fault_env.h"
+#include "../support/temp_tree.h"
 #include "mailer_files.h"
 #include "platform/text_screen.h"
-#include "../support/temp_tree.h"
 
 namespace stats {
 namespace {
@@ -33,7 +33,10 @@ TEST(LastCallFileName, TwoDigits) {
 }
 
 TEST(LastCallRecord, DecodesTextsAndBothCounterBlocks) {
-  const std::string b = TaskFileBytes({"Ann", "Ann's Place", "Bob", "Bob's Board",
+  const std::string b = TaskFileBytes({"Ann",
+                                       "Ann's Place",
+                                       "Bob",
+                                       "Bob's Board",
                                        {1, 2, 3, 4, 5, 6, 70000, -1},
                                        {10, 20, 30, 40, 50, 60, 7, 8}});
   const LastCallRecord r = DecodeLastCallRecord(reinterpret_cast<const std::uint8_t*>(b.data()));
@@ -69,7 +72,8 @@ TEST(LastCallRecord, SixteenBitCountersWrapAndByteCountsAddAs32Bits) {
 class InterMailInputs : public ::testing::Test {
  protected:
   InterMailInputs()
-      : drive_("BREVLIN_DRIVE_C", tree_.Root().c_str()), clock_(platform::CurrentEnv()),
+      : drive_("BREVLIN_DRIVE_C", tree_.Root().c_str()),
+        clock_(platform::CurrentEnv()),
         scoped_(clock_) {
     tree_.WriteFile("IM/FD.SYS", FdSysBytes("C:\\IM\\"));
   }
@@ -98,10 +102,10 @@ TEST_F(InterMailInputs, SystemPathSkipsZeroBytesWithoutEndingTheText) {
 }
 
 TEST_F(InterMailInputs, TaskFilesOneToEightAreSummedInOrderWithTheirTexts) {
-  WriteTask("LASTCALL.IM", {"", "", "", "", {40000, 1, 2, 3, 4, 5, 1023, 2048},
-                            {1, 1, 1, 1, 1, 1, 1, 1}});
-  WriteTask("lastcall.004", {"", "", "", "", {40000, 10, 20, 30, 40, 50, 1, 2},
-                             {2, 2, 2, 2, 2, 2, 2, 2}});
+  WriteTask("LASTCALL.IM",
+            {"", "", "", "", {40000, 1, 2, 3, 4, 5, 1023, 2048}, {1, 1, 1, 1, 1, 1, 1, 1}});
+  WriteTask("lastcall.004",
+            {"", "", "", "", {40000, 10, 20, 30, 40, 50, 1, 2}, {2, 2, 2, 2, 2, 2, 2, 2}});
   WriteTask("LASTCALL.009", {"", "", "", "", {7, 7, 7, 7, 7, 7, 7, 7}, {}});  // never summed
 
   ::testing::internal::CaptureStdout();

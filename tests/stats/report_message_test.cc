@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "core/text.h"
 #include "../support/fault_env.h"
+#include "../support/temp_tree.h"
+#include "core/text.h"
 #include "platform/text_screen.h"
 #include "recording_area.h"
-#include "../support/temp_tree.h"
+#include "test_day.h"
 
 namespace stats {
 namespace {
@@ -17,19 +18,6 @@ namespace {
 using testsupport::FakeClockEnv;
 
 std::string N(int count, char ch) { return std::string(static_cast<std::size_t>(count), ch); }
-
-// Monday December 21, 2026, 14:05:07: DOS packed 5D95 70A3, seconds shown as 06.
-platform::LocalDateTime ReportTime() {
-  platform::LocalDateTime now;
-  now.year = 2026;
-  now.month = 12;
-  now.day = 21;
-  now.weekday = 1;
-  now.hour = 14;
-  now.minute = 5;
-  now.second = 7;
-  return now;
-}
 
 RunState StateFor(std::uint8_t kind, core::FidoAddress address) {
   RunState state;
@@ -62,7 +50,7 @@ std::vector<std::string> Body() {
 class ReportMessageTest : public ::testing::Test {
  protected:
   ReportMessageTest() : clock_(platform::CurrentEnv()), scoped_(clock_) {
-    clock_.SetNow(ReportTime());
+    clock_.SetNow(TestDay());
   }
   FakeClockEnv clock_;
   platform::ScopedEnv scoped_;
@@ -98,15 +86,15 @@ TEST_F(ReportMessageTest, EachKindOfAreaGetsItsControlAndClosingLines) {
       {"netmail to a node",
        2,
        {1, 2, 3, 0},
-       {"AppendControlLine(\x01INTL 1:2/3 1:2/3)", "AppendControlLine(\x01" "FLAGS DIR)"},
+       {"AppendControlLine(\x01INTL 1:2/3 1:2/3)", "AppendControlLine(\001FLAGS DIR)"},
        plainClosing,
        "off",
        "1:2/3.0"},
       {"netmail to a point",
        2,
        {2, 280, 5, 4},
-       {"AppendControlLine(\x01INTL 2:280/5 2:280/5)", "AppendControlLine(\x01" "FMPT 4)",
-        "AppendControlLine(\x01TOPT 4)", "AppendControlLine(\x01" "FLAGS DIR)"},
+       {"AppendControlLine(\x01INTL 2:280/5 2:280/5)", "AppendControlLine(\001FMPT 4)",
+        "AppendControlLine(\x01TOPT 4)", "AppendControlLine(\001FLAGS DIR)"},
        plainClosing,
        "off",
        "2:280/5.4"},
@@ -156,12 +144,13 @@ TEST_F(ReportMessageTest, EachKindOfAreaGetsItsControlAndClosingLines) {
 TEST_F(ReportMessageTest, MsgIdSerialIsThePackedTimeInLowerCaseHex) {
   RecordingArea area;
   WriteMsgIdLine(area, {1, 2, 3, 0});
-  platform::LocalDateTime later = ReportTime();
+  platform::LocalDateTime later = TestDay();
   later.second = 6;  // the same two-second step gives the same serial
   clock_.SetNow(later);
   WriteMsgIdLine(area, {1, 2, 3, 0});
-  EXPECT_EQ(area.calls, (std::vector<std::string>{"AppendControlLine(\x01MSGID: 1:2/3.0 5d9570a3)",
-                                                  "AppendControlLine(\x01MSGID: 1:2/3.0 5d9570a3)"}));
+  EXPECT_EQ(area.calls,
+            (std::vector<std::string>{"AppendControlLine(\x01MSGID: 1:2/3.0 5d9570a3)",
+                                      "AppendControlLine(\x01MSGID: 1:2/3.0 5d9570a3)"}));
 }
 
 // Posting into an area that cannot be opened: the status names the store and

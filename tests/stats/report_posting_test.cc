@@ -11,6 +11,7 @@
 #include "msgbase/message_area.h"
 #include "stats/daily_report.h"
 #include "stats/report_message.h"
+#include "test_day.h"
 
 namespace stats {
 namespace {
@@ -42,27 +43,29 @@ std::string BodyLines() {
          " \r"
          " \r"
          " Report For Date              - Sunday December 20, 2026\r"
-         " Total calls in today         - 11" + N(25, ' ') + "\r"
-         " Total calls out today        - 22" + N(25, ' ') + "\r"
-         " Total BBS calls today        - 33" + N(25, ' ') + "\r"
-         " Total files received today   - 44" + N(25, ' ') + "\r"
-         " Total files sent today       - 55" + N(25, ' ') + "\r"
-         " Total files requested        - 66" + N(25, ' ') + "\r"
-         " Total K-bytes received today - 0" + N(26, ' ') + "  \r"
-         " Total K-bytes sent today     - 2" + N(26, ' ') + " \r";
-}
-
-// Monday December 21, 2026, 14:05:07 (DOS packed 5D9570A3).
-platform::LocalDateTime ReportTime() {
-  platform::LocalDateTime now;
-  now.year = 2026;
-  now.month = 12;
-  now.day = 21;
-  now.weekday = 1;
-  now.hour = 14;
-  now.minute = 5;
-  now.second = 7;
-  return now;
+         " Total calls in today         - 11" +
+         N(25, ' ') +
+         "\r"
+         " Total calls out today        - 22" +
+         N(25, ' ') +
+         "\r"
+         " Total BBS calls today        - 33" +
+         N(25, ' ') +
+         "\r"
+         " Total files received today   - 44" +
+         N(25, ' ') +
+         "\r"
+         " Total files sent today       - 55" +
+         N(25, ' ') +
+         "\r"
+         " Total files requested        - 66" +
+         N(25, ' ') +
+         "\r"
+         " Total K-bytes received today - 0" +
+         N(26, ' ') +
+         "  \r"
+         " Total K-bytes sent today     - 2" +
+         N(26, ' ') + " \r";
 }
 
 // A BBS on drive C: with the report going to C:\MAIL\STATS, an area that
@@ -70,9 +73,11 @@ platform::LocalDateTime ReportTime() {
 class ReportPosting : public ::testing::Test {
  protected:
   ReportPosting()
-      : cwd_(tree_.Root()), drive_("BREVLIN_DRIVE_C", tree_.Root().c_str()),
-        clock_(platform::CurrentEnv()), scoped_(clock_) {
-    clock_.SetNow(ReportTime());
+      : cwd_(tree_.Root()),
+        drive_("BREVLIN_DRIVE_C", tree_.Root().c_str()),
+        clock_(platform::CurrentEnv()),
+        scoped_(clock_) {
+    clock_.SetNow(TestDay());
     tree_.MakeDir("mail/stats");
     state_.Config = GeneratorDefaults();
     state_.Config.MsgFormat = 1;
@@ -119,7 +124,7 @@ TEST_F(ReportPosting, EachKindOfReportInAnEmptyMsgAreaByteForByte) {
        2,
        {2, 280, 5, 4},
        {2, 280, 5, 4},
-       "\x01INTL 2:280/5 2:280/5\r\x01" "FMPT 4\r\x01TOPT 4\r\x01" "FLAGS DIR\r",
+       "\x01INTL 2:280/5 2:280/5\r\001FMPT 4\r\x01TOPT 4\r\001FLAGS DIR\r",
        plainClosing},
       {"echomail",
        3,
@@ -136,15 +141,15 @@ TEST_F(ReportPosting, EachKindOfReportInAnEmptyMsgAreaByteForByte) {
     EXPECT_EQ(Post(), "Using A *.MSG Message Base\nMessage Saved\n") << c.name;
     ASSERT_EQ(AreaFiles(), std::vector<std::string>{"2.msg"}) << c.name;
 
-    std::string expected = Field("Brevlin", 36) + Field("Sysop", 36) +
-                           Field("Today's Stats", 72) + "21 Dec 26  14:05:06" + '\0';
-    expected += Word(0);                                    // 164 times read
-    expected += Word(c.dest.Node) + Word(c.orig.Node);      // 166, 168
-    expected += Word(0);                                    // 170 cost
-    expected += Word(c.orig.Net) + Word(c.dest.Net);        // 172, 174
-    expected += Word(c.dest.Zone) + Word(c.orig.Zone);      // 176, 178
-    expected += Word(c.dest.Point) + Word(c.orig.Point);    // 180, 182
-    expected += Word(0) + Word(0x0100) + Word(0);           // 184 reply, 186 attributes, 188
+    std::string expected = Field("Brevlin", 36) + Field("Sysop", 36) + Field("Today's Stats", 72) +
+                           "21 Dec 26  14:05:06" + '\0';
+    expected += Word(0);                                  // 164 times read
+    expected += Word(c.dest.Node) + Word(c.orig.Node);    // 166, 168
+    expected += Word(0);                                  // 170 cost
+    expected += Word(c.orig.Net) + Word(c.dest.Net);      // 172, 174
+    expected += Word(c.dest.Zone) + Word(c.orig.Zone);    // 176, 178
+    expected += Word(c.dest.Point) + Word(c.orig.Point);  // 180, 182
+    expected += Word(0) + Word(0x0100) + Word(0);         // 184 reply, 186 attributes, 188
     ASSERT_EQ(expected.size(), 190u);
     expected += "\x01MSGID: " + core::AddressText4D(c.orig) + " 5d9570a3\r";
     expected += c.kludges;

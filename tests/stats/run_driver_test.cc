@@ -8,6 +8,7 @@
 #include "../support/fault_env.h"
 #include "../support/temp_tree.h"
 #include "mailer_files.h"
+#include "test_day.h"
 
 namespace stats {
 namespace {
@@ -28,14 +29,12 @@ std::filesystem::path BbsDir(const TempTree& tree) {
 class RunDriverTest : public ::testing::Test {
  protected:
   RunDriverTest()
-      : cwd_(BbsDir(tree_)), drive_("BREVLIN_DRIVE_C", tree_.Root().c_str()),
-        im_("IM", "C:\\IM"), clock_(platform::CurrentEnv()), scoped_(clock_) {
-    platform::LocalDateTime now;
-    now.year = 2026;
-    now.month = 12;
-    now.day = 21;
-    now.weekday = 1;
-    clock_.SetNow(now);
+      : cwd_(BbsDir(tree_)),
+        drive_("BREVLIN_DRIVE_C", tree_.Root().c_str()),
+        im_("IM", "C:\\IM"),
+        clock_(platform::CurrentEnv()),
+        scoped_(clock_) {
+    clock_.SetNow(TestDay());
     tree_.WriteFile("im/FD.SYS", FdSysBytes("C:\\IM\\"));
     tree_.WriteFile("im/LASTCALL.IM", TaskFileBytes({}));
     config_ = GeneratorDefaults();
@@ -69,14 +68,14 @@ TEST_F(RunDriverTest, AFullRunShowsItsTextsWithTheirWaits) {
             "Creating ASCII Display File\n"
             "Daily report is not needed.\n");
   EXPECT_EQ(clock_.Sleeps(),
-            (std::vector<std::uint32_t>{700,    // after reading LASTCALL.IM
-                                        100,    // before "Creating Display Files"
-                                        700,    // after reading the selected task file
-                                        700,    // before the ANSI file
-                                        1000,   // before the BBS program's text
-                                        700,    // before the ASCII file
-                                        1000,   // after it
-                                        1000,   // before "Daily report is not needed."
+            (std::vector<std::uint32_t>{700,      // after reading LASTCALL.IM
+                                        100,      // before "Creating Display Files"
+                                        700,      // after reading the selected task file
+                                        700,      // before the ANSI file
+                                        1000,     // before the BBS program's text
+                                        700,      // before the ASCII file
+                                        1000,     // after it
+                                        1000,     // before "Daily report is not needed."
                                         2000}));  // at the end
   EXPECT_TRUE(tree_.Exists("bbs/brevlin.ans"));
   EXPECT_TRUE(tree_.Exists("bbs/brevlin.txt"));

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "../support/fault_env.h"
+#include "../support/temp_tree.h"
 #include "platform/terminal.h"
 #include "platform/text_screen.h"
-#include "../support/temp_tree.h"
 
 namespace stats {
 namespace {

@@ -110,9 +110,9 @@ class TerminalRun : public ::testing::Test {
   }
   // The generator in the BBS directory, then a marker with its exit code.
   std::string Command() const {
-    return "cd " + Quoted((tree_ / "bbs").string()) + " && env IM='C:\\IM' BREVLIN_DRIVE_C=" +
-           Quoted(tree_.Root().string()) + " BREVLIN_NOWAIT=1 " +
-           Quoted(testsupport::ProgramPath("brevlin").string()) +
+    return "cd " + Quoted((tree_ / "bbs").string()) +
+           " && env IM='C:\\IM' BREVLIN_DRIVE_C=" + Quoted(tree_.Root().string()) +
+           " BREVLIN_NOWAIT=1 " + Quoted(testsupport::ProgramPath("brevlin").string()) +
            "; echo \"brevlin ended $?\"; sleep 60";
   }
 
