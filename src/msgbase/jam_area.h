@@ -190,17 +190,19 @@ class JamArea final : public MessageArea {
   std::array<std::uint8_t, jam::kFixedSize + jam::kSubfieldRoom> header_{};
   std::uint16_t subfieldsHeld_ = 0;  // subfield bytes the last header read brought in
 
-  // Composing: characters appended so far; the text buffer holds those from
-  // bufferStart_ on, the spill file those before it.
+  // Text position: while composing, the characters appended so far (the text
+  // buffer holds those from bufferStart_ on, the spill file those before it);
+  // while reading, the reading position (the text buffer is then a window of
+  // the text file from bufferStart_ on).
   std::int32_t textPos_ = 0;
   std::int32_t bufferStart_ = 0;
   core::FileVar spillFile_;
-  // A spill write that failed, or a spilled text that a failed save used up:
-  // the next SaveMessage fails with it.
+  // A spill write that failed: the next SaveMessage fails with it.
   ErrorWord spillError_ = 0;
   std::int32_t lockDepth_ = 0;
 
-  // Reading: the current number, the addressed search, the text window.
+  // Reading: the current number, the addressed search, the text window, the
+  // index cache and the control lines of the message read.
   std::int64_t current_ = 0;
   std::array<std::string, 2> searchNames_;
   std::array<std::uint32_t, 2> searchCrcs_{};
