@@ -5,30 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "../support/fault_env.h"
-#include "../support/temp_tree.h"
-#include "test_day.h"
+#include "bbs_fixture.h"
 
 namespace stats {
 namespace {
 
-using testsupport::FakeClockEnv;
-using testsupport::ScopedCurrentDir;
-using testsupport::ScopedVariable;
-using testsupport::TempTree;
-
-const std::string kToday = "Monday December 21, 2026";
-
 // Runs in a temporary current directory on drive C:, on December 21, 2026,
 // with a *.MSG area configured that does not exist.
-class DailyReportTest : public ::testing::Test {
+class DailyReportTest : public BbsFixture {
  protected:
-  DailyReportTest()
-      : cwd_(tree_.Root()),
-        drive_("BREVLIN_DRIVE_C", tree_.Root().c_str()),
-        clock_(platform::CurrentEnv()),
-        scoped_(clock_) {
-    clock_.SetNow(TestDay());
+  DailyReportTest() {
     state_.Config = GeneratorDefaults();
     state_.Config.MsgFormat = 1;
     state_.Config.MsgBasePath = "C:\\NOAREA";
@@ -41,23 +27,18 @@ class DailyReportTest : public ::testing::Test {
     return ::testing::internal::GetCapturedStdout();
   }
 
-  TempTree tree_;
-  ScopedCurrentDir cwd_;
-  ScopedVariable drive_;
-  FakeClockEnv clock_;
-  platform::ScopedEnv scoped_;
   RunState state_;
 };
 
 TEST_F(DailyReportTest, FirstRunRemembersTodayAndPostsNothing) {
   EXPECT_EQ(Run(), "Daily report is not needed.\n");
-  EXPECT_EQ(tree_.ReadFile("brevlin.dat"), kToday + "\r\n");
+  EXPECT_EQ(tree_.ReadFile("brevlin.dat"), kTestDayText + "\r\n");
   EXPECT_EQ(clock_.Sleeps(), std::vector<std::uint32_t>{1000});
 }
 
 TEST_F(DailyReportTest, TheSameDayAgainDoesNothingAtAll) {
-  for (const std::string& content :
-       {kToday + "\r\n", kToday, kToday + "\x1A", kToday + "\nanything after the first line"}) {
+  for (const std::string& content : {kTestDayText + "\r\n", kTestDayText, kTestDayText + "\x1A",
+                                     kTestDayText + "\nanything after the first line"}) {
     tree_.WriteFile("BREVLIN.DAT", content);
     EXPECT_EQ(Run(), "") << content;
     EXPECT_EQ(tree_.ReadFile("BREVLIN.DAT"), content);
@@ -68,7 +49,7 @@ TEST_F(DailyReportTest, TheSameDayAgainDoesNothingAtAll) {
 TEST_F(DailyReportTest, AnyOtherDateTextMakesAReportAndRemembersToday) {
   for (const std::string& content :
        {std::string("Sunday December 20, 2026\r\n"), std::string("Friday December 4, 2026\r\n"),
-        std::string("monday december 21, 2026\r\n"), kToday + " \r\n", std::string()}) {
+        std::string("monday december 21, 2026\r\n"), kTestDayText + " \r\n", std::string()}) {
     tree_.WriteFile("brevlin.dat", content);
     EXPECT_EQ(Run(),
               "Creating Daily Reports\n"
@@ -76,7 +57,7 @@ TEST_F(DailyReportTest, AnyOtherDateTextMakesAReportAndRemembersToday) {
               "Unable to open FC:\\NOAREA\n")
         << content;
     // Recorded although the report could not be posted: it is not tried again today.
-    EXPECT_EQ(tree_.ReadFile("brevlin.dat"), kToday + "\r\n") << content;
+    EXPECT_EQ(tree_.ReadFile("brevlin.dat"), kTestDayText + "\r\n") << content;
   }
   EXPECT_EQ(std::vector<std::uint32_t>(clock_.Sleeps().begin(), clock_.Sleeps().begin() + 4),
             (std::vector<std::uint32_t>{1000, 1000, 700, 1000}));

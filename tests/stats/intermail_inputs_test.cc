@@ -4,17 +4,13 @@
 
 #include <string>
 
-#include "../support/fault_env.h"
-#include "../support/temp_tree.h"
+#include "bbs_fixture.h"
 #include "mailer_files.h"
 #include "platform/text_screen.h"
 
 namespace stats {
 namespace {
 
-using testsupport::FakeClockEnv;
-using testsupport::ScopedVariable;
-using testsupport::TempTree;
 using namespace testing_files;
 
 TEST(LastCallFileName, TaskNumbersToNames) {
@@ -69,22 +65,13 @@ TEST(LastCallRecord, SixteenBitCountersWrapAndByteCountsAddAs32Bits) {
 
 // A mailer tree on drive C: with FD.SYS in C:\IM\ naming C:\IM\ as the system
 // directory.
-class InterMailInputs : public ::testing::Test {
+class InterMailInputs : public BbsFixture {
  protected:
-  InterMailInputs()
-      : drive_("BREVLIN_DRIVE_C", tree_.Root().c_str()),
-        clock_(platform::CurrentEnv()),
-        scoped_(clock_) {
-    tree_.WriteFile("IM/FD.SYS", FdSysBytes("C:\\IM\\"));
-  }
+  InterMailInputs() { tree_.WriteFile("IM/FD.SYS", FdSysBytes("C:\\IM\\")); }
   void WriteTask(std::string_view name, const TaskFile& task) {
     tree_.WriteFile("IM/" + std::string(name), TaskFileBytes(task));
   }
 
-  TempTree tree_;
-  ScopedVariable drive_;
-  FakeClockEnv clock_;
-  platform::ScopedEnv scoped_;
   StatusScreen plain_{StatusScreen::Output::kPlainLines, true};
 };
 

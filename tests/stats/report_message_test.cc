@@ -5,17 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "../support/fault_env.h"
-#include "../support/temp_tree.h"
+#include "bbs_fixture.h"
 #include "core/text.h"
 #include "platform/text_screen.h"
 #include "recording_area.h"
-#include "test_day.h"
 
 namespace stats {
 namespace {
-
-using testsupport::FakeClockEnv;
 
 std::string N(int count, char ch) { return std::string(static_cast<std::size_t>(count), ch); }
 
@@ -47,14 +43,7 @@ std::vector<std::string> Body() {
   };
 }
 
-class ReportMessageTest : public ::testing::Test {
- protected:
-  ReportMessageTest() : clock_(platform::CurrentEnv()), scoped_(clock_) {
-    clock_.SetNow(TestDay());
-  }
-  FakeClockEnv clock_;
-  platform::ScopedEnv scoped_;
-};
+using ReportMessageTest = BbsFixture;
 
 TEST_F(ReportMessageTest, InitialHeader) {
   const ReportHeader header = InitReportHeader();
@@ -169,8 +158,6 @@ TEST_F(ReportMessageTest, AnAreaThatCannotBeOpenedIsNamedOnTheStatusLine) {
       {0, "C:\\ANY", "", ""},
       {1, N(150, 'p'), "Using A *.MSG Message Base ", "F" + N(127, 'p')},  // cut to 128
   };
-  testsupport::TempTree tree;
-  testsupport::ScopedVariable drive("BREVLIN_DRIVE_C", tree.Root().c_str());
   for (const Case& c : cases) {
     RunState state = StateFor(1, {1, 2, 3, 0});
     state.Config.MsgFormat = c.format;
@@ -186,7 +173,7 @@ TEST_F(ReportMessageTest, AnAreaThatCannotBeOpenedIsNamedOnTheStatusLine) {
     EXPECT_EQ(shown, usingLine + core::TrimRightChar("Unable to open " + c.area, ' ') + "\n")
         << c.area;
   }
-  EXPECT_TRUE(std::filesystem::is_empty(tree.Root()));
+  EXPECT_TRUE(std::filesystem::is_empty(tree_.Root()));
 }
 
 }  // namespace

@@ -7,22 +7,17 @@
 #include <vector>
 
 #include "../support/fault_env.h"
-#include "../support/temp_tree.h"
+#include "bbs_fixture.h"
 #include "msgbase/message_area.h"
 #include "stats/daily_report.h"
 #include "stats/report_message.h"
-#include "test_day.h"
 
 namespace stats {
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::FakeClockEnv;
 using testsupport::FaultInjectingEnv;
 using testsupport::Op;
-using testsupport::ScopedCurrentDir;
-using testsupport::ScopedVariable;
-using testsupport::TempTree;
 
 std::string N(int count, char ch) { return std::string(static_cast<std::size_t>(count), ch); }
 
@@ -70,14 +65,9 @@ std::string BodyLines() {
 
 // A BBS on drive C: with the report going to C:\MAIL\STATS, an area that
 // exists and is empty.
-class ReportPosting : public ::testing::Test {
+class ReportPosting : public BbsFixture {
  protected:
-  ReportPosting()
-      : cwd_(tree_.Root()),
-        drive_("BREVLIN_DRIVE_C", tree_.Root().c_str()),
-        clock_(platform::CurrentEnv()),
-        scoped_(clock_) {
-    clock_.SetNow(TestDay());
+  ReportPosting() {
     tree_.MakeDir("mail/stats");
     state_.Config = GeneratorDefaults();
     state_.Config.MsgFormat = 1;
@@ -101,11 +91,6 @@ class ReportPosting : public ::testing::Test {
     return names;
   }
 
-  TempTree tree_;
-  ScopedCurrentDir cwd_;
-  ScopedVariable drive_;
-  FakeClockEnv clock_;
-  platform::ScopedEnv scoped_;
   RunState state_;
 };
 

@@ -5,36 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "../support/fault_env.h"
-#include "../support/temp_tree.h"
+#include "bbs_fixture.h"
 #include "mailer_files.h"
-#include "test_day.h"
 
 namespace stats {
 namespace {
 
-using testsupport::FakeClockEnv;
-using testsupport::ScopedCurrentDir;
 using testsupport::ScopedVariable;
-using testsupport::TempTree;
 using namespace testing_files;
-
-std::filesystem::path BbsDir(const TempTree& tree) {
-  tree.MakeDir("bbs");
-  return tree / "bbs";
-}
 
 // A whole run in-process, in a BBS tree on drive C:, with the waits on and the
 // clock stopped on Monday December 21, 2026.
-class RunDriverTest : public ::testing::Test {
+class RunDriverTest : public BbsFixture {
  protected:
-  RunDriverTest()
-      : cwd_(BbsDir(tree_)),
-        drive_("BREVLIN_DRIVE_C", tree_.Root().c_str()),
-        im_("IM", "C:\\IM"),
-        clock_(platform::CurrentEnv()),
-        scoped_(clock_) {
-    clock_.SetNow(TestDay());
+  RunDriverTest() : BbsFixture("bbs"), im_("IM", "C:\\IM") {
     tree_.WriteFile("im/FD.SYS", FdSysBytes("C:\\IM\\"));
     tree_.WriteFile("im/LASTCALL.IM", TaskFileBytes({}));
     config_ = GeneratorDefaults();
@@ -50,11 +34,7 @@ class RunDriverTest : public ::testing::Test {
     return ::testing::internal::GetCapturedStdout();
   }
 
-  TempTree tree_;
-  ScopedCurrentDir cwd_;
-  ScopedVariable drive_, im_;
-  FakeClockEnv clock_;
-  platform::ScopedEnv scoped_;
+  ScopedVariable im_;
   ConfigRecord config_;
 };
 
