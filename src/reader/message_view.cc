@@ -23,7 +23,8 @@ MessageSummary ReadSummary(msgbase::MessageArea& area) {
   s.number = area.MsgNumber();
   s.displayNumber = area.DisplayNumber();
   s.date = area.DateText();
-  s.time = area.TimeText();
+  // The interface's time form is HH:MM; a Squish area also gives the seconds.
+  s.time = area.TimeText().substr(0, 5);
   s.from = area.FromName();
   s.to = area.ToName();
   s.subject = area.Subject();
@@ -100,7 +101,10 @@ std::vector<std::string> WrappedLines(msgbase::MessageArea& area, std::uint16_t 
 bool FindExactly(msgbase::MessageArea& area, std::int32_t number) {
   if (number <= 0) return false;
   area.FindFrom(number);
-  return area.FindOk() && area.MsgNumber() == number;
+  if (!area.FindOk()) return false;
+  // A JAM area knows the number of the message only once its header is read.
+  area.ReadHeader();
+  return area.MsgNumber() == number;
 }
 
 }  // namespace reader

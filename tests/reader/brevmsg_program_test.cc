@@ -1,0 +1,156 @@
+// brevmsg end to end: the built brevlin posts its daily report into a *.MSG,
+// a JAM and a Squish area, and the built brevmsg lists and shows it, as text
+// and as JSON, with the same header and lines in every format.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+
+#include "../stats/mailer_files.h"
+#include "msgbase/message_area.h"
+#include "stats/config_record.h"
+#include "support/run_program.h"
+#include "support/temp_tree.h"
+
+namespace {
+
+using namespace stats::testing_files;
+using testsupport::ProgramResult;
+using testsupport::RunProgram;
+using testsupport::TempTree;
+
+struct Format {
+  const char* name;
+  std::uint8_t msgFormat;
+  std::string areaId;  // as brevmsg is given it, a DOS path on drive C:
+};
+
+const Format kFormats[] = {
+    {"*.MSG", 1, "FC:\\MAIL\\STATS"},
+    {"JAM", 2, "JC:\\MAIL\\STATS"},
+    {"Squish", 3, "SC:\\MAIL\\STATS"},
+};
+
+// A BBS on drive C: whose report of an earlier day is due.
+class BrevmsgProgramTest : public ::testing::Test {
+ protected:
+  void MakeBbs(const Format& format, std::uint8_t kind) {
+    tree_->WriteFile("im/FD.SYS", FdSysBytes("C:\\IM\\"));
+    tree_->WriteFile("im/LASTCALL.IM",
+                    TaskFileBytes({"Marta", "Northern Lights", "Hub", "Ostrevel Hub",
+                                   {3, 2, 1, 4, 5, 6, 10240, 20480},
+                                   {37, 12, 21, 14, 9, 3, 1843200, 965632}}));
+    stats::ConfigRecord config = stats::GeneratorDefaults();
+    config.MsgFormat = format.msgFormat;
+    config.MsgBaseKind = kind;
+    config.MsgBasePath = "C:\\MAIL\\STATS";
+    config.AnsiFileName = "C:\\BBS\\BREVLIN.ANS";
+    config.AsciiFileName = "C:\\BBS\\BREVLIN.TXT";
+    config.Address = {1, 2, 3, 0};
+    auto bytes = stats::EncodeConfigRecord(config);
+    tree_->WriteFile("bbs/BREVLIN.CFG",
+                    std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    tree_->WriteFile("bbs/brevlin.dat", "Sunday December 20, 2026\r\n");
+    tree_->MakeDir("mail");
+    std::unique_ptr<msgbase::MessageArea> area;
+    std::string hostId = std::string(1, format.areaId[0]) + (tree_->Root() / "mail/stats").string();
+    ASSERT_TRUE(msgbase::CreateAreaObject(area, hostId));
+    ASSERT_EQ(area->CreateArea(0, 0), 0) << format.name;
+    msgbase::DestroyAreaObject(area);
+  }
+
+  ProgramResult Run(const std::string& program, const std::vector<std::string>& args,
+                    const std::string& dir = "bbs") {
+    return RunProgram(program, args, *tree_ / dir,
+                      {{"IM", "C:\\IM"}, {"BREVLIN_DRIVE_C", tree_->Root().string()}});
+  }
+
+  std::unique_ptr<TempTree> tree_ = std::make_unique<TempTree>();
+};
+
+// Every line brevmsg printed with --json, each checked by Python's parser
+// and printed back with its keys in order, one per line.
+std::string ParsedJson(const std::string& jsonLines, const TempTree& tree) {
+  tree.WriteFile("out.json", jsonLines);
+  std::string command = "python3 -c 'import json,sys\n"
+                        "for line in open(sys.argv[1], encoding=\"utf-8\"):\n"
+                        "    print(json.dumps(json.loads(line), ensure_ascii=False))' " +
+                        (tree / "out.json").string();
+  std::string parsed;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    std::array<char, 4096> buffer;
+    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) parsed.append(buffer.data(), n);
+    if (pclose(pipe) != 0) return "python3 could not parse: " + jsonLines;
+  }
+  return parsed;
+}
+
+TEST_F(BrevmsgProgramTest, TheReportReadsTheSameInEveryFormat) {
+  std::string firstShown, firstJson;
+  for (const Format& format : kFormats) {
+    tree_ = std::make_unique<TempTree>();  // every format on a BBS of its own
+    MakeBbs(format, 1);
+    ProgramResult posted = Run("brevlin", {});
+    ASSERT_EQ(posted.exitCode, 0) << format.name << posted.err;
+    ASSERT_NE(posted.out.find("Message Saved"), std::string::npos) << format.name << posted.out;
+
+    ProgramResult count = Run("brevmsg", {"count", format.areaId});
+    EXPECT_EQ(count.out, "1 message, highest number " +
+                             std::string(format.msgFormat == 1 ? "2" : "1") + "\n")
+        << format.name << count.err;
+
+    ProgramResult list = Run("brevmsg", {"list", format.areaId});
+    ASSERT_EQ(list.exitCode, 0) << format.name << list.err;
+    EXPECT_NE(list.out.find("Brevlin              Sysop                Today's Stats"),
+              std::string::npos)
+        << format.name << list.out;
+
+    std::string number = format.msgFormat == 1 ? "2" : "1";
+    ProgramResult shown = Run("brevmsg", {"show", format.areaId, number});
+    ASSERT_EQ(shown.exitCode, 0) << format.name << shown.err;
+    EXPECT_NE(shown.out.find(" Report For Date              - Sunday December 20, 2026\n"),
+              std::string::npos)
+        << format.name << shown.out;
+    EXPECT_NE(shown.out.find(" Total calls in today         - 37"), std::string::npos);
+    EXPECT_EQ(shown.out.find("MSGID"), std::string::npos) << "control lines are hidden";
+    ProgramResult kludges = Run("brevmsg", {"show", format.areaId, number, "--kludges"});
+    EXPECT_NE(kludges.out.find("@MSGID: 1:2/3.0 "), std::string::npos) << kludges.out;
+    EXPECT_NE(kludges.out.find("@PID: Brevlin 3.00\n"), std::string::npos) << kludges.out;
+
+    ProgramResult json = Run("brevmsg", {"show", format.areaId, number, "--json"});
+    ASSERT_EQ(json.exitCode, 0) << format.name << json.err;
+    std::string parsed = ParsedJson(json.out, *tree_);
+    EXPECT_NE(parsed.find("\"subject\": \"Today's Stats\""), std::string::npos) << parsed;
+    EXPECT_NE(parsed.find("\"PID: Brevlin 3.00\""), std::string::npos) << parsed;
+    EXPECT_NE(parsed.find("\" Total calls in today         - 37"), std::string::npos) << parsed;
+
+    // Apart from the message number, every format shows the same message.
+    std::string sameShown = shown.out.substr(shown.out.find('\n'));
+    if (firstShown.empty()) {
+      firstShown = sameShown;
+    } else {
+      EXPECT_EQ(sameShown, firstShown) << format.name;
+    }
+  }
+}
+
+TEST_F(BrevmsgProgramTest, ExitCodesForAMissingAreaAMissingNumberAndBadUsage) {
+  MakeBbs(kFormats[0], 1);
+  ProgramResult noArea = Run("brevmsg", {"list", "JC:\\MAIL\\NONE"});
+  EXPECT_EQ(noArea.exitCode, 1);
+  EXPECT_NE(noArea.err.find("brevmsg: cannot open area JC:\\MAIL\\NONE: error "), std::string::npos)
+      << noArea.err;
+  EXPECT_FALSE(tree_->Exists("mail/none.jhr"));
+
+  ProgramResult noMessage = Run("brevmsg", {"show", "FC:\\MAIL\\STATS", "7"});
+  EXPECT_EQ(noMessage.exitCode, 1);
+  EXPECT_EQ(noMessage.err, "brevmsg: no message 7 in area FC:\\MAIL\\STATS\n");
+
+  EXPECT_EQ(Run("brevmsg", {"list"}).exitCode, 2);
+  EXPECT_EQ(Run("brevmsg", {"--help"}).exitCode, 0);
+  ProgramResult version = Run("brevmsg", {"--version"});
+  EXPECT_EQ(version.out, "brevmsg 3.00 (Brevlin)\n");
+}
+
+}  // namespace
