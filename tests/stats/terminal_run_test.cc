@@ -92,7 +92,11 @@ class TmuxSession {
   }
 
  private:
-  std::string Tmux() const { return "tmux -f /dev/null -S " + Quoted(socket_); }
+  // Outside any tmux the test may itself run in, and in UTF-8 whatever the
+  // locale of the test run, so the pane keeps the line characters.
+  std::string Tmux() const {
+    return "env -u TMUX LANG=C.UTF-8 tmux -u -f /dev/null -S " + Quoted(socket_);
+  }
   std::string socket_;
 };
 
