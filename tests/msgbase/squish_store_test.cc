@@ -447,33 +447,44 @@ TEST_F(SquishStoreTest, WithoutTheLockNothingIsSavedOrDeleted) {
   EXPECT_EQ(Save(*area, "Sysop", "now"), 0);
 }
 
+class SquishFailedWriteTest : public SquishTest {
+ protected:
+  // Puts the base files back as `sqd` and `sqi`, then saves a message needing
+  // `need` bytes with the k-th write of the save failing. `faultHit` tells
+  // whether the save came to that write.
+  ErrorWord SaveWithWriteFailing(int k, const std::string& sqd, const std::string& sqi,
+                                 std::uint32_t need, bool& faultHit) {
+    std::ofstream(SqdPath(), std::ios::binary) << sqd;
+    std::ofstream(SqiPath(), std::ios::binary) << sqi;
+    FaultInjectingEnv faults(platform::HostEnv());
+    platform::ScopedEnv scoped(faults);
+    auto area = Open();
+    faults.FailNth(Op::Write, faults.Calls(Op::Write) + k, dos::kDiskWrite);
+    const ErrorWord result = SaveNeeding(*area, need);
+    faultHit = faults.FaultsInjected() > 0;
+    return result;
+  }
+};
+
 // A failed write while the message is being placed leaves both chains, the
 // base header and the index as they were; the message is not counted. A
 // failed write of the base header or index when the lock is given back is
 // reported too.
-TEST_F(SquishStoreTest, AFailedWriteLeavesTheChainsAsTheyWere) {
+TEST_F(SquishFailedWriteTest, AFailedWriteLeavesTheChainsAsTheyWere) {
   // Free chain 700, 520, 600 and one message: a message needing 500 takes the
   // 520 out of the middle. The save writes the free-chain neighbours (two
   // frame headers), the last message's frame header, then the new frame
   // header, message header and text: six writes; then, giving the lock
   // back, the base header and the index.
-  auto area = Create();
-  const auto frames = MakeFreeFrames(*area, {700, 520, 600});
-  area.reset();
+  const auto frames = MakeFreeFrames(*Create(), {700, 520, 600});
   const std::string sqdBefore = Sqd(), sqiBefore = Sqi();
   const std::uint32_t reused = frames[1];
 
   for (int k = 1;; ++k) {
     SCOPED_TRACE(testing::Message() << "write " << k << " fails");
-    std::ofstream(SqdPath(), std::ios::binary) << sqdBefore;
-    std::ofstream(SqiPath(), std::ios::binary) << sqiBefore;
-    FaultInjectingEnv faults(platform::HostEnv());
-    platform::ScopedEnv scoped(faults);
-    area = Open();
-    faults.FailNth(Op::Write, faults.Calls(Op::Write) + k, dos::kDiskWrite);
-    const ErrorWord result = SaveNeeding(*area, 500);
-    area.reset();
-    if (faults.FaultsInjected() == 0) {
+    bool faultHit = false;
+    const ErrorWord result = SaveWithWriteFailing(k, sqdBefore, sqiBefore, 500, faultHit);
+    if (!faultHit) {
       EXPECT_EQ(result, 0);
       EXPECT_EQ(k, 9);
       EXPECT_EQ(WalkChains(Sqd()).problem, "");
@@ -491,22 +502,14 @@ TEST_F(SquishStoreTest, AFailedWriteLeavesTheChainsAsTheyWere) {
   }
 }
 
-TEST_F(SquishStoreTest, AFailedWriteAtTheEndOfTheDataFileIsNotLinked) {
-  auto area = Create();
-  ASSERT_EQ(Save(*area, "Sysop", "first"), 0);
-  area.reset();
+TEST_F(SquishFailedWriteTest, AFailedWriteAtTheEndOfTheDataFileIsNotLinked) {
+  ASSERT_EQ(SaveNeeding(*Create(), 300), 0);
   const std::string sqdBefore = Sqd(), sqiBefore = Sqi();
   // The last frame's header, then the new frame header, message header, text.
   for (int k = 1; k <= 4; ++k) {
     SCOPED_TRACE(testing::Message() << "write " << k << " fails");
-    std::ofstream(SqdPath(), std::ios::binary) << sqdBefore;
-    std::ofstream(SqiPath(), std::ios::binary) << sqiBefore;
-    FaultInjectingEnv faults(platform::HostEnv());
-    platform::ScopedEnv scoped(faults);
-    area = Open();
-    faults.FailNth(Op::Write, faults.Calls(Op::Write) + k, dos::kDiskWrite);
-    EXPECT_EQ(Save(*area, "Sysop", "second"), dos::kDiskWrite);
-    area.reset();
+    bool faultHit = false;
+    EXPECT_EQ(SaveWithWriteFailing(k, sqdBefore, sqiBefore, 300, faultHit), dos::kDiskWrite);
     EXPECT_EQ(Sqd().substr(0, sqdBefore.size()), sqdBefore);
     EXPECT_EQ(Sqi(), sqiBefore);
   }
