@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "../support/fault_env.h"
-#include "../support/temp_tree.h"
 #include "platform/env.h"
+#include "support/fault_env.h"
+#include "support/temp_tree.h"
 
 namespace stats {
 

@@ -5,11 +5,11 @@
 #include <regex>
 #include <string>
 
-#include "../support/run_program.h"
-#include "../support/temp_tree.h"
 #include "core/text.h"
 #include "mailer_files.h"
 #include "stats/config_record.h"
+#include "support/run_program.h"
+#include "support/temp_tree.h"
 
 namespace stats {
 namespace {

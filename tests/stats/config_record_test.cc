@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../support/temp_tree.h"
+#include "support/temp_tree.h"
 
 namespace stats {
 namespace {

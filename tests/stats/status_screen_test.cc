@@ -5,10 +5,10 @@
 #include <set>
 #include <string>
 
-#include "../support/fault_env.h"
-#include "../support/temp_tree.h"
 #include "platform/terminal.h"
 #include "platform/text_screen.h"
+#include "support/fault_env.h"
+#include "support/temp_tree.h"
 
 namespace stats {
 namespace {

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "../support/run_program.h"
-#include "../support/temp_tree.h"
 #include "mailer_files.h"
 #include "stats/config_record.h"
+#include "support/run_program.h"
+#include "support/temp_tree.h"
 
 namespace stats {
 namespace {
