@@ -1,0 +1,89 @@
+// brevmsg on bases written by other programs' conventions: a JAM message
+// with TRACE, SEEN-BY, PATH and FLAGS subfields, and a Squish message near
+// the store's 34000-character limit. (*.MSG conventions: commands_test.cc.)
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "../msgbase/jam_fixture.h"
+#include "reader/commands.h"
+
+namespace {
+
+std::string Shown(const std::string& areaId, const std::string& number, bool kludges) {
+  reader::Options options;
+  options.command = "show";
+  options.areaId = areaId;
+  options.numbers = {std::stol(number)};
+  options.kludges = kludges;
+  std::ostringstream out, err;
+  EXPECT_EQ(reader::RunCommand(options, out, err), 0) << err.str();
+  return out.str();
+}
+
+class EchomailFromATosser : public jamtest::JamTest {};
+
+TEST_F(EchomailFromATosser, JamSubfieldsShowAsTheirControlLines) {
+  jamtest::RawMessage echo;
+  echo.subfields = {{0, "2:345/6"},
+                    {2, "Ann Other"},
+                    {3, "All"},
+                    {6, "Echo tossed in"},
+                    {4, "2:345/6 1a2b3c4d"},
+                    {8, "2:345/6 @20261221.120000.UTC"},
+                    {2001, "345/6 2/3"},
+                    {2002, "345/6"},
+                    {2003, "IMM"}};
+  echo.text = "Hello\rWorld\r";
+  PutRawBase(jamtest::BuildRawBase({echo}));
+  std::string id = "J" + BasePath();
+
+  std::string plain = Shown(id, "1", false);
+  EXPECT_NE(plain.find("From:    Ann Other (2:345/6)\n"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("Subject: Echo tossed in\n"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("SEEN-BY: 345/6 2/3\n"), std::string::npos) << "SEEN-BY stays: " << plain;
+  EXPECT_NE(plain.find("Hello\nWorld\n"), std::string::npos) << plain;
+  for (const char* hidden : {"Via ", "PATH", "FLAGS", "MSGID"}) {
+    EXPECT_EQ(plain.find(hidden), std::string::npos) << hidden << " is a control line";
+  }
+
+  std::string all = Shown(id, "1", true);
+  for (const char* line : {"@MSGID: 2:345/6 1a2b3c4d\n", "@Via 2:345/6 @20261221.120000.UTC\n",
+                           "@PATH: 345/6\n", "@FLAGS: IMM\n", "SEEN-BY: 345/6 2/3\n"}) {
+    EXPECT_NE(all.find(line), std::string::npos) << line << " in " << all;
+  }
+}
+
+TEST(SquishNearItsLimit, AMessageOfAlmost34000CharactersShowsWhole) {
+  testsupport::TempTree tree;
+  std::string id = "S" + (tree.Root() / "big").string();
+  std::unique_ptr<msgbase::MessageArea> area;
+  ASSERT_TRUE(msgbase::CreateAreaObject(area, id));
+  ASSERT_EQ(area->CreateArea(0, 0), 0);
+  ASSERT_EQ(area->OpenArea(), 0);
+  area->BeginNewMessage();
+  area->AppendControlLine("\x01MSGID: 1:2/3 00000001");
+  // 485 lines of 69 characters and a CR: 33950 characters with the control line.
+  for (int i = 0; i < 485; ++i) {
+    std::string line = "Line " + std::to_string(i + 1000) + " ";
+    line += std::string(69 - line.size(), 'x');
+    area->AppendLine(line);
+  }
+  area->PutFromName("Tosser");
+  area->PutToName("All");
+  area->PutSubject("Big");
+  area->PutDateText("12-21-26");
+  area->PutTimeText("12:00:00");
+  ASSERT_EQ(area->SaveMessage(), 0);
+  msgbase::CloseAreaById(area);
+
+  std::string shown = Shown(id, "1", false);
+  EXPECT_NE(shown.find("Line 1000 xxx"), std::string::npos);
+  EXPECT_NE(shown.find("\nLine 1484 " + std::string(59, 'x') + "\n"), std::string::npos)
+      << "the last line is whole";
+  std::size_t lines = 0;
+  for (char c : shown) lines += c == '\n';
+  EXPECT_EQ(lines, 5u + 1u + 485u) << "five header lines, the rule, every line: none wrapped or lost";
+}
+
+}  // namespace
