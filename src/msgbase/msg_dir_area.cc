@@ -21,9 +21,9 @@ namespace dos = platform::dos;
 constexpr std::int32_t kMessageBufferSize = 4000;
 constexpr std::size_t kMaxAreaPath = 110;
 
-// The DOS code of a write that failed, for SaveMessage to return.
-ErrorWord LastWriteError() {
-  return core::LastFileError != 0 ? core::LastFileError : dos::kDiskWrite;
+// The DOS code of a file operation that failed, for SaveMessage to return.
+ErrorWord LastFailure(ErrorWord fallback) {
+  return core::LastFileError != 0 ? core::LastFileError : fallback;
 }
 
 // The number a file name stands for: its part before the first dot in
@@ -135,17 +135,20 @@ void MsgDirArea::DiscardTemp() {
 // Bytes of the message file.
 
 std::string MsgDirArea::ReadBytesAt(std::int32_t position, std::int32_t count) {
-  if (count <= 0 || !MessageFile->Seek(position)) return {};
+  if (count <= 0) return {};
   std::string bytes(static_cast<std::size_t>(count), '\0');
   std::size_t have = 0;
-  while (have < bytes.size()) {
+  bool ok = MessageFile->Seek(position);
+  while (ok && have < bytes.size()) {
     const auto wanted =
         static_cast<std::uint16_t>(std::min<std::size_t>(bytes.size() - have, 0xFFFF));
     std::uint16_t got = 0;
-    const bool ok = MessageFile->Read(bytes.data() + have, wanted, got);
+    ok = MessageFile->Read(bytes.data() + have, wanted, got);
     have += got;
-    if (!ok || got < wanted) break;
+    if (got < wanted) break;  // the end of the file
   }
+  // A message being composed that cannot be read back may come out wrong.
+  if (!ok) NoteComposeFailure(dos::kDiskRead);
   bytes.resize(have);
   return bytes;
 }
@@ -157,7 +160,12 @@ void MsgDirArea::WriteBytesAt(std::int32_t position, std::string_view bytes) {
     ok = MessageFile->Write(bytes.data(), count);
     bytes.remove_prefix(count);
   }
-  if (!ok && WriteError == 0) WriteError = LastWriteError();
+  if (!ok) NoteComposeFailure(dos::kDiskWrite);
+}
+
+// The first failure is kept: it is what went wrong.
+void MsgDirArea::NoteComposeFailure(ErrorWord fallback) {
+  if (TempOpen && ComposeError == 0) ComposeError = LastFailure(fallback);
 }
 
 std::uint8_t MsgDirArea::ReadByteAt(std::int32_t position) {
@@ -207,7 +215,7 @@ void MsgDirArea::EndOpenLine() {
 void MsgDirArea::BeginNewMessage() {
   DirectFlag = false;
   FileStatus = 0;
-  WriteError = 0;
+  ComposeError = 0;
   TextPos = kHeaderSize;
   Dest.Zone = Dest.Point = 0;
   Orig.Zone = Orig.Point = 0;
@@ -334,8 +342,8 @@ ErrorWord MsgDirArea::SaveMessage() {
   if (FileStatus == kMsgNoTempName || FileStatus == kMsgTempUnopenable) return FileStatus;
   if (!TempOpen) return dos::kFileNotOpen;  // nothing composed since the last save
   AppendChar('\0');
-  ErrorWord result = WriteError;
-  if (result == 0 && !MessageFile->Close()) result = LastWriteError();
+  ErrorWord result = ComposeError;
+  if (result == 0 && !MessageFile->Close()) result = LastFailure(dos::kDiskWrite);
   if (result == 0) result = RenameIntoPlace();
   if (result != 0) {
     // An incomplete message is not kept, under any name.
@@ -347,19 +355,21 @@ ErrorWord MsgDirArea::SaveMessage() {
 }
 
 // Number 1 is never given: tossers keep 1.msg as their high-water mark and
-// overwrite it. Another program may take a number between the scan and the
-// rename; the rename then finds the name taken, and the next number is tried
-// after a fresh scan, a bounded number of times.
+// overwrite it. Another program may save under the chosen number between the
+// scan and the rename; the rename then finds the name taken, and the numbers
+// above are tried in turn, a bounded number of times. Trying them one by one
+// is what lets a slow directory keep up with busy neighbours: a fresh scan
+// each time would be outrun by every program that saves meanwhile.
 ErrorWord MsgDirArea::RenameIntoPlace() {
   const auto nextFree = [this] { return std::max(HighestNumber() + 1, 2); };
   std::int32_t n = nextFree();
   if (core::FileExists(MessageFileName(n))) {
-    RescanNumbers();
+    RescanNumbers();  // others have saved since the last scan
     n = nextFree();
   }
   platform::Env& env = platform::CurrentEnv();
   const unsigned attempts = core::CurrentRetrySettings().RetryCount;
-  for (unsigned attempt = 1;; ++attempt) {
+  for (unsigned attempt = 1;; ++attempt, ++n) {
     if (n > kHighestNumber) return kMsgNumbersExhausted;
     const std::string target = MessageFileName(n);
     const platform::DosError code = env.Rename(TempName, target);
@@ -368,10 +378,11 @@ ErrorWord MsgDirArea::RenameIntoPlace() {
       CurrentNumber = n;
       return 0;
     }
+    // The rename never replaces a file: 5 with the name now there means the
+    // number was taken.
     const bool taken = code == dos::kAccessDenied && core::FileExists(target);
     if (!taken || attempt >= attempts) return code;
-    RescanNumbers();
-    n = std::max(nextFree(), n + 1);
+    UsedNumbers.set(n);
   }
 }
 

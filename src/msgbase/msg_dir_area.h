@@ -135,6 +135,7 @@ class MsgDirArea : public MessageArea {
   // Bytes of the message file.
   std::string ReadBytesAt(std::int32_t position, std::int32_t count);
   void WriteBytesAt(std::int32_t position, std::string_view bytes);
+  void NoteComposeFailure(ErrorWord fallback);
   std::uint8_t ReadByteAt(std::int32_t position);
   std::uint16_t ReadWordAt(std::int32_t position);
   std::string ReadStringAt(std::int32_t position, std::int32_t maxLen);
@@ -162,8 +163,9 @@ class MsgDirArea : public MessageArea {
   bool TempOpen = false;
   bool MsgOpen = false;
   ErrorWord FileStatus = 0;
-  // First failed write of the message being composed; SaveMessage returns it.
-  ErrorWord WriteError = 0;
+  // First failed read or write of the message being composed; SaveMessage
+  // returns it.
+  ErrorWord ComposeError = 0;
   std::string AreaPath;
   FidoAddress Dest;
   FidoAddress Orig;

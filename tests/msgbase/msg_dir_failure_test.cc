@@ -1,0 +1,160 @@
+// The *.MSG store when the disk or another program gets in the way: a save
+// that meets a failing file operation reports it and leaves nothing behind,
+// and a number taken by another program at the last moment is not lost.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../support/fault_env.h"
+#include "core/file_layer.h"
+#include "msg_dir_fixture.h"
+#include "msgbase/msg_dir_area.h"
+#include "platform/env.h"
+
+namespace {
+
+using msgbase::ErrorWord;
+using msgbase::MessageArea;
+using msgtest::AreaDir;
+using testsupport::Op;
+namespace dos = platform::dos;
+
+// A message longer than the store's 4000-byte buffer, with its header set
+// after the text as the daily report does, so that it takes several writes,
+// reads and seeks of the file.
+ErrorWord ComposeAndSave(MessageArea& area) {
+  area.BeginNewMessage();
+  area.AppendControlLine("\x01MSGID: 1:2/3.0 12345678");
+  for (int i = 0; i < 60; ++i) area.AppendLine("line " + std::to_string(i) + std::string(90, '.'));
+  area.PutFromName("Brevlin");
+  area.PutToName("Sysop");
+  area.PutSubject("Today's Stats");
+  area.PutDateText("03-07-96");
+  area.PutTimeText("14:05:32");
+  area.MarkLocal(true);
+  area.PutOrigAddr({1, 2, 3, 0});
+  area.PutDestAddr({1, 2, 4, 0});
+  return area.SaveMessage();
+}
+
+TEST(MsgDirFailure, SaveMeetingAFailingFileOperationReportsItAndLeavesNothing) {
+  struct Case {
+    Op op;
+    platform::DosError fault;
+    ErrorWord result;
+  };
+  const std::vector<Case> cases = {
+      {Op::Write, dos::kDiskWrite, dos::kDiskWrite},
+      {Op::Seek, dos::kInvalidHandle, dos::kInvalidHandle},
+      {Op::Read, dos::kDiskRead, dos::kDiskRead},
+      {Op::Close, dos::kInvalidHandle, dos::kInvalidHandle},
+      {Op::Rename, dos::kAccessDenied, dos::kAccessDenied},
+      {Op::CreateTemp, dos::kPathNotFound, msgbase::kMsgNoTempName},
+      {Op::Open, dos::kTooManyOpenFiles, msgbase::kMsgTempUnopenable},
+  };
+  for (const Case& c : cases) {
+    int faulted = 0;
+    for (int n = 1;; ++n) {
+      AreaDir dir;
+      auto area = dir.Open();
+      testsupport::FaultInjectingEnv env(platform::CurrentEnv());
+      platform::ScopedEnv scoped(env);
+      env.FailNth(c.op, n, c.fault);
+      const ErrorWord result = ComposeAndSave(*area);
+      const std::string label =
+          "op " + std::to_string(static_cast<int>(c.op)) + ", call " + std::to_string(n);
+      if (env.FaultsInjected() == 0) {
+        // Past the last call of this kind: the save goes through.
+        EXPECT_EQ(result, 0) << label;
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"2.msg"}) << label;
+        break;
+      }
+      ++faulted;
+      EXPECT_EQ(result, c.result) << label;
+      EXPECT_TRUE(dir.Names().empty()) << label;
+
+      // The area is still usable for the next message.
+      env.ClearFaults();
+      EXPECT_EQ(ComposeAndSave(*area), 0) << label;
+      EXPECT_EQ(dir.Names(), std::vector<std::string>{"2.msg"}) << label;
+    }
+    EXPECT_GT(faulted, 0) << "op " << static_cast<int>(c.op) << " is never called";
+  }
+}
+
+// Another program saves a message under the name this store chose, just
+// before the rename; the fixture writes it through the inner environment.
+class RivalEnv : public testsupport::ForwardingEnv {
+ public:
+  RivalEnv(platform::Env& inner, int rivalSaves) : ForwardingEnv(inner), rivalSaves_(rivalSaves) {}
+
+  platform::DosError Rename(std::string_view from, std::string_view to) override {
+    if (rivalSaves_ > 0) {
+      --rivalSaves_;
+      platform::FileHandle handle = platform::kNoHandle;
+      EXPECT_EQ(inner_.Create(to, handle), 0);
+      std::size_t written = 0;
+      inner_.Write(handle, "rival", 5, written);
+      inner_.Close(handle);
+    }
+    return inner_.Rename(from, to);
+  }
+
+ private:
+  int rivalSaves_;
+};
+
+TEST(MsgDirFailure, NumberTakenByAnotherProgramAtTheRenameGoesToTheNextNumber) {
+  AreaDir dir;
+  auto area = dir.Open();
+  RivalEnv env(platform::CurrentEnv(), 2);
+  platform::ScopedEnv scoped(env);
+  ASSERT_EQ(ComposeAndSave(*area), 0);
+  EXPECT_EQ(area->MsgNumber(), 4);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"2.msg", "3.msg", "4.msg"}));
+  EXPECT_EQ(dir.Read("2.msg"), "rival");
+  EXPECT_EQ(dir.Read("3.msg"), "rival");
+  EXPECT_EQ(dir.Read("4.msg").substr(0, 7), "Brevlin");
+}
+
+TEST(MsgDirFailure, NumbersTakenAtEveryAttemptEndTheSaveWithAnError) {
+  AreaDir dir;
+  auto area = dir.Open();
+  core::ScopedRetrySettings retries({3, 1});
+  RivalEnv env(platform::CurrentEnv(), 1000);
+  platform::ScopedEnv scoped(env);
+  EXPECT_EQ(ComposeAndSave(*area), dos::kAccessDenied);
+  // The rivals' messages are all there; ours is not, under any name.
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"2.msg", "3.msg", "4.msg"}));
+  for (const char* name : {"2.msg", "3.msg", "4.msg"}) EXPECT_EQ(dir.Read(name), "rival");
+}
+
+TEST(MsgDirFailure, NoNumberLeftBelow32000) {
+  AreaDir dir;
+  dir.Write("31999.MSG", msgtest::StoredText(std::string(1, '\0')));
+  auto area = dir.Open();
+  EXPECT_EQ(ComposeAndSave(*area), msgbase::kMsgNumbersExhausted);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"31999.MSG"});
+}
+
+TEST(MsgDirFailure, MessageThatCannotBeOpenedReadsAsEmpty) {
+  AreaDir dir;
+  dir.Write("2.MSG", msgtest::StoredText(std::string("Hi\r") + '\0'));
+  auto area = dir.Open();
+  area->FindFrom(2);
+  testsupport::FaultInjectingEnv env(platform::CurrentEnv());
+  platform::ScopedEnv scoped(env);
+  env.FailNth(Op::Open, 1, dos::kTooManyOpenFiles);
+  area->ReadHeader();
+  EXPECT_EQ(env.FaultsInjected(), 1);
+  EXPECT_EQ(area->FromName(), "");
+  EXPECT_EQ(area->DateText(), "");
+  EXPECT_EQ(area->NextLine(79), "");
+  EXPECT_TRUE(area->AtTextEnd());
+
+  area->ReadHeader();  // the next attempt opens it
+  EXPECT_EQ(area->FromName(), "Someone");
+}
+
+}  // namespace
