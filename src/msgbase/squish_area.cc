@@ -44,10 +44,12 @@ SquishArea::~SquishArea() {
   CloseIndexFile();
 }
 
-// Kept as DOS keeps a full path, in upper case (host paths keep their
-// spelling), at most 80 characters; an extension given with the base name is
-// cut off, so "C:\MAIL\NET.SQD" names the base C:\MAIL\NET. Only the last
-// name is cut: a directory such as C:\MAX.300 keeps its full stop.
+// Kept in upper case as DOS spells its paths (a host path keeps its
+// spelling), at most 80 characters. A relative name stays relative: it names
+// the same files, as the programs never change their current directory. An
+// extension given with the base name is cut off, so "C:\MAIL\NET.SQD" names
+// the base C:\MAIL\NET; only the last name is cut, so a directory such as
+// C:\MAX.300 keeps its full stop.
 void SquishArea::AssignPath(std::string_view path) {
   std::string expanded =
       (!path.empty() && path.front() == '/') ? std::string(path) : core::UpperCase(path);
@@ -291,12 +293,12 @@ bool SquishArea::WriteMessageText(std::uint32_t ofs) {
 void SquishArea::ClearText() { textLength_ = 0; }
 
 // The index array holds the index file's records and room for 100 more, at
-// most 5200 records in all.
+// most 5200 records in all. A failed read keeps the array as it was, so that
+// nothing half-read is ever written back as the index.
 bool SquishArea::LoadIndex() {
   const std::int64_t records = std::max<std::int64_t>(core::FileSizeOf(indexFile_), 0);
   const auto capacity =
       static_cast<std::size_t>(std::min<std::int64_t>(records + kIndexSlack, kMaxIndexRecords));
-  index_.assign(capacity, SquishIndexRecord{});
   if (!core::SeekFile(indexFile_, 0)) {
     lastError_ = squish_error::kIndexPosition;
     return false;
@@ -307,10 +309,12 @@ bool SquishArea::LoadIndex() {
     lastError_ = core::LastFileError;
     return false;
   }
+  std::vector<SquishIndexRecord> loaded(capacity);
   for (std::size_t i = 0; i < got; ++i) {
     const std::uint8_t* record = bytes.data() + i * SquishIndexRecord::kSize;
-    index_[i] = {GetU32(record, 0), GetU32(record, 4), GetU32(record, 8)};
+    loaded[i] = {GetU32(record, 0), GetU32(record, 4), GetU32(record, 8)};
   }
+  index_ = std::move(loaded);
   return true;
 }
 

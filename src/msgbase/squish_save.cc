@@ -147,10 +147,8 @@ ErrorWord SquishArea::SaveMessage() {
 // and the base header and free-frame cache are restored, so the chains stay
 // as they were and hold only whole messages.
 ErrorWord SquishArea::StoreComposedMessage() {
-  if (BaseField(kBaseNumMsg) >= index_.size()) {
-    SaveIndex();
-    LoadIndex();
-  }
+  // A full array is enlarged by writing the index and reading it again.
+  if (BaseField(kBaseNumMsg) >= index_.size() && !(SaveIndex() && LoadIndex())) return lastError_;
   if (BaseField(kBaseNumMsg) >= index_.size()) return lastError_ = squish_error::kIndexFull;
 
   const std::uint32_t need = std::uint32_t{textLength_} + kMessageHeaderSize;

@@ -419,6 +419,24 @@ TEST_F(SquishStoreTest, TheIndexArrayHoldsTheFileAndAHundredMoreUpTo5200) {
   }
 }
 
+TEST_F(SquishStoreTest, TheIndexArrayGrowsWhileTheLockIsHeld) {
+  auto area = Create();
+  ASSERT_TRUE(area->LockArea());
+  EXPECT_EQ(area->IndexCapacity(), 100);
+  for (int i = 0; i < 150; ++i) ASSERT_EQ(Save(*area, "Sysop", "held"), 0);
+  EXPECT_EQ(area->IndexCapacity(), 200);
+  EXPECT_TRUE(area->UnlockArea());
+
+  const auto index = IndexRecords(Sqi());
+  const Chains chains = WalkChains(Sqd());
+  ASSERT_EQ(chains.problem, "");
+  ASSERT_EQ(index.size(), 150u);
+  for (std::size_t i = 0; i < index.size(); ++i) {
+    EXPECT_EQ(index[i].umsgid, i + 1);
+    EXPECT_EQ(index[i].ofs, chains.messages.at(i));
+  }
+}
+
 TEST_F(SquishStoreTest, AFullIndexRefusesTheMessageAndWritesNothing) {
   Create();
   MakeBaseWithIndex(SqdPath(), SqiPath(), 5200, 5200);
