@@ -232,14 +232,7 @@ class SquishArea final : public MessageArea {
   ErrorWord LastError() const { return lastError_; }
   const std::string& BasePath() const { return basePath_; }
   bool Locked() const { return locked_; }
-  const std::uint8_t* BaseHeaderImage() const { return baseHeader_.data(); }
-  const SquishFrameHeader& CurrentFrameHeader() const { return frameHeader_; }
-  const std::uint8_t* MessageHeaderImage() const { return messageHeader_.data(); }
   std::uint16_t IndexCapacity() const { return static_cast<std::uint16_t>(index_.size()); }
-  const std::vector<SquishIndexRecord>& IndexArray() const { return index_; }
-  const std::array<SquishFreeFrame, kFreeCacheEntries>& FreeFrameCache() const { return cache_; }
-  std::uint16_t FreeFrameCacheCount() const { return cacheCount_; }
-  std::uint16_t FrameHeaderSize() const { return frameHeaderSize_; }
 
  private:
   // Takes the lock for one change when this object does not hold it yet and

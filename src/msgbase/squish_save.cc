@@ -38,7 +38,7 @@ void PutDosDateTime(std::uint8_t* field, std::uint32_t packed) {
 void SquishArea::BeginNewMessage() {
   messageHeader_.fill(0);
   frameHeader_ = {};
-  textLength_ = 0;
+  ClearText();
   dateText_.clear();
   timeText_.clear();
 }

@@ -538,9 +538,14 @@ TEST_F(SquishStoreTest, StoreOperationsOnFramesAndIdentifiers) {
   for (int i = 0; i < 3; ++i) ASSERT_EQ(Save(*area, "Sysop", "x"), 0);
   area->DeleteByIdentifier(3);
   area->FindFrom(0);
+  EXPECT_EQ(area->CurrentFrameOffset(), 256);
+  EXPECT_EQ(area->CurrentNameHash(), 0x007B0A60);  // NameHash("Sysop")
   EXPECT_EQ(area->HighestIdentifier(), 2);
   EXPECT_EQ(area->FirstFrameOffset(), 256);
   EXPECT_EQ(area->HighWaterMark(), 0);
+  area->FindFrom(3);
+  EXPECT_EQ(area->CurrentFrameOffset(), -1);
+  EXPECT_EQ(area->CurrentNameHash(), 0);
 
   // Walking the message chain frame by frame.
   std::vector<std::uint32_t> walked;
