@@ -44,8 +44,10 @@ std::string ScreenRenderer::Attributes(std::uint8_t attr) const {
     }
   } else {
     const int foreground = attr & 0x0F;
-    sgr += ";" + std::to_string((foreground < 8 ? 30 : 90) + kAnsiColour[foreground & 7]);
-    sgr += ";" + std::to_string(40 + kAnsiColour[(attr >> 4) & 7]);
+    sgr += ';';
+    sgr += std::to_string((foreground < 8 ? 30 : 90) + kAnsiColour[foreground & 7]);
+    sgr += ';';
+    sgr += std::to_string(40 + kAnsiColour[(attr >> 4) & 7]);
   }
   if (attr & 0x80) sgr += ";5";
   return sgr + "m";
