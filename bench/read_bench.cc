@@ -2,6 +2,8 @@
 // NextLine), against a plain sequential read of the same files.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include "bench/bench_bases.h"
 #include "bench/benchmarks.h"
 
@@ -41,11 +43,13 @@ void PlainReadOf(benchmark::State& state, Store store) {
 
 void RegisterReadingBenchmarks(int size) {
   for (Store store : {Store::kMsgDir, Store::kJam, Store::kSquish}) {
+    // A Squish index holds at most 5200 messages.
+    int messages = store == Store::kSquish ? std::min(size, 5000) : size;
     std::string name = std::string("read/") + StoreName(store);
-    benchmark::RegisterBenchmark(name.c_str(), ReadAll, store)->Arg(size)->Unit(
+    benchmark::RegisterBenchmark(name.c_str(), ReadAll, store)->Arg(messages)->Unit(
         benchmark::kMillisecond);
     name = std::string("baseline/plain_read_") + StoreName(store);
-    benchmark::RegisterBenchmark(name.c_str(), PlainReadOf, store)->Arg(size)->Unit(
+    benchmark::RegisterBenchmark(name.c_str(), PlainReadOf, store)->Arg(messages)->Unit(
         benchmark::kMillisecond);
   }
 }
