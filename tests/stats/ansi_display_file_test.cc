@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/ansi_console.h"
+#include "platform/text_screen.h"
+
 namespace stats {
 namespace {
 
@@ -147,6 +150,63 @@ TEST(AnsiDisplayFile, LastCallTextsAreCutAt93BytesAndCountersPadded) {
   v.kbReceived = "0" + N(27, ' ');
   v.kbSent = "2" + N(27, ' ');
   EXPECT_EQ(AnsiDisplayText(0, node, today, "3.00"), Join(ExpectedLines(v)));
+}
+
+}  // namespace
+}  // namespace stats
+
+namespace stats {
+namespace {
+
+// The file as a caller's ANSI terminal draws it: the panels where the bulletin
+// puts them, whatever the file's line breaks.
+TEST(AnsiDisplayFile, DrawsThreePanelsWithTheirShadowAndTheVersion) {
+  LastCallRecord node;
+  node.InName = "Ann";
+  node.InSystem = "Ann's Place";
+  node.OutName = "Bob";
+  node.OutSystem = "Bob's Board";
+  const DayStats today{1, 22, 333, 4444, 55555, 6, 7 * 1024, 8 * 1024};
+  platform::TextScreen screen;
+  platform::AnsiConsole(screen).Write(AnsiDisplayText(0, node, today, "3.00"));
+  auto text = [&](int x, int y, int length) {
+    std::string s;
+    for (int i = 0; i < length; ++i) s += static_cast<char>(screen.At(x + i, y).ch);
+    return s;
+  };
+  for (const auto& [top, bottom] : {std::pair{1, 4}, std::pair{6, 9}, std::pair{11, 20}}) {
+    EXPECT_EQ(text(1, top, 2), "\xDA\xC4") << top;
+    EXPECT_EQ(text(76, top, 2), "\xC4\xBF") << top;
+    EXPECT_EQ(text(1, bottom, 2), "\xC0\xC4") << bottom;
+    EXPECT_EQ(text(76, bottom, 3), "\xC4\xD9\xDB") << bottom;
+    for (int y = top + 1; y < bottom; ++y) {
+      EXPECT_EQ(text(1, y, 1), "\xB3") << y;
+      EXPECT_EQ(text(77, y, 2), "\xB3\xDB") << y;
+    }
+    EXPECT_EQ(text(1, bottom + 1, 1), " ") << bottom;
+    EXPECT_EQ(text(2, bottom + 1, 77), std::string(77, '\xDF')) << bottom;
+  }
+  auto expectAt = [&](int x, int y, const std::string& expected) {
+    EXPECT_EQ(text(x, y, static_cast<int>(expected.size())), expected) << "row " << y;
+  };
+  expectAt(3, 2, "The last call received was from:");
+  expectAt(3, 3, "Ann - Ann's Place" + std::string(56, ' ') + " \xB3");
+  expectAt(3, 7, "The last call made was to:");
+  expectAt(3, 8, "Bob - Bob's Board" + std::string(56, ' ') + " \xB3");
+  const std::vector<std::pair<std::string, std::string>> counters = {
+      {"Total calls in today", "1"},         {"Total calls out today", "22"},
+      {"Total BBS calls today", "333"},      {"Total files received today", "4444"},
+      {"Total files sent today", "55555"},   {"Total files requested", "6"},
+      {"Total K-Bytes received today", "7"}, {"Total K-Bytes sent today", "8"},
+  };
+  for (std::size_t i = 0; i < counters.size(); ++i) {
+    const int y = 12 + static_cast<int>(i);
+    const auto& [label, value] = counters[i];
+    // The dash of every label in column 47, the number from column 49.
+    const int x = 47 - static_cast<int>(label.size()) - 1;
+    expectAt(x, y, label + " - " + value + std::string(28 - value.size(), ' ') + "\xB3");
+  }
+  expectAt(2, 22, "Brevlin v3.00");
 }
 
 }  // namespace
