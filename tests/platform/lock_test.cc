@@ -39,6 +39,13 @@ class Channel {
   // Keeps only the end this process uses, so a vanished peer ends a Receive.
   void KeepReadEnd() { CloseEnd(1); }
   void KeepWriteEnd() { CloseEnd(0); }
+  // Closes this process's end: a peer waiting in Receive gets 0xFFFF. (A
+  // write would kill the writer with SIGPIPE once the peer has ended.)
+  void Hangup() {
+    for (int end : {0, 1}) {
+      if (fds_[end] >= 0) CloseEnd(end);
+    }
+  }
 
  private:
   void CloseEnd(int end) {
@@ -78,7 +85,7 @@ class LockTest : public ::testing::Test {
     up.KeepReadEnd();
     down.KeepWriteEnd();
     parent(up, down);
-    down.Send(0);  // lets a child still waiting finish
+    down.Hangup();  // lets a child still waiting finish
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
