@@ -2,6 +2,7 @@
 // mapped drive C:.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -191,6 +192,39 @@ TEST_F(BrevlinProgram, ReportStateFileIsStartedAndThenLeftAloneTheSameDay) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out.substr(r.out.rfind("Creating ASCII")), "Creating ASCII Display File\n");
   EXPECT_EQ(tree_.ReadFile("bbs/brevlin.dat"), remembered);
+}
+
+TEST_F(BrevlinProgram, AReportIsPostedForTheRememberedDayAndOnlyOnceADay) {
+  config_.SendMessage = 1;
+  WriteConfig();
+  WriteMailer();
+  WriteTask("LASTCALL.IM", {"", "", "", "", {}, {12, 0, 0, 0, 0, 0, 0, 0}});
+  const std::string today = core::LongDateText();
+  for (const std::string& remembered :
+       {std::string("Friday December 4, 1998"), core::UpperCase(today)}) {
+    std::filesystem::remove_all(tree_ / "mail");
+    tree_.MakeDir("mail/stats");
+    tree_.WriteFile("bbs/brevlin.dat", remembered + "\r\n");
+    ProgramResult r = Run();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.substr(r.out.rfind("Creating ASCII")),
+              "Creating ASCII Display File\n"
+              "Creating Daily Reports\n"
+              "Using A *.MSG Message Base\n"
+              "Message Saved\n")
+        << remembered;
+    const std::string message = tree_.ReadFile("mail/stats/2.msg");
+    EXPECT_NE(message.find("\r Report For Date              - " + remembered + "\r"),
+              std::string::npos)
+        << remembered;
+    EXPECT_NE(message.find("\r Total calls in today         - 12 "), std::string::npos);
+    if (core::LongDateText() != today) GTEST_SKIP() << "the day changed during the test";
+    EXPECT_EQ(tree_.ReadFile("bbs/brevlin.dat"), today + "\r\n");
+
+    r = Run();  // the same day again: no second report
+    EXPECT_EQ(r.out.substr(r.out.rfind("Creating ASCII")), "Creating ASCII Display File\n");
+    EXPECT_FALSE(tree_.Exists("mail/stats/3.msg"));
+  }
 }
 
 TEST_F(BrevlinProgram, AReportForAnAreaThatIsMissingStillRecordsTheDay) {
