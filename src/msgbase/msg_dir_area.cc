@@ -205,11 +205,6 @@ bool MsgDirArea::HasAttribute(std::uint16_t mask) {
   return (ReadWordAt(kAttributeOffset) & mask) != 0;
 }
 
-// A control line made from a header value starts on a line of its own.
-void MsgDirArea::EndOpenLine() {
-  if (TextPos != kHeaderSize && ReadByteAt(TextPos - 1) != '\r') AppendChar('\r');
-}
-
 // Composing.
 
 void MsgDirArea::BeginNewMessage() {
@@ -295,32 +290,34 @@ void MsgDirArea::MarkDirect(bool on) {
 // zone information in control lines where the text stands now.
 void MsgDirArea::PutDestAddr(const FidoAddress& addr) {
   Dest = addr;
-  WriteWordAt(kDestNodeOffset, addr.Node);
-  WriteWordAt(kDestNetOffset, addr.Net);
-  WriteWordAt(kDestZoneOffset, addr.Zone);
-  WriteWordAt(kDestPointOffset, addr.Point);
+  WriteAddressWords(kDestAddressWords, addr);
   if (MailKindValue() != kNetMail) return;
-  if (addr.Point != 0) {
-    EndOpenLine();
-    AppendLine(std::string(1, kSoh) + "TOPT " + core::LongToStr(addr.Point));
-  }
+  if (addr.Point != 0) AppendControlLineOfItsOwn("TOPT " + core::LongToStr(addr.Point));
   if (Orig.Zone > 1) {
-    EndOpenLine();
-    AppendLine(std::string(1, kSoh) + "INTL " + core::AddressText3D(Dest) + " " +
-               core::AddressText3D(Orig));
+    AppendControlLineOfItsOwn("INTL " + core::AddressText3D(Dest) + " " +
+                              core::AddressText3D(Orig));
   }
 }
 
 void MsgDirArea::PutOrigAddr(const FidoAddress& addr) {
   Orig = addr;
-  WriteWordAt(kOrigNodeOffset, addr.Node);
-  WriteWordAt(kOrigNetOffset, addr.Net);
-  WriteWordAt(kOrigZoneOffset, addr.Zone);
-  WriteWordAt(kOrigPointOffset, addr.Point);
+  WriteAddressWords(kOrigAddressWords, addr);
   if (MailKindValue() == kNetMail && addr.Point != 0) {
-    EndOpenLine();
-    AppendLine(std::string(1, kSoh) + "FMPT " + core::LongToStr(addr.Point));
+    AppendControlLineOfItsOwn("FMPT " + core::LongToStr(addr.Point));
   }
+}
+
+void MsgDirArea::WriteAddressWords(const AddressWords& words, const FidoAddress& addr) {
+  WriteWordAt(words.node, addr.Node);
+  WriteWordAt(words.net, addr.Net);
+  WriteWordAt(words.zone, addr.Zone);
+  WriteWordAt(words.point, addr.Point);
+}
+
+// A control line made from a header value starts on a line of its own.
+void MsgDirArea::AppendControlLineOfItsOwn(std::string_view text) {
+  if (TextPos != kHeaderSize && ReadByteAt(TextPos - 1) != '\r') AppendChar('\r');
+  AppendLine(std::string(1, kSoh) + std::string(text));
 }
 
 void MsgDirArea::AppendText(std::string_view s) {

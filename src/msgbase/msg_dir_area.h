@@ -143,7 +143,8 @@ class MsgDirArea : public MessageArea {
   void WriteStringAt(std::int32_t position, std::string_view s);
   void MarkAttribute(std::uint16_t mask, bool on);
   bool HasAttribute(std::uint16_t mask);
-  void EndOpenLine();
+  void WriteAddressWords(const msgfile::AddressWords& words, const FidoAddress& addr);
+  void AppendControlLineOfItsOwn(std::string_view text);
 
   // Reading (msg_dir_reading.cc).
   void SearchUpFrom(std::int64_t first);

@@ -28,6 +28,18 @@ inline constexpr std::int32_t kReplyToOffset = 184;
 inline constexpr std::int32_t kAttributeOffset = 186;
 inline constexpr std::int32_t kFirstReplyOffset = 188;
 
+// Where the words of an address go.
+struct AddressWords {
+  std::int32_t node;
+  std::int32_t net;
+  std::int32_t zone;
+  std::int32_t point;
+};
+inline constexpr AddressWords kDestAddressWords = {kDestNodeOffset, kDestNetOffset, kDestZoneOffset,
+                                                   kDestPointOffset};
+inline constexpr AddressWords kOrigAddressWords = {kOrigNodeOffset, kOrigNetOffset, kOrigZoneOffset,
+                                                   kOrigPointOffset};
+
 inline constexpr std::int32_t kFromLength = 35;
 inline constexpr std::int32_t kToLength = 35;
 inline constexpr std::int32_t kSubjectLength = 71;

@@ -229,37 +229,24 @@ TEST(MsgDirStore, NetmailAddressesAddPointAndZoneLines) {
     FidoAddress dest;
     std::string expected;
   };
+  const std::string soh = "\x01";
   const std::vector<Case> cases = {
       {"points and zone",
        2,
        "abc",
        {2, 250, 10, 3},
        {1, 105, 42, 5},
-       "abc\r\x01"
-       "FMPT 3\r\x01TOPT 5\r\x01INTL 1:105/42 2:250/10\r"},
+       "abc\r" + soh + "FMPT 3\r" + soh + "TOPT 5\r" + soh + "INTL 1:105/42 2:250/10\r"},
       {"origin zone 1 gives no INTL", 2, "abc", {1, 105, 42, 0}, {2, 250, 10, 0}, "abc"},
       {"origin zone 0 gives no INTL", 2, "abc", {0, 105, 42, 0}, {2, 250, 10, 0}, "abc"},
-      {"origin point only",
-       2,
-       "abc",
-       {1, 2, 3, 4},
-       {1, 5, 6, 0},
-       "abc\r\x01"
-       "FMPT 4\r"},
+      {"origin point only", 2, "abc", {1, 2, 3, 4}, {1, 5, 6, 0}, "abc\r" + soh + "FMPT 4\r"},
       {"line already ended",
        2,
        "abc\r",
        {2, 3, 4, 0},
        {1, 5, 6, 0},
-       "abc\r\x01"
-       "INTL 1:5/6 2:3/4\r"},
-      {"no text yet",
-       2,
-       "",
-       {2, 3, 4, 0},
-       {1, 5, 6, 0},
-       "\x01"
-       "INTL 1:5/6 2:3/4\r"},
+       "abc\r" + soh + "INTL 1:5/6 2:3/4\r"},
+      {"no text yet", 2, "", {2, 3, 4, 0}, {1, 5, 6, 0}, soh + "INTL 1:5/6 2:3/4\r"},
       {"echomail", 1, "abc", {2, 250, 10, 3}, {1, 105, 42, 5}, "abc"},
       {"local", 0, "abc", {2, 250, 10, 3}, {1, 105, 42, 5}, "abc"},
   };
