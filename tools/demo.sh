@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# make demo: builds a small BBS tree, runs the generator on it once, and shows
-# what it wrote: the plain-text bulletin, where the ANSI one is, and the daily
-# report it posted into the *.MSG netmail area.
+# make demo: builds a small BBS tree, runs the generator on it, and shows what
+# it wrote: the plain-text bulletin, where the ANSI one is, and the daily
+# report it posted into a *.MSG netmail area, a JAM echomail base and a Squish
+# local base, each read back with brevmsg.
 #   bash tools/demo.sh BUILD_DIR DEMO_DIR
 set -euo pipefail
 
@@ -12,44 +13,33 @@ rm -rf "$demo"
 "$build/tools/make_demo_tree" "$demo"
 root=$(cd "$demo" && pwd)
 drive="$root/c"
+export IM='C:\IM' BREVLIN_DRIVE_C="$drive"
+# For the benchmarks: the same drive and IM, and where the generator runs.
+printf 'IM=%q\nBREVLIN_DRIVE_C=%q\nDEMO_RUN_DIR=c/bbs\n' "$IM" "$drive" >"$root/demo.env"
 
-echo "== brevlin, run in $drive/bbs with drive C: mapped to $drive"
-(
-  cd "$drive/bbs"
+# The JAM and Squish bases exist before the generator posts into them: it
+# never creates a base.
+"$build/tools/make_jam_area" "$drive/mail/jam/stats"
+"$build/tools/make_squish_area" "$drive/mail/squish/stats"
+
+for dir in bbs bbs/jam-echo bbs/squish-local; do
+  echo "== brevlin, run in C:\\${dir//\//\\} with drive C: mapped to $drive"
   # Piped, so the status texts come as plain lines and the waits are skipped.
-  IM='C:\IM' BREVLIN_DRIVE_C="$drive" "$build/src/stats/brevlin" </dev/null | cat
-)
+  (cd "$drive/$dir" && "$build/src/stats/brevlin" </dev/null | cat)
+  echo
+done
 
-echo
 echo "== the plain-text bulletin, $drive/bbs/display/brevlin.txt (code page 437)"
 iconv -f CP437 -t UTF-8 "$drive/bbs/display/brevlin.txt" | tr -d '\r'
-
 echo
 echo "== the ANSI bulletin is $drive/bbs/display/brevlin.ans"
 echo "   (show it with: iconv -f CP437 -t UTF-8 $drive/bbs/display/brevlin.ans)"
 
-echo
-echo "== the daily report posted into $drive/mail/netmail"
-for message in "$drive"/mail/netmail/*.msg; do
-  python3 - "$message" <<'PY'
-import struct, sys
-
-data = open(sys.argv[1], "rb").read()
-
-def text(raw):
-    return raw.split(b"\0", 1)[0].decode("cp437")
-
-(dest_node, orig_node, _cost, orig_net, dest_net, dest_zone, orig_zone,
- dest_point, orig_point, _reply, attributes, _next) = struct.unpack_from("<12H", data, 166)
-print(sys.argv[1].rsplit("/", 1)[-1])
-print("  From:    %s (%d:%d/%d.%d)" % (text(data[0:36]), orig_zone, orig_net, orig_node, orig_point))
-print("  To:      %s (%d:%d/%d.%d)" % (text(data[36:72]), dest_zone, dest_net, dest_node, dest_point))
-print("  Subject: %s" % text(data[72:144]))
-print("  Date:    %s" % text(data[144:164]))
-print("  Attributes: 0x%04X" % attributes)
-print("  ---")
-body = data[190:].split(b"\0", 1)[0].decode("cp437")
-for line in body.split("\r")[:-1]:
-    print("  " + line.replace("\x01", "^A").replace("\n", ""))
-PY
+brevmsg="$build/src/reader/brevmsg"
+for area in 'FC:\MAIL\NETMAIL' 'JC:\MAIL\JAM\STATS' 'SC:\MAIL\SQUISH\STATS'; do
+  echo
+  echo "== the daily report in $area, read back with: brevmsg list/show '$area'"
+  "$brevmsg" list "$area"
+  number=$("$brevmsg" list --json "$area" | python3 -c 'import json,sys; print(json.loads(sys.stdin.readline())["number"])')
+  "$brevmsg" show --kludges "$area" "$number"
 done

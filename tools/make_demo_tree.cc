@@ -1,10 +1,15 @@
 // make_demo_tree DIR: a small BBS for the demo under DIR, as drive C:.
 //   DIR/c/im/        InterMail: FD.SYS and the task files of three nodes
-//   DIR/c/bbs/       the BBS directory: BREVLIN.CFG and brevlin.dat
+//   DIR/c/bbs/       the BBS directory: BREVLIN.CFG and brevlin.dat, posting
+//                    the daily report into the *.MSG netmail area
+//   DIR/c/bbs/jam-echo/, DIR/c/bbs/squish-local/   two more configurations,
+//                    posting into a JAM echomail and a Squish local area
 //   DIR/c/bbs/display/   where the bulletins go
-//   DIR/c/mail/netmail/  an empty *.MSG netmail area for the daily report
+//   DIR/c/mail/netmail/, jam/, squish/   the areas' directories (the demo
+//                    script creates the JAM and Squish bases in them)
 // brevlin.dat holds yesterday, so the first run posts the daily report.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -70,20 +75,37 @@ int main(int argc, char** argv) {
         TaskFileBytes(
             {"Guest", "", "", "", {3, 0, 3, 0, 2, 0, 0, 61440}, {5, 1, 4, 1, 0, 0, 1023, 2048}}));
 
-  stats::ConfigRecord config = stats::GeneratorDefaults();
-  config.BbsType = 1;  // Nexus
-  config.BbsName = "Ostrevel BBS";
-  config.MsgFormat = 1;    // *.MSG
-  config.MsgBaseKind = 2;  // netmail
-  config.LastCallNode = 2;
-  config.MsgBasePath = "C:\\MAIL\\NETMAIL";
-  config.AnsiFileName = "C:\\BBS\\DISPLAY\\BREVLIN.ANS";
-  config.AsciiFileName = "C:\\BBS\\DISPLAY\\BREVLIN.TXT";
-  config.Address = {2, 280, 1234, 0};
-  const auto record = stats::EncodeConfigRecord(config);
-  Write(c / "bbs/BREVLIN.CFG", std::string(record.begin(), record.end()));
-  Write(c / "bbs/brevlin.dat", YesterdayLongDate() + "\r\n");
+  // One configuration per message-base format, each in a directory of its
+  // own, as a sysop keeps a second configuration: the generator reads
+  // BREVLIN.CFG and brevlin.dat from the directory it is started in.
+  struct Setup {
+    const char* dir;
+    std::uint8_t format, kind;
+    const char* basePath;
+  };
+  const Setup setups[] = {
+      {"bbs", 1, 2, "C:\\MAIL\\NETMAIL"},                  // *.MSG netmail
+      {"bbs/jam-echo", 2, 3, "C:\\MAIL\\JAM\\STATS"},        // JAM echomail
+      {"bbs/squish-local", 3, 1, "C:\\MAIL\\SQUISH\\STATS"},  // Squish local
+  };
+  for (const Setup& setup : setups) {
+    stats::ConfigRecord config = stats::GeneratorDefaults();
+    config.BbsType = 1;  // Nexus
+    config.BbsName = "Ostrevel BBS";
+    config.MsgFormat = setup.format;
+    config.MsgBaseKind = setup.kind;
+    config.LastCallNode = 2;
+    config.MsgBasePath = setup.basePath;
+    config.AnsiFileName = "C:\\BBS\\DISPLAY\\BREVLIN.ANS";
+    config.AsciiFileName = "C:\\BBS\\DISPLAY\\BREVLIN.TXT";
+    config.Address = {2, 280, 1234, 0};
+    const auto record = stats::EncodeConfigRecord(config);
+    Write(c / setup.dir / "BREVLIN.CFG", std::string(record.begin(), record.end()));
+    Write(c / setup.dir / "brevlin.dat", YesterdayLongDate() + "\r\n");
+  }
   fs::create_directories(c / "bbs/display");
   fs::create_directories(c / "mail/netmail");
+  fs::create_directories(c / "mail/jam");
+  fs::create_directories(c / "mail/squish");
   return 0;
 }
