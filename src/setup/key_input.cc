@@ -13,9 +13,14 @@ KeyPress ReadKeyPress() {
   return KeyPress{true, keyboard.ReadKey()};
 }
 
+// The BIOS holds at most 15 keys typed ahead, so no more can be waiting. The
+// bound also ends the discarding once input has ended, where the keyboard
+// offers an Esc for ever.
+constexpr int kTypeAheadKeys = 15;
+
 void DiscardWaitingKeys() {
   platform::Keyboard& keyboard = platform::CurrentKeyboard();
-  while (keyboard.KeyPressed()) keyboard.ReadKey();
+  for (int n = 0; n < kTypeAheadKeys && keyboard.KeyPressed(); ++n) ReadKeyPress();
 }
 
 void Pause(std::uint32_t milliseconds) {

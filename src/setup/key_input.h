@@ -15,7 +15,7 @@ struct KeyPress {
 
 KeyPress ReadKeyPress();
 
-// Throws away every key already waiting.
+// Throws away every key already waiting (at most a BIOS type-ahead buffer full).
 void DiscardWaitingKeys();
 
 // Shows the screen as it stands and waits; no key is needed.

@@ -93,6 +93,33 @@ TEST_F(SetupMainMenuTest, AboutSwallowsTheKeysTypedAhead) {
   EXPECT_EQ(Attrs(back, 29, 10, 29), "\x03");
 }
 
+// The terminal's keyboard once its input has ended (a closed pipe, a hang-up):
+// Esc on every read, and always a key waiting. It stops offering keys after
+// many reads, so that a program that keeps reading fails the test instead of
+// hanging it.
+class EndingKeyboard : public setuptest::WatchingKeyboard {
+ public:
+  static constexpr int kGivesUpAfter = 1000;
+  std::uint8_t ReadKey() override {
+    if (Exhausted()) ++readsAfterEnd;
+    return WatchingKeyboard::ReadKey();
+  }
+  bool KeyPressed() override { return !Exhausted() || readsAfterEnd < kGivesUpAfter; }
+  int readsAfterEnd = 0;
+};
+
+TEST_F(SetupMainMenuTest, AboutEndsWhenInputHasEnded) {
+  EndingKeyboard ending;
+  ending.PressExtended(key::kDown);
+  ending.Press(key::kEnter);
+  platform::SetKeyboard(&ending);
+  RunSetup();
+  EXPECT_TRUE(ShowsAbout(ending.seen[2]));
+  EXPECT_LT(ending.readsAfterEnd, EndingKeyboard::kGivesUpAfter)
+      << "kept discarding the Esc that ended input stands for";
+  EXPECT_TRUE(screen.CursorVisible());
+}
+
 TEST_F(SetupMainMenuTest, NoToTheCreationQuestionReturnsToAnActiveMenu) {
   keys.Press(key::kEnter);
   keys.Type("n");
