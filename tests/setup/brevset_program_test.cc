@@ -1,20 +1,20 @@
-// The built brevset: without a terminal, and in a real terminal inside tmux.
+// The built brevset: without a terminal, and in a real terminal inside tmux,
+// where every way out must give the terminal back as it was.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
+#include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <initializer_list>
 #include <string>
-#include <thread>
 
 #include "../support/run_program.h"
 #include "../support/temp_tree.h"
+#include "../support/tmux_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::ShellQuoted;
+using testsupport::TmuxSession;
 
 TEST(BrevsetProgramTest, RefusesToStartWithoutATerminal) {
   testsupport::TempTree tree;
@@ -38,72 +38,39 @@ TEST(BrevsetProgramTest, HelpVersionAndUnknownArguments) {
   EXPECT_NE(unknown.err.find("unknown argument '-x'"), std::string::npos) << unknown.err;
 }
 
-// One tmux server of its own, 80 x 25, running a script in a directory. The
-// server is killed when the session ends.
-class TmuxSession {
- public:
-  TmuxSession(const testsupport::TempTree& tree, const fs::path& workDir, const std::string& script)
-      : socketDir_(tree / "tmux") {
-    fs::create_directories(socketDir_);
-    const fs::path scriptPath = tree / "run.sh";
-    tree.WriteFile("run.sh", "cd '" + workDir.string() + "' || exit 1\n" + script);
-    Tmux("-f /dev/null new-session -d -x 80 -y 25 'sh " + scriptPath.string() + "'");
-  }
-  ~TmuxSession() { Tmux("kill-server"); }
-
-  void Keys(std::initializer_list<const char*> keys) {
-    for (const char* k : keys) Tmux(std::string("send-keys ") + k);
-  }
-  void Text(const std::string& text) { Tmux("send-keys -l '" + text + "'"); }
-  std::string Capture() { return Tmux("capture-pane -p"); }
-  std::string Display(const std::string& format) { return Tmux("display -p '" + format + "'"); }
-
-  // Polls the pane until it shows the text; false after about ten seconds.
-  bool WaitFor(const std::string& text) {
-    for (int attempt = 0; attempt < 200; ++attempt) {
-      if (Capture().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
- private:
-  std::string Tmux(const std::string& arguments) {
-    const std::string command = "env -u TMUX -u NO_COLOR LANG=C.UTF-8 TMUX_TMPDIR='" +
-                                socketDir_.string() + "' tmux -u -L brevset " + arguments +
-                                " 2>/dev/null";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char buffer[4096];
-      std::size_t n;
-      while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-      pclose(pipe);
-    }
-    return output;
-  }
-
-  fs::path socketDir_;
-};
-
 class BrevsetTerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is missing";
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is missing";
     tree.MakeDir("bbs");
   }
-  // Runs brevset in bbs/, then reports its exit code and whether the
-  // terminal is back in cooked mode.
-  std::string Script() const {
-    return "'" + testsupport::ProgramPath("brevset").string() +
-           "'\necho \"EXIT=$?\"\nstty -a | grep -o -- '-*icanon'\nexec sleep 60\n";
+
+  // Runs brevset in bbs/ (its process id in the file brevset.pid, standard
+  // input redirected with `input`), then shows its exit code and whether the
+  // terminal is back in cooked mode. The shell survives Ctrl+C.
+  std::string Command(const std::string& input = "") const {
+    return "trap true INT; cd " + ShellQuoted((tree / "bbs").string()) +
+           " && sh -c 'echo $$ > ../brevset.pid && exec \"$0\"' " +
+           ShellQuoted(testsupport::ProgramPath("brevset").string()) + " " + input +
+           "; echo \"EXIT=$?\"; stty -a | grep -o -- '-*icanon'; exec sleep 60";
   }
+
+  // The program has ended with the exit code, the alternate screen is left,
+  // the cursor shows and the terminal reads lines again.
+  static void ExpectTerminalGivenBack(TmuxSession& tmux, int exitCode) {
+    ASSERT_TRUE(tmux.WaitFor("EXIT=" + std::to_string(exitCode) + "\n")) << tmux.Capture();
+    EXPECT_TRUE(tmux.WaitFor("\nicanon")) << tmux.Capture();
+    EXPECT_EQ(tmux.Display("#{alternate_on} #{cursor_flag}"), "0 1\n");
+    EXPECT_EQ(tmux.Capture().find("Brevlin Setup"), std::string::npos) << tmux.Capture();
+  }
+
   testsupport::TempTree tree;
 };
 
 TEST_F(BrevsetTerminalTest, CreatesEditsAndSavesTheFileAndGivesTheTerminalBack) {
-  TmuxSession tmux(tree, tree / "bbs", Script());
+  TmuxSession tmux(tree, Command());
   ASSERT_TRUE(tmux.WaitFor("Edit Current Config"));
-  EXPECT_EQ(tmux.Display("#{alternate_on}"), "1\n");
+  EXPECT_EQ(tmux.Display("#{alternate_on} #{cursor_flag}"), "1 0\n");
   tmux.Keys({"Enter"});
   ASSERT_TRUE(tmux.WaitFor("Create file now? Yes"));
   tmux.Keys({"y"});
@@ -115,30 +82,34 @@ TEST_F(BrevsetTerminalTest, CreatesEditsAndSavesTheFileAndGivesTheTerminalBack) 
   ASSERT_TRUE(tmux.WaitFor("Remote Access"));
   tmux.Keys({"Down", "Down", "Enter"});
   ASSERT_TRUE(tmux.WaitFor("BBS Type            : PCboard"));
-  const std::string screen = tmux.Capture();
-  const char* lines[] = {
-      "\u2552\u2550\u2561 Edit Configuration \u255e\u2550",
-      "\u2502 BBS Name            : Ostrevel BBS                        \u2502",
-      "\u2502 BBS Type            : PCboard                             \u2502",
-      "\u2502 Node # for Last Call: 1                                   \u2502",
-      "\u2502 Send Message?       : No                                  \u2502",
-      "\u2502 Message Base Setup                                        \u2502",
-      "\u2502 Create File?        : Yes                                 \u2502",
-      "\u2502 File Definitions                                          \u2502",
-      "\u2558\u2550\u2550\u2550",
-      "Brevlin Setup v3.00",
+  const std::vector<std::u32string> rows = tmux.Rows();
+  const struct {
+    int x, y;
+    std::u32string text;
+  } cells[] = {
+      {3, 2, U"Brevlin Setup v3.00"},
+      {10, 9, U"╒═╡ Edit Configuration ╞═"},
+      {10, 11, U"│ BBS Name            : Ostrevel BBS                        │"},
+      {10, 12, U"│ BBS Type            : PCboard                             │"},
+      {10, 13, U"│ Node # for Last Call: 1                                   │"},
+      {10, 14, U"│ Send Message?       : No                                  │"},
+      {10, 15, U"│ Message Base Setup                                        │"},
+      {10, 16, U"│ Create File?        : Yes                                 │"},
+      {10, 17, U"│ File Definitions                                          │"},
+      {10, 19, U"╘═══"},
+      {1, 25, U"Esc=Exit The type of BBS software that you are using"},
   };
-  for (const char* line : lines)
-    EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
+  for (const auto& cell : cells) {
+    EXPECT_EQ(testsupport::At(rows[cell.y - 1], cell.x, cell.text.size()), cell.text)
+        << "row " << cell.y << "\n"
+        << tmux.Capture();
+  }
   tmux.Keys({"Escape"});
   ASSERT_TRUE(tmux.WaitFor("Save Changes? Yes"));
   tmux.Keys({"y"});
   ASSERT_TRUE(tmux.WaitFor("Esc=Exit Edit your current Brevlin configuration"));
   tmux.Keys({"Escape"});
-  ASSERT_TRUE(tmux.WaitFor("EXIT=0"));
-  EXPECT_TRUE(tmux.WaitFor("\nicanon")) << tmux.Capture();
-  EXPECT_EQ(tmux.Display("#{alternate_on} #{cursor_flag}"), "0 1\n");
-  EXPECT_EQ(tmux.Capture().find("Brevlin Setup"), std::string::npos);
+  ExpectTerminalGivenBack(tmux, 0);
 
   const std::string saved = tree.ReadFile("bbs/brevlin.cfg");
   ASSERT_EQ(saved.size(), 665u);
@@ -150,17 +121,63 @@ TEST_F(BrevsetTerminalTest, CreatesEditsAndSavesTheFileAndGivesTheTerminalBack) 
 
 TEST_F(BrevsetTerminalTest, RuntimeErrorGivesTheTerminalBackBeforeItsMessage) {
   tree.WriteFile("bbs/BREVLIN.CFG", "too short");
-  TmuxSession tmux(tree, tree / "bbs", Script());
+  TmuxSession tmux(tree, Command());
   ASSERT_TRUE(tmux.WaitFor("Edit Current Config"));
   tmux.Keys({"Enter"});
-  ASSERT_TRUE(tmux.WaitFor("EXIT=100"));
-  const std::string screen = tmux.Capture();
-  EXPECT_NE(screen.find("brevset: runtime error 100 (disk read error) reading BREVLIN.CFG"),
+  ExpectTerminalGivenBack(tmux, 100);
+  EXPECT_NE(tmux.Capture().find("brevset: runtime error 100 (disk read error) reading BREVLIN.CFG"),
             std::string::npos)
-      << screen;
-  EXPECT_TRUE(tmux.WaitFor("\nicanon")) << tmux.Capture();
-  EXPECT_EQ(tmux.Display("#{alternate_on} #{cursor_flag}"), "0 1\n");
+      << tmux.Capture();
   EXPECT_EQ(tree.ReadFile("bbs/BREVLIN.CFG"), "too short");
+}
+
+TEST_F(BrevsetTerminalTest, SignalsGiveTheTerminalBack) {
+  const struct {
+    const char* name;
+    int signal;  // sent to brevset; 0: Ctrl+C typed on the terminal
+  } cases[] = {{"Ctrl+C", 0}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree.WriteFile("brevset.pid", "");
+    TmuxSession tmux(tree, Command());
+    ASSERT_TRUE(tmux.WaitFor("Edit Current Config"));
+    tmux.Keys({"Enter"});  // the creation question stands over the menu
+    ASSERT_TRUE(tmux.WaitFor("Create file now? Yes"));
+    if (c.signal == 0) {
+      tmux.Keys({"C-c"});
+    } else {
+      const int pid = std::stoi(tree.ReadFile("brevset.pid"));
+      ASSERT_EQ(kill(pid, c.signal), 0);
+    }
+    ExpectTerminalGivenBack(tmux, 128 + (c.signal == 0 ? SIGINT : c.signal));
+    EXPECT_FALSE(tree.Exists("bbs/brevlin.cfg"));
+  }
+}
+
+TEST_F(BrevsetTerminalTest, EndOfInputLeavesEveryScreenWithoutSaving) {
+  const struct {
+    const char* name;
+    std::string keys;  // standard input, up to its end
+    bool created;      // BREVLIN.CFG is there afterwards
+  } cases[] = {
+      {"at the main menu", "", false},
+      {"in the About screen", "\x1b[B\r", false},
+      // Enter, Yes to the creation question, then the name edited: the end of
+      // input answers "Save Changes? " with No.
+      {"with an unsaved change", "\ry\rX\r", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree.WriteFile("keys", c.keys);
+    std::filesystem::remove(tree / "bbs/brevlin.cfg");
+    TmuxSession tmux(tree, Command("< ../keys"));
+    ExpectTerminalGivenBack(tmux, 0);
+    EXPECT_EQ(tree.Exists("bbs/brevlin.cfg"), c.created);
+    if (c.created) {
+      EXPECT_EQ(tree.ReadFile("bbs/brevlin.cfg").substr(1, 18),
+                "\x11" + std::string("A new Brevlin BBS"));
+    }
+  }
 }
 
 }  // namespace
