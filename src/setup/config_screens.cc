@@ -119,6 +119,11 @@ constexpr int kAddressLength = 19;
 constexpr std::size_t kAddressWidth = 20;
 constexpr int kNodeLength = 3;
 
+// The value of the message base screen's address entry.
+void ShowAddress(const core::FidoAddress& address) {
+  ShowValue(6, FitText(AddressFieldText(address), kAddressWidth));
+}
+
 }  // namespace
 
 std::string MsgFormatName(std::uint8_t format) {
@@ -164,7 +169,7 @@ bool EditMessageBase(stats::ConfigRecord& record) {
   ShowValue(3, MsgBaseKindName(record.MsgBaseKind));
   ShowValue(4, FitText(record.MsgTo, kValueWidth));
   ShowValue(5, YesNoText(record.MsgPrivate));
-  ShowValue(6, FitText(AddressFieldText(record.Address), kAddressWidth));
+  ShowAddress(record.Address);
   bool changed = false;
   for (int n; (n = list.Choose()) != 0;) {
     switch (n) {
@@ -196,6 +201,9 @@ bool EditMessageBase(stats::ConfigRecord& record) {
         const core::FidoAddress address = ParseAddressField(text);
         // An address without a zone is not taken; the empty text clears it.
         if (text.empty() || address.Zone != 0) record.Address = address;
+        // The field shows what will be saved, not a text that was refused or
+        // read differently.
+        ShowAddress(record.Address);
         changed = true;
         break;
       }

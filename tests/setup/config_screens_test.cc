@@ -370,13 +370,15 @@ TEST_F(MessageBaseScreenTest, PrivateFlagAloneAsksToSave) {
 
 TEST_F(MessageBaseScreenTest, Address) {
   const struct {
-    const char* typed;
+    std::string typed;
     core::FidoAddress saved;
+    std::string shown;  // afterwards: the address as it will be saved
   } cases[] = {
-      {"2:250/100.5", {2, 250, 100, 5}},
-      {"2/3", {1, 2, 3, 0}},  // no zone: the address stays
-      {"0:5/6", {1, 2, 3, 0}},
-      {"", {0, 0, 0, 0}},  // the empty text clears it
+      {"2:250/100.5", {2, 250, 100, 5}, "2:250/100.5"},
+      {"2/3", {1, 2, 3, 0}, "1:2/3"},  // no zone: the address stays
+      {"0:5/6", {1, 2, 3, 0}, "1:2/3"},
+      {"", {0, 0, 0, 0}, ""},  // the empty text clears it
+      {"01:02/03.4.5", {1, 2, 3, 0}, "1:2/3"},
   };
   for (const auto& c : cases) {
     WriteConfig(Typical());
@@ -394,6 +396,11 @@ TEST_F(MessageBaseScreenTest, Address) {
     platform::SetKeyboard(&script);
     EditConfiguration(record);
     EXPECT_TRUE(script.Exhausted()) << c.typed << ": an address edit is always a change";
+    // The screen before the first Esc, after the keys up to the edit's Enter.
+    const TextScreen& after = script.seen[17 + c.typed.size()];
+    EXPECT_EQ(Chars(after, kBaseValueX, BaseRow(6), kBaseValueX + 19),
+              c.shown + std::string(20 - c.shown.size(), ' '))
+        << c.typed;
     const std::string saved = ConfigOnDisk();
     EXPECT_EQ(saved,
               Typical().Address(c.saved.Zone, c.saved.Net, c.saved.Node, c.saved.Point).bytes())
