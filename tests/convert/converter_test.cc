@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "../setup/config_bytes.h"
 #include "../setup/screen_test.h"
+#include "../support/fault_env.h"
 #include "../support/run_program.h"
 #include "../support/temp_tree.h"
 #include "platform/keyboard.h"
@@ -139,6 +142,59 @@ TEST_F(BrevconvProgramTest, HelpAndVersion) {
   const auto version = testsupport::RunProgram("brevconv", {"--version"}, tree.Root());
   EXPECT_EQ(version.out, "brevconv 3.00\n");
   EXPECT_TRUE(fs::is_empty(tree.Root()));
+}
+
+// Each failure ends the program where it happens and leaves BREVLIN.CFG as
+// it was, or, once it is BREVLIN.OLD, both the old and the new file.
+TEST(ConverterFailureTest, FailuresEndTheProgramAndLoseNoFile) {
+  using testsupport::Op;
+  namespace dos = platform::dos;
+  const std::string record = Converted()
+                                 .Text(cfg::kAnsiFileName, "C:\\BBS\\STATS.ANS")
+                                 .Text(cfg::kAsciiFileName, "C:\\BBS\\STATS.TXT")
+                                 .Byte(cfg::kBbsType, 5)
+                                 .Byte(cfg::kSendMessage, 1)
+                                 .Address(1, 2, 3, 0)
+                                 .bytes();
+  const struct {
+    const char* name;
+    Op op;
+    int n;  // the n-th call of op fails
+    platform::DosError code;
+    const char* message;
+    std::optional<std::string> newFile;  // what BREVLIN.NEW holds afterwards
+    bool renamed;                        // BREVLIN.CFG has become BREVLIN.OLD
+  } cases[] = {
+      {"BREVLIN.NEW cannot be created", Op::Create, 1, dos::kAccessDenied,
+       "runtime error 5 \\(access denied\\) creating BREVLIN.NEW", std::nullopt, false},
+      {"the old file cannot be read", Op::Read, 1, dos::kDiskRead,
+       "runtime error 100 \\(disk read error\\) reading BREVLIN.CFG", "", false},
+      {"the record cannot be written", Op::Write, 1, dos::kDiskWrite,
+       "runtime error 101 \\(disk write error\\) writing BREVLIN.NEW", "", false},
+      {"the second rename fails", Op::Rename, 2, dos::kAccessDenied,
+       "runtime error 5 \\(access denied\\) renaming BREVLIN.NEW to BREVLIN.CFG\n", record, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempTree tree;
+    testsupport::ScopedCurrentDir cwd(tree.Root());
+    tree.WriteFile("BREVLIN.CFG", kExample);
+    EXPECT_EXIT(
+        {
+          testsupport::FaultInjectingEnv env(platform::CurrentEnv());
+          platform::ScopedEnv scoped(env);
+          env.FailNth(c.op, c.n, c.code);
+          PlainConsole console;
+          ConvertConfiguration(console);
+        },
+        ::testing::ExitedWithCode(c.code), c.message);
+    EXPECT_EQ(tree.ReadFile(c.renamed ? "brevlin.old" : "BREVLIN.CFG"), kExample);
+    EXPECT_EQ(tree.Exists("BREVLIN.CFG"), !c.renamed);
+    EXPECT_EQ(tree.Exists("brevlin.new"), c.newFile.has_value());
+    if (c.newFile) {
+      EXPECT_EQ(tree.ReadFile("brevlin.new"), *c.newFile);
+    }
+  }
 }
 
 class ConverterScreenTest : public setuptest::ScreenTest {

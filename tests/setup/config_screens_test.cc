@@ -135,6 +135,57 @@ TEST_F(ConfigScreensTest, MainScreenLabelsAndValues) {
   EXPECT_EQ(Attrs(shown, 1, 25, 10), "\x0E\x0E\x0E\x07\x07\x07\x07\x07\x07\x0E");
 }
 
+TEST_F(ConfigScreensTest, HelpLineOfEveryEntryOfTheThreeScreens) {
+  const char* main[] = {
+      "The name of your Bulletin Board",
+      "The type of BBS software that you are using",
+      "Node number to process for Last Call information",
+      "Should Brevlin send a message?",
+      "Message base definition for the optional message sending",
+      "Should Brevlin create the output file?",
+      "Define the path\\filename(s) for optional files",
+  };
+  const char* base[] = {
+      "JAM, Squish, or *.MSG",
+      "For *.MSG this is the PATH, for JAM/Squish this is PATH\\FILENAME",
+      "Local, Echomail, or Netmail",
+      "Name placed in the TO field of the message",
+      "Is this message to be flagged as private?",
+      "Your address (used for origin line and netmail messages)",
+  };
+  const char* names[] = {
+      "This filename is the output in ANSI format",
+      "This filename is the output in ASCII format",
+  };
+  WriteConfig(Typical());
+  std::vector<std::string> expected;
+  // Down over the main screen and round to entry 5, into the message base
+  // screen and over it, back to entry 7, into the file names screen, and out.
+  for (int n = 1; n <= 7; ++n) expected.push_back(main[n - 1]);
+  for (int n = 1; n <= 5; ++n) expected.push_back(main[n - 1]);
+  Down(11);
+  Enter();
+  for (int n = 1; n <= 6; ++n) expected.push_back(base[n - 1]);
+  Down(5);
+  Esc();
+  for (int n = 5; n <= 7; ++n) expected.push_back(main[n - 1]);
+  Down(2);
+  Enter();
+  for (int n = 1; n <= 2; ++n) expected.push_back(names[n - 1]);
+  Down();
+  Esc();
+  expected.push_back(main[6]);
+  Esc();
+  Run();
+  ASSERT_EQ(keys.seen.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const std::string line = "Esc=Exit " + std::string(expected[i]);
+    EXPECT_EQ(Chars(keys.seen[i], 1, 25, 80), line + std::string(80 - line.size(), ' ')) << i;
+    EXPECT_EQ(Attrs(keys.seen[i], 1, 25, 80), "\x0E\x0E\x0E" + Repeat(0x07, 6) + Repeat(0x0E, 71))
+        << i;
+  }
+}
+
 TEST_F(ConfigScreensTest, UpAndDownSkipDisabledEntries) {
   const struct {
     const char* name;
