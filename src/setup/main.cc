@@ -1,31 +1,21 @@
 // brevset: the full-screen editor of BREVLIN.CFG.
 #include <cstdio>
-#include <string_view>
 
 #include "platform/runtime_error.h"
 #include "platform/terminal.h"
+#include "setup/command_line.h"
 #include "setup/setup_main_menu.h"
 
 int main(int argc, char** argv) {
   platform::SetProgramName("brevset");
-  if (argc > 1) {
-    const std::string_view option = argv[1];
-    if (option == "--help" && argc == 2) {
-      std::printf(
+  if (const auto exitCode = setup::AnswerCommandLine(
+          argc, argv, "brevset",
           "Usage: brevset\n"
           "Edits BREVLIN.CFG, the configuration of the Brevlin statistics generator,\n"
           "in the current directory on a full screen (80 x 25). It offers to create\n"
           "the file when there is none. Needs a terminal; NO_COLOR set gives a\n"
-          "monochrome screen.\n");
-      return 0;
-    }
-    if (option == "--version" && argc == 2) {
-      std::printf("brevset %s\n", setup::kVersion);
-      return 0;
-    }
-    std::fprintf(stderr, "brevset: unknown argument '%s'; brevset takes none (see --help)\n",
-                 argv[1]);
-    return 1;
+          "monochrome screen.\n")) {
+    return *exitCode;
   }
   if (!platform::StdoutIsTerminal()) {
     std::fprintf(stderr,

@@ -141,6 +141,9 @@ TEST_F(BrevconvProgramTest, HelpAndVersion) {
   EXPECT_EQ(help.out.rfind("Usage: brevconv\n", 0), 0u);
   const auto version = testsupport::RunProgram("brevconv", {"--version"}, tree.Root());
   EXPECT_EQ(version.out, "brevconv 3.00\n");
+  const auto unknown = testsupport::RunProgram("brevconv", {"-v"}, tree.Root());
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_EQ(unknown.err, "brevconv: unknown argument '-v'; brevconv takes none (see --help)\n");
   EXPECT_TRUE(fs::is_empty(tree.Root()));
 }
 

@@ -34,8 +34,8 @@ TEST(BrevsetProgramTest, HelpVersionAndUnknownArguments) {
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out, "brevset 3.00\n");
   const auto unknown = testsupport::RunProgram("brevset", {"-x"}, tree.Root());
-  EXPECT_EQ(unknown.exitCode, 1);
-  EXPECT_NE(unknown.err.find("unknown argument '-x'"), std::string::npos) << unknown.err;
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_EQ(unknown.err, "brevset: unknown argument '-x'; brevset takes none (see --help)\n");
 }
 
 class BrevsetTerminalTest : public ::testing::Test {
