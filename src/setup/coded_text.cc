@@ -6,16 +6,40 @@ namespace setup {
 
 namespace {
 
+constexpr std::size_t kColourCodeLength = 5;
+
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
-}  // namespace
-
+// Foregrounds above 31 become light grey, backgrounds 8 and 9 black; 16 to 31
+// are the colours 0 to 15 blinking.
 std::uint8_t ColourCodeAttribute(int foreground, int background) {
   if (foreground > 31) foreground = 7;
   if (background > 7) background = 0;
   if (foreground < 16) return static_cast<std::uint8_t>(background * 16 + foreground);
   return static_cast<std::uint8_t>(background * 16 + (foreground - 16) + 128);
 }
+
+struct VisiblePart {
+  std::size_t end = 0;      // index after it
+  std::size_t visible = 0;  // the characters it shows
+};
+
+// The start of the text up to its `limit`-th visible character, the colour
+// codes in it taken whole.
+VisiblePart VisibleUpTo(std::string_view text, std::size_t limit) {
+  VisiblePart part;
+  while (part.end < text.size() && part.visible < limit) {
+    if (ColourCodeAt(text, part.end)) {
+      part.end += kColourCodeLength;
+    } else {
+      ++part.visible;
+      ++part.end;
+    }
+  }
+  return part;
+}
+
+}  // namespace
 
 std::optional<std::uint8_t> ColourCodeAt(std::string_view text, std::size_t index) {
   if (index + kColourCodeLength > text.size()) return std::nullopt;
@@ -44,32 +68,12 @@ void WriteCoded(std::string_view text) {
   screen.Write(text.substr(start));
 }
 
-std::size_t VisibleLength(std::string_view text) {
-  std::size_t visible = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    if (ColourCodeAt(text, i)) {
-      i += kColourCodeLength;
-    } else {
-      ++visible;
-      ++i;
-    }
-  }
-  return visible;
-}
+std::size_t VisibleLength(std::string_view text) { return VisibleUpTo(text, text.size()).visible; }
 
 std::string FitText(std::string_view text, std::size_t width) {
-  std::size_t visible = 0;
-  std::size_t i = 0;
-  while (i < text.size() && visible < width) {
-    if (ColourCodeAt(text, i)) {
-      i += kColourCodeLength;
-    } else {
-      ++visible;
-      ++i;
-    }
-  }
-  std::string fitted(text.substr(0, i));
-  fitted.append(width - visible, ' ');
+  const VisiblePart part = VisibleUpTo(text, width);
+  std::string fitted(text.substr(0, part.end));
+  fitted.append(width - part.visible, ' ');
   return fitted;
 }
 

@@ -11,13 +11,8 @@
 
 namespace setup {
 
-inline constexpr std::size_t kColourCodeLength = 5;
-
-// The attribute of a colour code with the given digits: foregrounds above 31
-// become light grey, backgrounds 8 and 9 become black.
-std::uint8_t ColourCodeAttribute(int foreground, int background);
-
-// The attribute of the colour code starting at `index`, if one starts there.
+// The attribute of the colour code starting at `index`, if one starts there:
+// "%", three digits, "%".
 std::optional<std::uint8_t> ColourCodeAt(std::string_view text, std::size_t index);
 
 // Writes the text at the cursor in the current colour, switching the colour at

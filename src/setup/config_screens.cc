@@ -72,6 +72,21 @@ std::uint8_t NextOfThree(std::uint8_t value) {
 
 std::uint8_t Toggled(std::uint8_t flag) { return flag == 0 ? 1 : 0; }
 
+// Switches entry n's flag, one of the two (messages, files) of which one must
+// stay on: refused with the message while the other is off and this one on.
+// The entry of the flag's sub-screen is enabled with the flag. True on a change.
+bool ToggleOneOfTwo(SelectionList& list, int n, std::uint8_t& flag, std::uint8_t other,
+                    int subScreenEntry, std::string_view refusal) {
+  if (other == 0 && flag != 0) {
+    ShowMessage(refusal, kRefusalTime);
+    return false;
+  }
+  flag = Toggled(flag);
+  ShowValue(n, YesNoText(flag));
+  list.SetEnabled(subScreenEntry, flag != 0);
+  return true;
+}
+
 // The field sets of the configuration screens.
 FieldOptions BbsNameField() {
   FieldOptions o;
@@ -282,26 +297,14 @@ void EditConfiguration(stats::ConfigRecord& record) {
         break;
       }
       case 4:
-        if (record.CreateFiles == 0 && record.SendMessage != 0) {
-          ShowMessage("Cannot disable message creation when file creation is disabled.",
-                      kRefusalTime);
-          break;
-        }
-        record.SendMessage = Toggled(record.SendMessage);
-        changed = true;
-        ShowValue(4, YesNoText(record.SendMessage));
-        list.SetEnabled(kMessageBaseEntry, record.SendMessage != 0);
+        changed |=
+            ToggleOneOfTwo(list, 4, record.SendMessage, record.CreateFiles, kMessageBaseEntry,
+                           "Cannot disable message creation when file creation is disabled.");
         break;
       case 6:
-        if (record.SendMessage == 0 && record.CreateFiles != 0) {
-          ShowMessage("Cannot disable file creation when message creation is disabled.",
-                      kRefusalTime);
-          break;
-        }
-        record.CreateFiles = Toggled(record.CreateFiles);
-        changed = true;
-        ShowValue(6, YesNoText(record.CreateFiles));
-        list.SetEnabled(kFileNamesEntry, record.CreateFiles != 0);
+        changed |=
+            ToggleOneOfTwo(list, 6, record.CreateFiles, record.SendMessage, kFileNamesEntry,
+                           "Cannot disable file creation when message creation is disabled.");
         break;
       case kMessageBaseEntry:
         changed |= subScreen(EditMessageBase);

@@ -56,8 +56,4 @@ std::string LeftPart(std::string_view text, std::size_t n) {
   return std::string(text.substr(0, n));
 }
 
-std::string RightPart(std::string_view text, std::size_t n) {
-  return std::string(text.size() <= n ? text : text.substr(text.size() - n));
-}
-
 }  // namespace setup

@@ -1,5 +1,5 @@
 // Small text and number functions of the setup screens: numbers typed into
-// fields, the Yes/No column, and the ends of a text.
+// fields, the Yes/No column, and the start of a text.
 #pragma once
 
 #include <cstddef>
@@ -23,8 +23,7 @@ std::string NumberText(std::int32_t value);
 // "Yes" for any non-zero flag, "No " otherwise: both three characters wide.
 std::string YesNoText(std::uint8_t flag);
 
-// The first or last n characters, or the whole text when it is shorter.
+// The first n characters, or the whole text when it is shorter.
 std::string LeftPart(std::string_view text, std::size_t n);
-std::string RightPart(std::string_view text, std::size_t n);
 
 }  // namespace setup

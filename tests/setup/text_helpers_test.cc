@@ -43,8 +43,6 @@ TEST(TextHelpersTest, YesNoAndParts) {
   EXPECT_EQ(YesNoText(7), "Yes");
   EXPECT_EQ(LeftPart("ABCDEF", 3), "ABC");
   EXPECT_EQ(LeftPart("AB", 3), "AB");
-  EXPECT_EQ(RightPart("ABCDEF", 3), "DEF");
-  EXPECT_EQ(RightPart("AB", 3), "AB");
   EXPECT_EQ(NumberText(-5), "-5");
 }
 
