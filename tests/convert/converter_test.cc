@@ -210,7 +210,6 @@ TEST_F(ConverterScreenTest, TitleBarAndProgressTexts) {
   tree.WriteFile("BREVLIN.CFG", kExample);
   ScreenConsole console;
   ConvertConfiguration(console);
-  const platform::TextScreen& screen = platform::Screen();
   EXPECT_EQ(Chars(screen, 1, 1, 3), "\xDA\xC4\xC4");
   EXPECT_EQ(Chars(screen, 78, 4, 79), "\xD9 ");
   EXPECT_EQ(Chars(screen, 3, 2, 56), "Brevlin Conversion from all previous versions to v3.00");

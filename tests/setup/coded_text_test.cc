@@ -42,7 +42,6 @@ TEST(ColourCodeTest, VisibleLengthAndFitText) {
 class WriteCodedTest : public setuptest::ScreenTest {};
 
 TEST_F(WriteCodedTest, SwitchesColourAtCodesAndWritesTheRestUnchanged) {
-  platform::TextScreen& screen = platform::Screen();
   screen.SetTextAttr(0x03);
   screen.GotoXY(1, 1);
   WriteCoded("Hi%141%there");

@@ -61,8 +61,13 @@ class ConfigScreensTest : public setuptest::ScreenTest {
   void Up(int n = 1) {
     for (int i = 0; i < n; ++i) keys.PressExtended(key::kUp);
   }
+  void Del(int n) {
+    for (int i = 0; i < n; ++i) keys.PressExtended(key::kDel);
+  }
   void Enter() { keys.Press(key::kEnter); }
   void Esc() { keys.Press(key::kEscape); }
+  // A new script, for the next case of a table.
+  void NewScript() { keys = setuptest::WatchingKeyboard(); }
 
   // Runs the screen; every scripted key must be used.
   void Run() {
@@ -200,16 +205,18 @@ TEST_F(ConfigScreensTest, UpAndDownSkipDisabledEntries) {
   };
   for (const auto& c : cases) {
     WriteConfig(Typical().Byte(cfg::kSendMessage, c.send).Byte(cfg::kCreateFiles, c.create));
-    setuptest::WatchingKeyboard script;
-    for (std::size_t i = 0; i < c.visited.size(); ++i) {
-      script.PressExtended(c.down ? key::kDown : key::kUp);
+    NewScript();
+    const int moves = static_cast<int>(c.visited.size());
+    if (c.down) {
+      Down(moves);
+    } else {
+      Up(moves);
     }
-    script.Press(key::kEscape);
-    platform::SetKeyboard(&script);
-    EditConfiguration(record);
+    Esc();
+    Run();
     std::vector<int> visited;
-    for (std::size_t i = 1; i < script.seen.size(); ++i) {
-      visited.push_back(CurrentEntry(script.seen[i], MainRow, kLabelX, 7));
+    for (std::size_t i = 1; i < keys.seen.size(); ++i) {
+      visited.push_back(CurrentEntry(keys.seen[i], MainRow, kLabelX, 7));
     }
     EXPECT_EQ(visited, c.visited) << c.name;
   }
@@ -231,19 +238,17 @@ TEST_F(ConfigScreensTest, RefusedTogglesShowTheirMessageAndChangeNothing) {
     WriteConfig(r);
     env.sleeps.clear();
     env.screens.clear();
-    setuptest::WatchingKeyboard script;
-    for (int n = 0; n < c.downs; ++n) script.PressExtended(key::kDown);
-    script.Press(key::kEnter);
-    script.Press(key::kEscape);
-    platform::SetKeyboard(&script);
-    EditConfiguration(record);
+    NewScript();
+    Down(c.downs);
+    Enter();
+    Esc();
+    Run();
     ASSERT_EQ(env.sleeps, std::vector<std::uint32_t>{3000});
     EXPECT_EQ(Chars(env.screens[0], 8, 13, 70), c.message);
     EXPECT_EQ(record.SendMessage, c.send);
     EXPECT_EQ(record.CreateFiles, c.create);
     // Back in the list the entry is current again, and leaving asks nothing.
-    EXPECT_EQ(CurrentEntry(script.seen.back(), MainRow, kLabelX, 7), c.entry);
-    EXPECT_TRUE(script.Exhausted());
+    EXPECT_EQ(CurrentEntry(keys.seen.back(), MainRow, kLabelX, 7), c.entry);
     EXPECT_EQ(ConfigOnDisk(), r.bytes());
   }
 }
@@ -338,16 +343,14 @@ TEST_F(ConfigScreensTest, NodeNumberOutsideItsBoundsStaysAsItWas) {
   } cases[] = {{"120", 4}, {"0", 4}, {"12", 12}};
   for (const auto& c : cases) {
     WriteConfig(Typical());
-    setuptest::WatchingKeyboard script;
-    script.PressExtended(key::kDown);
-    script.PressExtended(key::kDown);
-    script.Press(key::kEnter);
-    script.PressExtended(key::kDel);
-    script.Type(c.typed);
-    script.Press(key::kEnter);
-    script.Press(key::kEscape);
-    script.Type("y");
-    platform::SetKeyboard(&script);
+    NewScript();
+    Down(2);
+    Enter();
+    Del(1);
+    keys.Type(c.typed);
+    Enter();
+    Esc();
+    keys.Type("y");
     EditConfiguration(record);
     EXPECT_EQ(record.LastCallNode, c.node) << c.typed;
   }
@@ -433,22 +436,18 @@ TEST_F(MessageBaseScreenTest, Address) {
   };
   for (const auto& c : cases) {
     WriteConfig(Typical());
-    setuptest::WatchingKeyboard script;
-    for (int i = 0; i < 4; ++i) script.PressExtended(key::kDown);
-    script.Press(key::kEnter);
-    for (int i = 0; i < 5; ++i) script.PressExtended(key::kDown);
-    script.Press(key::kEnter);
-    for (int i = 0; i < 5; ++i) script.PressExtended(key::kDel);
-    script.Type(c.typed);
-    script.Press(key::kEnter);
-    script.Press(key::kEscape);
-    script.Press(key::kEscape);
-    script.Type("y");
-    platform::SetKeyboard(&script);
+    NewScript();
+    OpenMessageBase();
+    Down(5);
+    Enter();
+    Del(5);
+    keys.Type(c.typed);
+    Enter();
+    LeaveAndSave();
     EditConfiguration(record);
-    EXPECT_TRUE(script.Exhausted()) << c.typed << ": an address edit is always a change";
+    EXPECT_TRUE(keys.Exhausted()) << c.typed << ": an address edit is always a change";
     // The screen before the first Esc, after the keys up to the edit's Enter.
-    const TextScreen& after = script.seen[17 + c.typed.size()];
+    const TextScreen& after = keys.seen[17 + c.typed.size()];
     EXPECT_EQ(Chars(after, kBaseValueX, BaseRow(6), kBaseValueX + 19),
               c.shown + std::string(20 - c.shown.size(), ' '))
         << c.typed;
@@ -466,18 +465,14 @@ TEST_F(MessageBaseScreenTest, StarMsgBasePathGetsATrailingBackslash) {
   } cases[] = {{1, "C:\\MAIL\\NET\\"}, {2, "C:\\MAIL\\NET"}};
   for (const auto& c : cases) {
     WriteConfig(Typical().Byte(cfg::kMsgFormat, c.format).Text(cfg::kMsgBasePath, ""));
-    setuptest::WatchingKeyboard script;
-    for (int i = 0; i < 4; ++i) script.PressExtended(key::kDown);
-    script.Press(key::kEnter);
-    script.PressExtended(key::kDown);
-    script.Press(key::kEnter);
-    script.Type("c:\\mail\\net");
-    script.Press(key::kEnter);
-    script.Press(key::kEscape);
-    script.Press(key::kEscape);
-    script.Type("y");
-    platform::SetKeyboard(&script);
-    EditConfiguration(record);
+    NewScript();
+    OpenMessageBase();
+    Down();
+    Enter();
+    keys.Type("c:\\mail\\net");
+    Enter();
+    LeaveAndSave();
+    Run();
     EXPECT_EQ(record.MsgBasePath, c.saved);
   }
 }

@@ -26,7 +26,6 @@ class FieldEditorTest : public setuptest::ScreenTest {
     screen.GotoXY(5, 3);
     return EditField(text, maxLength, options);
   }
-  TextScreen& screen = platform::Screen();
 };
 
 FieldOptions Numeric(std::int32_t min = -1, std::int32_t max = -1) {

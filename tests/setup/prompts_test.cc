@@ -14,16 +14,7 @@ using setuptest::Attrs;
 using setuptest::Chars;
 using setuptest::Repeat;
 
-class PromptsTest : public setuptest::ScreenTest {
- protected:
-  TextScreen& screen = platform::Screen();
-};
-
-void ExpectSameCells(const TextScreen& a, const TextScreen& b) {
-  for (int i = 0; i < TextScreen::kColumns * TextScreen::kRows; ++i) {
-    ASSERT_EQ(a.CellAt(i), b.CellAt(i)) << "cell " << i;
-  }
-}
+class PromptsTest : public setuptest::ScreenTest {};
 
 TEST_F(PromptsTest, MessageBoxIsCentredOnTheTextAndClosesAfterItsTime) {
   const std::string text = "Cannot disable message creation when file creation is disabled.";
@@ -39,7 +30,7 @@ TEST_F(PromptsTest, MessageBoxIsCentredOnTheTextAndClosesAfterItsTime) {
   EXPECT_EQ(Chars(shown, 6, 14, 74), "\xD4" + Repeat(0xCD, 67) + "\xBE");
   EXPECT_EQ(shown.At(75, 13).attr, 0x08);
   EXPECT_EQ(shown.At(7, 15).attr, 0x08);
-  ExpectSameCells(screen, before);
+  EXPECT_TRUE(setuptest::SameCells(screen, before));
 }
 
 TEST_F(PromptsTest, YesNoBoxIsOneColumnWiderWithTheAnswerAfterTheQuestion) {

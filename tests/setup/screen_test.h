@@ -53,6 +53,7 @@ class ScreenTest : public ::testing::Test {
   }
   ~ScreenTest() override { platform::SetKeyboard(nullptr); }
 
+  platform::TextScreen& screen = platform::Screen();
   WatchingKeyboard keys;
   WaitWatchingEnv env;
 
@@ -76,6 +77,19 @@ inline std::string Attrs(const platform::TextScreen& screen, int x1, int y, int 
 
 inline std::string Repeat(std::uint8_t byte, std::size_t n) {
   return std::string(n, static_cast<char>(byte));
+}
+
+// Whether two screens hold the same cells; names the first that differs.
+inline ::testing::AssertionResult SameCells(const platform::TextScreen& actual,
+                                            const platform::TextScreen& expected) {
+  for (int i = 0; i < platform::TextScreen::kColumns * platform::TextScreen::kRows; ++i) {
+    if (!(actual.CellAt(i) == expected.CellAt(i))) {
+      return ::testing::AssertionFailure()
+             << "column " << i % platform::TextScreen::kColumns + 1 << ", row "
+             << i / platform::TextScreen::kColumns + 1 << " differs";
+    }
+  }
+  return ::testing::AssertionSuccess();
 }
 
 // Fills the screen with a pattern no window draws, so every cell a window

@@ -20,7 +20,6 @@ class SetupMainMenuTest : public setuptest::ScreenTest {
   testsupport::TempTree tree;
   testsupport::ScopedCurrentDir cwd{tree.Root()};
   testsupport::ScopedVariable colour{"NO_COLOR", nullptr};
-  TextScreen& screen = platform::Screen();
 };
 
 bool ShowsAbout(const TextScreen& screen) {
@@ -57,9 +56,7 @@ TEST_F(SetupMainMenuTest, LeavingGivesBackTheScreenAndTheCursor) {
   RunSetup();
   EXPECT_EQ(Chars(keys.seen[2], 31, 12, 31), "E");
   EXPECT_EQ(Attrs(keys.seen[2], 31, 12, 31), "\x1F");
-  for (int i = 0; i < TextScreen::kColumns * TextScreen::kRows; ++i) {
-    ASSERT_EQ(screen.CellAt(i), before.CellAt(i)) << "cell " << i;
-  }
+  EXPECT_TRUE(setuptest::SameCells(screen, before));
   EXPECT_EQ(screen.CursorX(), 1);
   EXPECT_EQ(screen.CursorY(), 9);
   EXPECT_EQ(screen.TextAttr(), 0x07);

@@ -13,10 +13,7 @@ using setuptest::Attrs;
 using setuptest::Chars;
 using setuptest::Repeat;
 
-class WindowsTest : public setuptest::ScreenTest {
- protected:
-  TextScreen& screen = platform::Screen();
-};
+class WindowsTest : public setuptest::ScreenTest {};
 
 TEST_F(WindowsTest, RestoreRegionGivesBackEveryCell) {
   setuptest::FillPattern(screen);
@@ -27,9 +24,7 @@ TEST_F(WindowsTest, RestoreRegionGivesBackEveryCell) {
   screen.ClrScr();
   screen.Window(10, 10, 20, 12);
   RestoreRegion(area);
-  for (int i = 0; i < TextScreen::kColumns * TextScreen::kRows; ++i) {
-    ASSERT_EQ(screen.CellAt(i), before.CellAt(i)) << "cell " << i;
-  }
+  EXPECT_TRUE(setuptest::SameCells(screen, before));
   EXPECT_EQ(screen.WindowLeft(), 1);
   EXPECT_EQ(screen.WindowBottom(), 25);
   EXPECT_EQ(screen.TextAttr(), 0x0E);
@@ -129,9 +124,7 @@ TEST_F(WindowsTest, OpenAndCloseWindowGiveBackTheScreenWithTheShadowCells) {
   EXPECT_EQ(Attrs(screen, 11, 7, 29), Repeat(0x03, 19));
   EXPECT_EQ(screen.At(31, 10).attr, 0x08);
   CloseWindow(area);
-  for (int i = 0; i < TextScreen::kColumns * TextScreen::kRows; ++i) {
-    ASSERT_EQ(screen.CellAt(i), before.CellAt(i)) << "cell " << i;
-  }
+  EXPECT_TRUE(setuptest::SameCells(screen, before));
 }
 
 TEST_F(WindowsTest, WindowAtTheScreenEdgeLosesOnlyTheShadowOffTheScreen) {
@@ -143,9 +136,7 @@ TEST_F(WindowsTest, WindowAtTheScreenEdgeLosesOnlyTheShadowOffTheScreen) {
   // next row.
   for (int y = 11; y <= 16; ++y) EXPECT_EQ(screen.At(1, y), before.At(1, y)) << y;
   CloseWindow(area);
-  for (int i = 0; i < TextScreen::kColumns * TextScreen::kRows; ++i) {
-    ASSERT_EQ(screen.CellAt(i), before.CellAt(i)) << "cell " << i;
-  }
+  EXPECT_TRUE(setuptest::SameCells(screen, before));
 }
 
 TEST_F(WindowsTest, PanelCellByCell) {
