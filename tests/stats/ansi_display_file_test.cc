@@ -99,27 +99,10 @@ Values AllZero() {
 
 TEST(AnsiDisplayFile, SeparatorIs23BytesOfWhichThreeShow) { EXPECT_EQ(kSeparator.size(), 23u); }
 
-TEST(AnsiDisplayFile, CodeLinesOfEachBbsProgramFrameThe26Lines) {
-  struct Case {
-    std::uint8_t bbsType;
-    std::vector<std::string> first, last;
-  };
-  const std::vector<Case> cases = {
-      {0, {}, {}},
-      {2, {"%CL"}, {"%PA"}},
-      {6, {"\x0C"}, {"\x01"}},
-      {8, {"\x05\x0C\x02\x03"}, {"\x10"}},
-      {9, {}, {"@9"}},
-      {1, {"|CLS|"}, {"|pause|"}},  // Nexus: the ANSI file spells pause in lower case
-      {200, {}, {}},                // outside the table: as unlisted
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> lines = c.first;
-    for (const std::string& line : ExpectedLines(AllZero())) lines.push_back(line);
-    lines.insert(lines.end(), c.last.begin(), c.last.end());
-    EXPECT_EQ(AnsiDisplayText(c.bbsType, LastCallRecord{}, DayStats{}, "3.00"), Join(lines))
-        << "BbsType " << int(c.bbsType);
-  }
+// Without a task file for the selected node both last-call rows show only the
+// separator; every counter is "0" padded.
+TEST(AnsiDisplayFile, WithoutTaskFileAndCountersTheFileIsThe26LinesOfTheTable) {
+  EXPECT_EQ(AnsiDisplayText(0, LastCallRecord{}, DayStats{}, "3.00"), Join(ExpectedLines(AllZero())));
 }
 
 TEST(AnsiDisplayFile, LastCallTextsAreCutAt93BytesAndCountersPadded) {

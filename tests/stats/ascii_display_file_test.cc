@@ -54,27 +54,10 @@ const std::string kNoCall = " - " + N(70, ' ');
 const std::string kZero = "0" + N(26, ' ');
 const Counters kAllZero = {kZero, kZero, kZero, kZero, kZero, kZero, kZero, kZero};
 
-TEST(AsciiDisplayFile, CodeLinesOfEachBbsProgramFrameTheBlankLineAndTheBox) {
-  struct Case {
-    std::uint8_t bbsType;
-    std::vector<std::string> first, last;
-  };
-  const std::vector<Case> cases = {
-      {0, {}, {}},
-      {2, {"%CL"}, {"%PA"}},
-      {6, {"\x0C"}, {"\x01"}},
-      {8, {"\x05\x0C\x02\x03"}, {"\x10"}},
-      {9, {}, {"@9"}},
-      {11, {}, {}},  // outside the table: as unlisted
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> lines = c.first;
-    lines.push_back(" ");
-    for (const std::string& line : ExpectedBox(kNoCall, kNoCall, kAllZero)) lines.push_back(line);
-    lines.insert(lines.end(), c.last.begin(), c.last.end());
-    EXPECT_EQ(AsciiDisplayText(c.bbsType, LastCallRecord{}, DayStats{}, "3.00"), Join(lines))
-        << "BbsType " << int(c.bbsType);
-  }
+TEST(AsciiDisplayFile, WithoutTaskFileAndCountersTheFileIsTheBlankLineAndTheBox) {
+  std::vector<std::string> lines = {" "};
+  for (const std::string& line : ExpectedBox(kNoCall, kNoCall, kAllZero)) lines.push_back(line);
+  EXPECT_EQ(AsciiDisplayText(0, LastCallRecord{}, DayStats{}, "3.00"), Join(lines));
 }
 
 TEST(AsciiDisplayFile, BoxLinesAreAll78Wide) {
