@@ -102,7 +102,8 @@ TEST(AnsiDisplayFile, SeparatorIs23BytesOfWhichThreeShow) { EXPECT_EQ(kSeparator
 // Without a task file for the selected node both last-call rows show only the
 // separator; every counter is "0" padded.
 TEST(AnsiDisplayFile, WithoutTaskFileAndCountersTheFileIsThe26LinesOfTheTable) {
-  EXPECT_EQ(AnsiDisplayText(0, LastCallRecord{}, DayStats{}, "3.00"), Join(ExpectedLines(AllZero())));
+  EXPECT_EQ(AnsiDisplayText(0, LastCallRecord{}, DayStats{}, "3.00"),
+            Join(ExpectedLines(AllZero())));
 }
 
 TEST(AnsiDisplayFile, LastCallTextsAreCutAt93BytesAndCountersPadded) {

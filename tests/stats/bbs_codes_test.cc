@@ -93,9 +93,9 @@ TEST_F(BbsCodesTest, EveryBbsProgramGetsItsCodesInBothBulletinsAndItsStatusText)
     if (c.status) waits.push_back(c.bbsType == 8 ? 700 : 1000);
     waits.insert(waits.end(), {700, 1000});
     const auto sleeps = clock_.Sleeps();
-    EXPECT_EQ(std::vector<std::uint32_t>(sleeps.begin() + static_cast<long>(sleepsBefore),
-                                         sleeps.end()),
-              waits)
+    EXPECT_EQ(
+        std::vector<std::uint32_t>(sleeps.begin() + static_cast<long>(sleepsBefore), sleeps.end()),
+        waits)
         << which;
 
     const std::string shown = c.status.value_or("Creating ANSI Display File");

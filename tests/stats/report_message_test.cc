@@ -72,6 +72,7 @@ TEST_F(ReportMessageTest, EachKindOfAreaGetsItsControlAndClosingLines) {
                                                  "AppendLine(--- Via Brevlin v3.00)"};
   const std::vector<Case> cases = {
       {"local", 1, {1, 2, 3, 4}, {}, plainClosing, "off", "0:0/0.0"},
+      {"kind 0, as the converter writes it", 0, {1, 2, 3, 0}, {}, plainClosing, "off", "0:0/0.0"},
       {"netmail to a node",
        2,
        {1, 2, 3, 0},

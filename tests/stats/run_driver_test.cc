@@ -62,6 +62,31 @@ TEST_F(RunDriverTest, AFullRunShowsItsTextsWithTheirWaits) {
   EXPECT_EQ(tree_.ReadFile("bbs/brevlin.dat"), "Monday December 21, 2026\r\n");
 }
 
+TEST_F(RunDriverTest, ADueReportFollowsTheBulletinsWithItsTextsAndWaits) {
+  tree_.MakeDir("mail/stats");
+  tree_.WriteFile("bbs/brevlin.dat", "Sunday December 20, 2026\r\n");
+  config_.MsgFormat = 1;
+  config_.MsgBasePath = "C:\\MAIL\\STATS";
+  EXPECT_EQ(Run(),
+            "Reading LASTCALL.IM\n"
+            "Creating Display Files\n"
+            "Reading LASTCALL.IM\n"
+            "Creating ANSI Display File\n"
+            "Adding Nexus features!\n"
+            "Creating ASCII Display File\n"
+            "Creating Daily Reports\n"
+            "Using A *.MSG Message Base\n"
+            "Message Saved\n");
+  EXPECT_EQ(clock_.Sleeps(), (std::vector<std::uint32_t>{700, 100, 700, 700, 1000, 700, 1000,
+                                                         1000,  // before "Creating Daily Reports"
+                                                         1000,  // after it
+                                                         700,   // before "Using A ..."
+                                                         1000,  // after "Message Saved"
+                                                         2000}));
+  EXPECT_TRUE(tree_.Exists("mail/stats/2.msg"));
+  EXPECT_EQ(tree_.ReadFile("bbs/brevlin.dat"), "Monday December 21, 2026\r\n");
+}
+
 TEST_F(RunDriverTest, SpitfireCodesAreAnnouncedAfterAShorterWait) {
   config_.BbsType = 8;
   config_.SendMessage = 0;

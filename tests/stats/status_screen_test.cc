@@ -123,6 +123,18 @@ TEST_F(StatusScreenTest, StatusTextsOverwriteOnlyAsFarAsTheyReach) {
   EXPECT_EQ(Text(11, 16, 27), "Message Saved           ile");
 }
 
+TEST_F(StatusScreenTest, ALongStatusTextRunsPastTheBoxOntoTheNextRow) {
+  screen_.ShowStartupScreen("3.00");
+  const std::string area = "JC:\\" + std::string(127 - 3, 'P');  // 128 characters
+  screen_.ShowStatus("Unable to open " + area);
+  // Columns 11 to 80 hold the first 70 characters, row 17 the other 73.
+  EXPECT_EQ(Text(11, 16, 70), ("Unable to open " + area).substr(0, 70));
+  EXPECT_EQ(Text(1, 17, 73), area.substr(55));
+  EXPECT_EQ(Text(9, 18, 3), "\xDF\xDF\xDF");  // the shadow below stays
+  EXPECT_EQ(Screen().CursorX(), 1);
+  EXPECT_EQ(Screen().CursorY(), 18);
+}
+
 TEST_F(StatusScreenTest, FdSysFailureLeavesItsLinesAndTheHiddenCursor) {
   screen_.ShowStartupScreen("3.00");
   screen_.ShowFdSysFailure();
