@@ -9,6 +9,7 @@
 #include "../support/fault_env.h"
 #include "../support/run_program.h"
 #include "../support/temp_tree.h"
+#include "../support/tmux_session.h"
 #include "platform/keyboard.h"
 #include "setup/config_screens.h"
 
@@ -133,6 +134,53 @@ TEST_F(BrevconvProgramTest, SecondRunStopsAtTheFirstRenameAndReplacesNothing) {
   EXPECT_EQ(tree.ReadFile("brevlin.cfg"), converted);
   // The record file was read as text: its bytes up to each line end.
   EXPECT_EQ(tree.ReadFile("brevlin.new").size(), 665u);
+}
+
+// On a terminal the steps stand on the screen below the title bar, a runtime
+// error is printed under them, and the shell goes on below.
+TEST_F(BrevconvProgramTest, OnATerminal) {
+  if (!testsupport::TmuxSession::Available()) GTEST_SKIP() << "tmux is missing";
+  const struct {
+    const char* name;
+    bool oldFileThere;  // BREVLIN.OLD is there before the run
+    int exitCode;
+    std::u32string row9;  // the last line
+  } cases[] = {
+      {"converted", false, 0, U"Your old configuration file has been saved as BREVLIN.OLD."},
+      {"BREVLIN.OLD in the way", true, 5,
+       U"brevconv: runtime error 5 (access denied) renaming BREVLIN.CFG to BREVLIN.OLD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempTree dir;
+    dir.WriteFile("BREVLIN.CFG", kExample);
+    if (c.oldFileThere) dir.WriteFile("BREVLIN.OLD", "older");
+    testsupport::TmuxSession tmux(
+        dir, "cd " + testsupport::ShellQuoted(dir.Root().string()) + " && " +
+                 testsupport::ShellQuoted(testsupport::ProgramPath("brevconv").string()) +
+                 "; echo \"EXIT=$?\"; stty -a | grep -o -- '-*icanon'; exec sleep 60");
+    ASSERT_TRUE(tmux.WaitFor("EXIT=" + std::to_string(c.exitCode) + "\n")) << tmux.Capture();
+    ASSERT_TRUE(tmux.WaitFor("\nicanon")) << tmux.Capture();
+    const std::vector<std::u32string> rows = tmux.Rows();
+    const std::u32string expected[] = {
+        U"┌───",
+        U"│ Brevlin Conversion from all previous versions to v3.00",
+        U"│",
+        U"└───",
+        U"",
+        U"Reading in Old Configuration...Finished!",
+        U"Creating New Configuration file...Finished!",
+        U"",
+        c.row9,
+    };
+    for (int y = 1; y <= 9; ++y) {
+      // An empty expectation is a whole empty row.
+      const std::size_t length = expected[y - 1].empty() ? 80 : expected[y - 1].size();
+      EXPECT_EQ(testsupport::At(rows[y - 1], 1, length), expected[y - 1]) << "row " << y << "\n"
+                                                                          << tmux.Capture();
+    }
+    EXPECT_EQ(tmux.Display("#{alternate_on} #{cursor_flag}"), "0 1\n");
+  }
 }
 
 TEST_F(BrevconvProgramTest, HelpAndVersion) {
