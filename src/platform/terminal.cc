@@ -24,6 +24,7 @@ constexpr std::string_view kLeaveAlternate = "\x1b[?1049l";
 constexpr std::string_view kWrapOff = "\x1b[?7l";
 // Colours reset, line wrap on, the terminal's own cursor shape, cursor shown.
 constexpr std::string_view kRestore = "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
 
 // What a signal handler may touch, all set before `active` is.
 volatile std::sig_atomic_t active = 0;
@@ -139,6 +140,12 @@ void StopTerminal() {
              "H");
   }
   RestoreTerminal();
+}
+
+void StopTerminalKeepingCursor() {
+  const bool hidden = active && !alternate && !Screen().CursorVisible();
+  StopTerminal();
+  if (hidden) WriteOut(kHideCursor);
 }
 
 }  // namespace platform

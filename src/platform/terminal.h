@@ -31,4 +31,9 @@ void RingBell();
 // line wrap and leaves the alternate screen. Safe to call more than once.
 void StopTerminal();
 
+// As StopTerminal, but on the normal screen the cursor stays as Screen() has
+// it, hidden included: a program that ends with its last screen standing, as
+// DOS left it. The terminal is back in cooked mode all the same.
+void StopTerminalKeepingCursor();
+
 }  // namespace platform
