@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "platform/runtime_error.h"
-#include "platform/terminal.h"
 #include "stats/run_driver.h"
 #include "stats/run_state.h"
 #include "stats/status_screen.h"
@@ -37,9 +36,8 @@ int main(int argc, char** argv) {
 
   platform::SetProgramName("brevlin");
   stats::StatusScreen screen = stats::StatusScreen::ForStandardOutput();
-  const bool drawing = screen.OutputKind() == stats::StatusScreen::Output::kScreen;
-  if (drawing) platform::StartTerminal(false);
+  screen.TakeTerminal();
   const int exitCode = stats::RunGenerator(screen);
-  if (drawing) platform::StopTerminal();
+  screen.ReleaseTerminal();
   return exitCode;
 }

@@ -133,6 +133,7 @@ void PostDailyReport(ReportHeader& header, const RunState& state, std::string_vi
   std::unique_ptr<msgbase::MessageArea> area;
   if (!msgbase::OpenAreaById(area, header.Area)) {
     screen.ShowStatus("Unable to open " + header.Area);
+    if (!header.Area.empty()) screen.AdviseIfDriveUnmapped(header.Area.substr(1));
     screen.Wait(1000);
     return;
   }

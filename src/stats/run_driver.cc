@@ -24,8 +24,10 @@ int RunGenerator(StatusScreen& screen) {
 
   const std::string im = platform::CurrentEnv().GetVariable("IM").value_or("");
   state.InterMailDir = core::FixTrailingBackslash(im, true);
-  if (!core::EntryExists(state.InterMailDir + "FD.SYS")) {
+  const std::string fdSys = state.InterMailDir + "FD.SYS";
+  if (!core::EntryExists(fdSys)) {
     screen.ShowFdSysFailure();
+    screen.AdviseIfDriveUnmapped(fdSys);
     return 0;
   }
 

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include "core/text.h"
 #include "platform/ansi_console.h"
+#include "platform/dos_path.h"
 #include "platform/env.h"
 #include "platform/runtime_error.h"
 #include "platform/speaker.h"
@@ -121,6 +123,16 @@ StatusScreen StatusScreen::ForStandardOutput() {
                       FixedWaitsWanted());
 }
 
+void StatusScreen::TakeTerminal() {
+  if (output_ == Output::kScreen) platform::StartTerminal(false);
+}
+
+void StatusScreen::ReleaseTerminal() {
+  platform::StopTerminalKeepingCursor();
+  for (const std::string& line : heldAdvice_) std::fputs(line.c_str(), stderr);
+  heldAdvice_.clear();
+}
+
 void StatusScreen::Wait(std::uint32_t milliseconds) {
   if (waits_) platform::CurrentEnv().SleepMs(milliseconds);
 }
@@ -193,6 +205,25 @@ void StatusScreen::EndScreen() {
   platform::Screen().ClrScr();
   SetCursorVisible(true);
   platform::PresentScreen();
+}
+
+void StatusScreen::AdviseIfDriveUnmapped(std::string_view dosPath) {
+  std::string hostPath;
+  const char letter = platform::DriveLetterOf(dosPath);
+  if (letter == 0 ||
+      platform::CurrentEnv().ResolvePath(dosPath, hostPath) != platform::dos::kInvalidDrive) {
+    return;
+  }
+  // Worded as the runtime error for such a drive words it.
+  const std::string drive = std::string(1, letter) + ":";
+  std::string line = "brevlin: drive " + drive + " is not mapped; set " +
+                     platform::DriveVariableName(letter) + " to the host directory of drive " +
+                     drive + "\n";
+  if (platform::TerminalActive()) {
+    heldAdvice_.push_back(std::move(line));
+  } else {
+    std::fputs(line.c_str(), stderr);
+  }
 }
 
 // One status text as a line of its own; the trailing blanks that cover a

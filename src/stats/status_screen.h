@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace stats {
 
@@ -28,6 +29,13 @@ class StatusScreen {
 
   Output OutputKind() const { return output_; }
 
+  // Takes the terminal over to draw on (its normal screen); nothing for plain
+  // lines.
+  void TakeTerminal();
+  // Gives the terminal back with the last screen standing as the run left it,
+  // cursor included, then prints the advice held back for it.
+  void ReleaseTerminal();
+
   void Wait(std::uint32_t milliseconds);
   // Clears the screen, hides the cursor, draws the banner and the version line.
   void ShowStartupScreen(std::string_view version);
@@ -38,6 +46,11 @@ class StatusScreen {
   void ShowFdSysFailure();
   // Waits 2000 ms, clears the screen and shows the cursor again.
   void EndScreen();
+  // When `dosPath` cannot even be looked for because its drive is not mapped
+  // (DOS error 15), tells the sysop on stderr which variable maps the drive.
+  // While the terminal is taken the line waits for its release, so that the
+  // screen neither hides it nor is spoilt by it.
+  void AdviseIfDriveUnmapped(std::string_view dosPath);
 
  private:
   void SetCursorVisible(bool on);
@@ -45,6 +58,7 @@ class StatusScreen {
 
   Output output_;
   bool waits_;
+  std::vector<std::string> heldAdvice_;
 };
 
 }  // namespace stats

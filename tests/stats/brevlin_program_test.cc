@@ -85,6 +85,17 @@ TEST_F(BrevlinProgram, WithoutConfigurationAndFdSysItLeavesTheDefaultsAndStops) 
   EXPECT_EQ(tree_.ReadFile("bbs/brevlin.cfg"), std::string(defaults.begin(), defaults.end()));
 }
 
+TEST_F(BrevlinProgram, AnImOnADriveThatIsNotMappedStopsAndNamesTheVariableToSet) {
+  const ProgramResult r = Run("M:\\IM");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out,
+            "FD.SYS Was Not Found\n"
+            "You must add SET IM=[Intermail Directory] to your autoexec.bat\n");
+  EXPECT_EQ(r.err,
+            "brevlin: drive M: is not mapped; set BREVLIN_DRIVE_M to the host directory of drive "
+            "M:\n");
+}
+
 TEST_F(BrevlinProgram, TheInterMailDirectoryMayEndInNoneOneOrTwoBackslashes) {
   WriteConfig();
   WriteMailer();
@@ -171,6 +182,20 @@ TEST_F(BrevlinProgram, ADisplayFileInAMissingDirectoryEndsTheRunNamingIt) {
   WriteMailer();
   const ProgramResult r = Run();
   ExpectRuntimeError(r, "creating C:\\NOWHERE\\BREVLIN.ANS");
+  EXPECT_EQ(r.out.substr(r.out.rfind("Creating")), "Creating ANSI Display File\n");
+}
+
+// The generator's own default names drive H:, which this BBS does not map.
+TEST_F(BrevlinProgram, ADisplayFileOnADriveThatIsNotMappedNamesTheVariableToSet) {
+  config_.AnsiFileName = "H:\\NEXUS\\GRAPHICS\\BREVLIN.ANS";
+  WriteConfig();
+  WriteMailer();
+  const ProgramResult r = Run();
+  EXPECT_EQ(r.exitCode, 15);
+  EXPECT_EQ(r.err,
+            "brevlin: runtime error 15 (invalid drive) creating H:\\NEXUS\\GRAPHICS\\BREVLIN.ANS\n"
+            "brevlin: drive H: is not mapped; set BREVLIN_DRIVE_H to the host directory of drive "
+            "H:\n");
   EXPECT_EQ(r.out.substr(r.out.rfind("Creating")), "Creating ANSI Display File\n");
 }
 

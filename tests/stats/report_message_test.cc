@@ -151,6 +151,7 @@ TEST_F(ReportMessageTest, AnAreaThatCannotBeOpenedIsNamedOnTheStatusLine) {
     std::string path;
     std::string usingText;  // empty: none shown
     std::string area;
+    std::string advice = "";  // on stderr
   };
   const std::vector<Case> cases = {
       {1, "C:\\NO\\AREA", "Using A *.MSG Message Base ", "FC:\\NO\\AREA"},
@@ -158,6 +159,8 @@ TEST_F(ReportMessageTest, AnAreaThatCannotBeOpenedIsNamedOnTheStatusLine) {
       {3, "C:\\SQ\\STATS", "Using A SQUISH Message Base", "SC:\\SQ\\STATS"},
       {0, "C:\\ANY", "", ""},
       {1, N(150, 'p'), "Using A *.MSG Message Base ", "F" + N(127, 'p')},  // cut to 128
+      {2, "J:\\JAM\\PRIVATE", "Using A JAM Message Base     ", "JJ:\\JAM\\PRIVATE",
+       "brevlin: drive J: is not mapped; set BREVLIN_DRIVE_J to the host directory of drive J:\n"},
   };
   for (const Case& c : cases) {
     RunState state = StateFor(1, {1, 2, 3, 0});
@@ -166,7 +169,9 @@ TEST_F(ReportMessageTest, AnAreaThatCannotBeOpenedIsNamedOnTheStatusLine) {
     StatusScreen plain(StatusScreen::Output::kPlainLines, true);
     ReportHeader header = InitReportHeader();
     ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     PostDailyReport(header, state, "Sunday December 20, 2026", plain);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.advice) << c.area;
     const std::string shown = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(header.Area, c.area);
     const std::string usingLine =

@@ -114,6 +114,36 @@ TEST_F(RunDriverTest, FileCreationWithoutFileNamesWritesNothing) {
   EXPECT_EQ(clock_.Sleeps(), (std::vector<std::uint32_t>{700, 100, 700, 2000}));
 }
 
+// FD.SYS on a drive that is not mapped cannot be looked for: the same stop,
+// and on stderr the variable that maps the drive. A mapped drive without
+// FD.SYS needs no such advice.
+TEST_F(RunDriverTest, AnImOnADriveThatIsNotMappedNamesTheVariableToSet) {
+  ScopedVariable missingRoot("BREVLIN_DRIVE_E", (tree_ / "no such directory").c_str());
+  struct Case {
+    const char* im;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"D:\\IM",
+       "brevlin: drive D: is not mapped; set BREVLIN_DRIVE_D to the host directory of drive D:\n"},
+      {"e:\\im",
+       "brevlin: drive E: is not mapped; set BREVLIN_DRIVE_E to the host directory of drive E:\n"},
+      {"C:\\NOIM", ""},
+  };
+  for (const Case& c : cases) {
+    ScopedVariable im("IM", c.im);
+    StatusScreen plain(StatusScreen::Output::kPlainLines, false);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunGenerator(plain), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.err) << c.im;
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "FD.SYS Was Not Found\n"
+              "You must add SET IM=[Intermail Directory] to your autoexec.bat\n")
+        << c.im;
+  }
+}
+
 TEST_F(RunDriverTest, AnUnsetImLooksForFdSysInTheRootOfTheCurrentDrive) {
   ScopedVariable noIm("IM", nullptr);
   SaveConfig(kConfigName, config_);
