@@ -1,8 +1,6 @@
 #include "setup/key_input.h"
 
-#include "platform/env.h"
 #include "platform/keyboard.h"
-#include "platform/terminal.h"
 
 namespace setup {
 
@@ -13,19 +11,16 @@ KeyPress ReadKeyPress() {
   return KeyPress{true, keyboard.ReadKey()};
 }
 
+namespace {
 // The BIOS holds at most 15 keys typed ahead, so no more can be waiting. The
 // bound also ends the discarding once input has ended, where the keyboard
 // offers an Esc for ever.
 constexpr int kTypeAheadKeys = 15;
+}  // namespace
 
 void DiscardWaitingKeys() {
   platform::Keyboard& keyboard = platform::CurrentKeyboard();
   for (int n = 0; n < kTypeAheadKeys && keyboard.KeyPressed(); ++n) ReadKeyPress();
-}
-
-void Pause(std::uint32_t milliseconds) {
-  platform::PresentScreen();
-  platform::CurrentEnv().SleepMs(milliseconds);
 }
 
 }  // namespace setup

@@ -18,7 +18,4 @@ KeyPress ReadKeyPress();
 // Throws away every key already waiting (at most a BIOS type-ahead buffer full).
 void DiscardWaitingKeys();
 
-// Shows the screen as it stands and waits; no key is needed.
-void Pause(std::uint32_t milliseconds);
-
 }  // namespace setup

@@ -1,6 +1,8 @@
 #include "setup/prompts.h"
 
+#include "platform/env.h"
 #include "platform/keyboard.h"
+#include "platform/terminal.h"
 #include "platform/text_screen.h"
 #include "setup/key_input.h"
 #include "setup/window.h"
@@ -12,6 +14,12 @@ namespace {
 constexpr std::uint8_t kLightRed = 12, kLightCyan = 11, kLightBlue = 9, kBlack = 0;
 
 int HalfLength(std::string_view text) { return static_cast<int>(text.size()) / 2; }
+
+// Shows the screen as it stands and waits; no key is needed.
+void Pause(std::uint32_t milliseconds) {
+  platform::PresentScreen();
+  platform::CurrentEnv().SleepMs(milliseconds);
+}
 
 // The text of a centred box, at column 2 of its middle row.
 void WriteBoxText(std::string_view text) {
