@@ -1,5 +1,6 @@
 // What the ANSI and the ASCII display file share: the texts of the last
-// calls, the counters as padded numbers, and lines ended by CR LF.
+// calls, the counters as padded numbers (the daily report pads its own the
+// same way), and lines ended by CR LF.
 #pragma once
 
 #include <cstdint>

@@ -16,6 +16,9 @@ constexpr std::uint8_t kEchomail = 3;
 
 std::string Counter(std::int32_t value) { return CounterText(value, kCounterWidth); }
 
+// A control line: SOH, then the keyword and its value.
+std::string ControlLine(std::string_view text) { return '\x01' + std::string(text); }
+
 // The store letter and the "Using A ..." text of each MsgFormat.
 struct StoreChoice {
   char letter;
@@ -38,15 +41,15 @@ std::optional<StoreChoice> StoreFor(std::uint8_t msgFormat) {
 // A netmail report goes to the system itself, for its own sysop: INTL in its
 // standard zone:net/node form, with FMPT and TOPT carrying the points.
 void WriteNetmailLines(msgbase::MessageArea& area, const ReportHeader& header) {
-  area.AppendControlLine("\x01INTL " + core::AddressText3D(header.Dest) + " " +
-                         core::AddressText3D(header.Orig));
+  area.AppendControlLine(ControlLine("INTL " + core::AddressText3D(header.Dest) + " " +
+                                     core::AddressText3D(header.Orig)));
   if (header.Orig.Point != 0) {
-    area.AppendControlLine("\001FMPT " + core::LongToStr(header.Orig.Point));
+    area.AppendControlLine(ControlLine("FMPT " + core::LongToStr(header.Orig.Point)));
   }
   if (header.Dest.Point != 0) {
-    area.AppendControlLine("\x01TOPT " + core::LongToStr(header.Dest.Point));
+    area.AppendControlLine(ControlLine("TOPT " + core::LongToStr(header.Dest.Point)));
   }
-  area.AppendControlLine("\001FLAGS DIR");
+  area.AppendControlLine(ControlLine("FLAGS DIR"));
 }
 
 void WriteBody(msgbase::MessageArea& area, const RunState& state, std::string_view storedDate) {
@@ -90,8 +93,8 @@ ReportHeader InitReportHeader() {
 }
 
 void WriteMsgIdLine(msgbase::MessageArea& area, const core::FidoAddress& orig) {
-  area.AppendControlLine("\x01MSGID: " + core::AddressText4D(orig) + " " +
-                         core::LowerCase(core::HexLong(core::PackedNow())));
+  area.AppendControlLine(ControlLine("MSGID: " + core::AddressText4D(orig) + " " +
+                                     core::LowerCase(core::HexLong(core::PackedNow()))));
 }
 
 void AddressReport(ReportHeader& header, const ConfigRecord& config) {
@@ -105,7 +108,7 @@ void ComposeReport(msgbase::MessageArea& area, const ReportHeader& header, const
   area.BeginNewMessage();
   WriteMsgIdLine(area, header.Orig);
   if (state.Config.MsgBaseKind == kNetmail) WriteNetmailLines(area, header);
-  area.AppendControlLine("\x01PID: Brevlin " + state.Version);
+  area.AppendControlLine(ControlLine("PID: Brevlin " + state.Version));
   WriteBody(area, state, storedDate);
   WriteClosingLines(area, header, state);
 

@@ -27,8 +27,6 @@ class StatusScreen {
   // Draws on the screen when standard output is a terminal, else plain lines.
   static StatusScreen ForStandardOutput();
 
-  Output OutputKind() const { return output_; }
-
   // Takes the terminal over to draw on (its normal screen); nothing for plain
   // lines.
   void TakeTerminal();
@@ -41,7 +39,6 @@ class StatusScreen {
   void ShowStartupScreen(std::string_view version);
   // The text at column 11, row 16, in white; the rest of the row is kept.
   void ShowStatus(std::string_view text);
-  void Beep();
   // "FD.SYS Was Not Found" and the hint to set IM; the screen stays as it is.
   void ShowFdSysFailure();
   // Waits 2000 ms, clears the screen and shows the cursor again.
@@ -53,6 +50,8 @@ class StatusScreen {
   void AdviseIfDriveUnmapped(std::string_view dosPath);
 
  private:
+  // 800 Hz for 150 ms, then 600 Hz for 100 ms.
+  void Beep();
   void SetCursorVisible(bool on);
   void PrintLine(std::string_view text);
 
