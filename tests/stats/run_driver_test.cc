@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,53 +39,64 @@ class RunDriverTest : public BbsFixture {
   ConfigRecord config_;
 };
 
+// The first run of all, and the first run of a new day, which posts the
+// report of the remembered day into the *.MSG area C:\MAIL\STATS.
 TEST_F(RunDriverTest, AFullRunShowsItsTextsWithTheirWaits) {
-  EXPECT_EQ(Run(),
-            "Reading LASTCALL.IM\n"
-            "Creating Display Files\n"
-            "Reading LASTCALL.IM\n"
-            "Creating ANSI Display File\n"
-            "Adding Nexus features!\n"
-            "Creating ASCII Display File\n"
-            "Daily report is not needed.\n");
-  EXPECT_EQ(clock_.Sleeps(),
-            (std::vector<std::uint32_t>{700,      // after reading LASTCALL.IM
-                                        100,      // before "Creating Display Files"
-                                        700,      // after reading the selected task file
-                                        700,      // before the ANSI file
-                                        1000,     // before the BBS program's text
-                                        700,      // before the ASCII file
-                                        1000,     // after it
-                                        1000,     // before "Daily report is not needed."
-                                        2000}));  // at the end
-  EXPECT_TRUE(tree_.Exists("bbs/brevlin.ans"));
-  EXPECT_TRUE(tree_.Exists("bbs/brevlin.txt"));
-  EXPECT_EQ(tree_.ReadFile("bbs/brevlin.dat"), "Monday December 21, 2026\r\n");
-}
-
-TEST_F(RunDriverTest, ADueReportFollowsTheBulletinsWithItsTextsAndWaits) {
   tree_.MakeDir("mail/stats");
-  tree_.WriteFile("bbs/brevlin.dat", "Sunday December 20, 2026\r\n");
   config_.MsgFormat = 1;
   config_.MsgBasePath = "C:\\MAIL\\STATS";
-  EXPECT_EQ(Run(),
-            "Reading LASTCALL.IM\n"
-            "Creating Display Files\n"
-            "Reading LASTCALL.IM\n"
-            "Creating ANSI Display File\n"
-            "Adding Nexus features!\n"
-            "Creating ASCII Display File\n"
-            "Creating Daily Reports\n"
-            "Using A *.MSG Message Base\n"
-            "Message Saved\n");
-  EXPECT_EQ(clock_.Sleeps(), (std::vector<std::uint32_t>{700, 100, 700, 700, 1000, 700, 1000,
-                                                         1000,  // before "Creating Daily Reports"
-                                                         1000,  // after it
-                                                         700,   // before "Using A ..."
-                                                         1000,  // after "Message Saved"
-                                                         2000}));
-  EXPECT_TRUE(tree_.Exists("mail/stats/2.msg"));
-  EXPECT_EQ(tree_.ReadFile("bbs/brevlin.dat"), "Monday December 21, 2026\r\n");
+  const std::string bulletins =
+      "Reading LASTCALL.IM\n"
+      "Creating Display Files\n"
+      "Reading LASTCALL.IM\n"
+      "Creating ANSI Display File\n"
+      "Adding Nexus features!\n"
+      "Creating ASCII Display File\n";
+  const std::vector<std::uint32_t> bulletinWaits = {
+      700,   // after reading LASTCALL.IM
+      100,   // before "Creating Display Files"
+      700,   // after reading the selected task file
+      700,   // before the ANSI file
+      1000,  // before the BBS program's text
+      700,   // before the ASCII file
+      1000,  // after it
+  };
+  struct Case {
+    const char* name;
+    const char* remembered;  // brevlin.dat; null: none yet
+    std::string report;
+    std::vector<std::uint32_t> reportWaits;
+    bool posted;
+  };
+  const std::vector<Case> cases = {
+      {"first run", nullptr, "Daily report is not needed.\n", {1000}, false},
+      {"a new day",
+       "Sunday December 20, 2026\r\n",
+       "Creating Daily Reports\nUsing A *.MSG Message Base\nMessage Saved\n",
+       {1000,   // before "Creating Daily Reports"
+        1000,   // after it
+        700,    // before "Using A *.MSG Message Base"
+        1000},  // after "Message Saved"
+       true},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(tree_ / "bbs/brevlin.dat");
+    if (c.remembered) tree_.WriteFile("bbs/brevlin.dat", c.remembered);
+    const std::size_t sleepsBefore = clock_.Sleeps().size();
+    EXPECT_EQ(Run(), bulletins + c.report) << c.name;
+    std::vector<std::uint32_t> waits = bulletinWaits;
+    waits.insert(waits.end(), c.reportWaits.begin(), c.reportWaits.end());
+    waits.push_back(2000);  // at the end
+    const std::vector<std::uint32_t>& sleeps = clock_.Sleeps();
+    EXPECT_EQ(
+        std::vector<std::uint32_t>(sleeps.begin() + static_cast<long>(sleepsBefore), sleeps.end()),
+        waits)
+        << c.name;
+    EXPECT_TRUE(tree_.Exists("bbs/brevlin.ans")) << c.name;
+    EXPECT_TRUE(tree_.Exists("bbs/brevlin.txt")) << c.name;
+    EXPECT_EQ(tree_.ReadFile("bbs/brevlin.dat"), "Monday December 21, 2026\r\n") << c.name;
+    EXPECT_EQ(tree_.Exists("mail/stats/2.msg"), c.posted) << c.name;
+  }
 }
 
 TEST_F(RunDriverTest, SpitfireCodesAreAnnouncedAfterAShorterWait) {
