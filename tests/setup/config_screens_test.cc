@@ -304,6 +304,20 @@ TEST_F(ConfigScreensTest, ChoosingThePresentTypeIsNoChange) {
   EXPECT_EQ(keys.seen.size(), 4u) << "no Save Changes? question";
 }
 
+TEST_F(ConfigScreensTest, BbsListStartsAtItsFirstEntryWhateverTheType) {
+  WriteConfig(Typical().Byte(cfg::kBbsType, 5));  // PCboard, the third entry
+  Down();
+  Enter();
+  Enter();  // the first entry: Nexus
+  Esc();
+  keys.Type("y");
+  Run();
+  const TextScreen& list = keys.seen[2];
+  EXPECT_EQ(Attrs(list, 42, 10, 54), Repeat(0x1F, 13));
+  EXPECT_EQ(Attrs(list, 42, 12, 54), Repeat(0x07, 13));
+  EXPECT_EQ(ConfigOnDisk(), Typical().bytes());
+}
+
 TEST_F(ConfigScreensTest, EditedNameIsSavedAtItsOffset) {
   WriteConfig(Typical());
   Enter();

@@ -416,6 +416,49 @@ TEST_F(FieldEditorTest, TypingAndBackspaceMoveTheView) {
   EXPECT_EQ(text, "abcdefg");
 }
 
+TEST_F(FieldEditorTest, TheViewFollowsTheCursorOneCellAtATime) {
+  auto rights = [](int n) {
+    return [n](ScriptedKeyboard& k) {
+      for (int i = 0; i < n; ++i) k.PressExtended(key::kRight);
+    };
+  };
+  auto endThenLefts = [](int n) {
+    return [n](ScriptedKeyboard& k) {
+      End(k);
+      for (int i = 0; i < n; ++i) k.PressExtended(key::kLeft);
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<void(ScriptedKeyboard&)> keys;
+    std::string view;  // the five cells of the field before Enter
+    int cursorX;
+  } cases[] = {
+      {"the last cell is reached without scrolling", rights(4), "abcde", 9},
+      {"one more Right scrolls by one", rights(5), "bcdef", 9},
+      {"End shows the text's end and one empty cell", endThenLefts(0), "ghij\xB0", 9},
+      {"Left inside the view moves only the cursor", endThenLefts(4), "ghij\xB0", 5},
+      {"Left past the first cell scrolls back by one", endThenLefts(5), "fghij", 5},
+      {"Del in a scrolled view pulls the rest in",
+       [=](ScriptedKeyboard& k) {
+         endThenLefts(4)(k);
+         k.PressExtended(key::kDel);
+       },
+       "hij\xB0\xB0", 5},
+  };
+  for (const auto& c : cases) {
+    setuptest::WatchingKeyboard script;
+    c.keys(script);
+    script.Press(key::kEnter);
+    platform::SetKeyboard(&script);
+    std::string text = "abcdefghij";
+    Edit(text, 20, With([](auto& o) { o.DisplayWidth = 5; }));
+    EXPECT_EQ(Chars(script.seen.back(), 5, 3, 9), c.view) << c.name;
+    EXPECT_EQ(script.seen.back().CursorX(), c.cursorX) << c.name;
+    EXPECT_EQ(Attrs(script.seen.back(), 5, 3, 9), Repeat(0x1F, 5)) << c.name;
+  }
+}
+
 TEST_F(FieldEditorTest, ColourPromptWindow) {
   keys.Press(key::kCtrlP);
   keys.Press(key::kEnter);
