@@ -62,6 +62,7 @@ TEST_F(ReportMessageTest, EachKindOfAreaGetsItsControlAndClosingLines) {
     const char* name;
     std::uint8_t kind;
     core::FidoAddress address;
+    const char* orig;                  // its 4D text, in MSGID and the header
     std::vector<std::string> kludges;  // between MSGID and PID
     std::vector<std::string> closing;
     const char* echo;
@@ -71,11 +72,19 @@ TEST_F(ReportMessageTest, EachKindOfAreaGetsItsControlAndClosingLines) {
                                                  "AppendLine(... Brevlin)",
                                                  "AppendLine(--- Via Brevlin v3.00)"};
   const std::vector<Case> cases = {
-      {"local", 1, {1, 2, 3, 4}, {}, plainClosing, "off", "0:0/0.0"},
-      {"kind 0, as the converter writes it", 0, {1, 2, 3, 0}, {}, plainClosing, "off", "0:0/0.0"},
+      {"local", 1, {1, 2, 3, 4}, "1:2/3.4", {}, plainClosing, "off", "0:0/0.0"},
+      {"kind 0, as the converter writes it",
+       0,
+       {1, 2, 3, 0},
+       "1:2/3.0",
+       {},
+       plainClosing,
+       "off",
+       "0:0/0.0"},
       {"netmail to a node",
        2,
        {1, 2, 3, 0},
+       "1:2/3.0",
        {"AppendControlLine(\x01INTL 1:2/3 1:2/3)", "AppendControlLine(\001FLAGS DIR)"},
        plainClosing,
        "off",
@@ -83,6 +92,7 @@ TEST_F(ReportMessageTest, EachKindOfAreaGetsItsControlAndClosingLines) {
       {"netmail to a point",
        2,
        {2, 280, 5, 4},
+       "2:280/5.4",
        {"AppendControlLine(\x01INTL 2:280/5 2:280/5)", "AppendControlLine(\001FMPT 4)",
         "AppendControlLine(\x01TOPT 4)", "AppendControlLine(\001FLAGS DIR)"},
        plainClosing,
@@ -91,6 +101,7 @@ TEST_F(ReportMessageTest, EachKindOfAreaGetsItsControlAndClosingLines) {
       {"echomail from a node",
        3,
        {1, 2, 3, 0},
+       "1:2/3.0",
        {},
        {"AppendLine( )", "AppendLine(\r\n)", "AppendLine(... Brevlin)",
         "AppendLine(--- Via Brevlin v3.00)", "AppendLine( * Origin: Ostrevel BBS (1:2/3))"},
@@ -99,6 +110,7 @@ TEST_F(ReportMessageTest, EachKindOfAreaGetsItsControlAndClosingLines) {
       {"echomail from a point",
        3,
        {1, 2, 3, 4},
+       "1:2/3.4",
        {},
        {"AppendLine( )", "AppendLine(\r\n)", "AppendLine(... Brevlin)",
         "AppendLine(--- Via Brevlin v3.00)", "AppendLine( * Origin: Ostrevel BBS (1:2/3.4))"},
@@ -112,7 +124,7 @@ TEST_F(ReportMessageTest, EachKindOfAreaGetsItsControlAndClosingLines) {
     RecordingArea area;
     ComposeReport(area, header, state, "Sunday December 20, 2026");
 
-    const std::string orig = core::AddressText4D(c.address);
+    const std::string orig = c.orig;
     std::vector<std::string> expected = {"BeginNewMessage()",
                                          "AppendControlLine(\x01MSGID: " + orig + " 5d9570a3)"};
     expected.insert(expected.end(), c.kludges.begin(), c.kludges.end());

@@ -99,22 +99,25 @@ TEST_F(ReportPosting, EachKindOfReportInAnEmptyMsgAreaByteForByte) {
     const char* name;
     std::uint8_t kind;
     core::FidoAddress orig, dest;
+    const char* msgIdAddress;
     std::string kludges;  // between MSGID and PID
     std::string closing;
   };
   const std::string plainClosing = " \r \r... Brevlin\r--- Via Brevlin v3.00\r";
   const std::vector<Case> cases = {
-      {"local", 1, {1, 2, 3, 4}, {0, 0, 0, 0}, "", plainClosing},
+      {"local", 1, {1, 2, 3, 4}, {0, 0, 0, 0}, "1:2/3.4", "", plainClosing},
       {"netmail",
        2,
        {2, 280, 5, 4},
        {2, 280, 5, 4},
+       "2:280/5.4",
        "\x01INTL 2:280/5 2:280/5\r\001FMPT 4\r\x01TOPT 4\r\001FLAGS DIR\r",
        plainClosing},
       {"echomail",
        3,
        {1, 2, 3, 0},
        {0, 0, 0, 0},
+       "1:2/3.0",
        "",
        " \r\r\n\r... Brevlin\r--- Via Brevlin v3.00\r * Origin: Ostrevel BBS (1:2/3)\r"},
   };
@@ -136,7 +139,7 @@ TEST_F(ReportPosting, EachKindOfReportInAnEmptyMsgAreaByteForByte) {
     expected += Word(c.dest.Point) + Word(c.orig.Point);  // 180, 182
     expected += Word(0) + Word(0x0100) + Word(0);         // 184 reply, 186 attributes, 188
     ASSERT_EQ(expected.size(), 190u);
-    expected += "\x01MSGID: " + core::AddressText4D(c.orig) + " 5d9570a3\r";
+    expected += "\x01MSGID: " + std::string(c.msgIdAddress) + " 5d9570a3\r";
     expected += c.kludges;
     expected += "\x01PID: Brevlin 3.00\r";
     expected += BodyLines();
