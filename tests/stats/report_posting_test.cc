@@ -186,46 +186,60 @@ TEST_F(ReportPosting, ASaveThatFailsLeavesNoFileAndStillRecordsTheDay) {
   }
 }
 
-// The same report in the two other formats, read back through the area.
+// The same report in the two other formats, for each kind of area, read back
+// through the area: the header, the body and (echomail only) the origin line.
 TEST_F(ReportPosting, JamAndSquishBasesGetTheReportToo) {
-  struct Case {
+  struct Store {
     std::uint8_t format;
     const char* id;
     const char* status;
   };
-  for (const Case& c : {Case{2, "JC:\\MAIL\\STATS", "Using A JAM Message Base\n"},
-                        Case{3, "SC:\\MAIL\\STATS", "Using A SQUISH Message Base\n"}}) {
-    {
-      std::unique_ptr<msgbase::MessageArea> area;
-      ASSERT_TRUE(msgbase::CreateAreaObject(area, c.id)) << c.id;
-      ASSERT_EQ(area->CreateArea(100, 0), 0) << c.id;
-      msgbase::DestroyAreaObject(area);
-    }
-    state_.Config.MsgFormat = c.format;
-    state_.Config.MsgBaseKind = 3;
-    state_.Config.Address = {1, 2, 3, 0};
-    EXPECT_EQ(Post(), std::string(c.status) + "Message Saved\n") << c.id;
+  const core::FidoAddress own = {1, 2, 3, 0};
+  for (const Store& store : {Store{2, "JC:\\MAIL\\STATS", "Using A JAM Message Base\n"},
+                             Store{3, "SC:\\MAIL\\STATS", "Using A SQUISH Message Base\n"}}) {
+    for (const std::uint8_t kind : {1, 2, 3}) {
+      const std::string which = std::string(store.id) + " kind " + std::to_string(kind);
+      fs::remove_all(tree_ / "mail");  // the base's files are mail/stats.*
+      tree_.MakeDir("mail");
+      {
+        std::unique_ptr<msgbase::MessageArea> area;
+        ASSERT_TRUE(msgbase::CreateAreaObject(area, store.id)) << which;
+        ASSERT_EQ(area->CreateArea(100, 0), 0) << which;
+        msgbase::DestroyAreaObject(area);
+      }
+      state_.Config.MsgFormat = store.format;
+      state_.Config.MsgBaseKind = kind;
+      state_.Config.Address = own;
+      EXPECT_EQ(Post(), std::string(store.status) + "Message Saved\n") << which;
 
-    std::unique_ptr<msgbase::MessageArea> area;
-    ASSERT_TRUE(msgbase::OpenAreaById(area, c.id)) << c.id;
-    area->FindFrom(1);
-    ASSERT_TRUE(area->FindOk()) << c.id;
-    area->ReadHeader();
-    area->RewindText();
-    EXPECT_EQ(area->FromName(), "Brevlin") << c.id;
-    EXPECT_EQ(area->ToName(), "Sysop") << c.id;
-    EXPECT_EQ(area->Subject(), "Today's Stats") << c.id;
-    EXPECT_EQ(area->DateText(), "12-21-26") << c.id;
-    EXPECT_TRUE(area->HasLocal()) << c.id;
-    std::vector<std::string> lines;
-    while (!area->AtTextEnd()) lines.push_back(area->NextTextLine(79));
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        " Report For Date              - Sunday December 20, 2026"),
-              lines.end())
-        << c.id;
-    EXPECT_NE(std::find(lines.begin(), lines.end(), " * Origin: Ostrevel BBS (1:2/3)"), lines.end())
-        << c.id;
-    msgbase::CloseAreaById(area);
+      std::unique_ptr<msgbase::MessageArea> area;
+      ASSERT_TRUE(msgbase::OpenAreaById(area, store.id)) << which;
+      area->FindFrom(1);
+      ASSERT_TRUE(area->FindOk()) << which;
+      area->ReadHeader();
+      area->RewindText();
+      EXPECT_EQ(area->FromName(), "Brevlin") << which;
+      EXPECT_EQ(area->ToName(), "Sysop") << which;
+      EXPECT_EQ(area->Subject(), "Today's Stats") << which;
+      EXPECT_EQ(area->DateText(), "12-21-26") << which;
+      EXPECT_EQ(area->TimeText().substr(0, 5), "14:05") << which;  // Squish adds seconds
+      EXPECT_TRUE(area->HasLocal()) << which;
+      EXPECT_FALSE(area->HasPrivate()) << which;
+      core::FidoAddress orig, dest;
+      area->OrigAddr(orig);
+      area->DestAddr(dest);
+      EXPECT_EQ(orig, own) << which;
+      EXPECT_EQ(dest, kind == 2 ? own : core::FidoAddress{}) << which;
+      std::vector<std::string> lines;
+      while (!area->AtTextEnd()) lines.push_back(area->NextTextLine(79));
+      auto has = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+      };
+      EXPECT_TRUE(has(" Report For Date              - Sunday December 20, 2026")) << which;
+      EXPECT_TRUE(has("--- Via Brevlin v3.00")) << which;
+      EXPECT_EQ(has(" * Origin: Ostrevel BBS (1:2/3)"), kind == 3) << which;
+      msgbase::CloseAreaById(area);
+    }
   }
 }
 
