@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs the benchmarks on a release build: posting and reading for each store,
+# each with its baseline, the peak resident size of reading 1 000 and 10 000
+# messages, and the generator's run on the demo tree against --version.
+#   bash bench/run.sh [BUILD_DIR]      (make bench runs it on build/release)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(cd "${1:-build/release}" && pwd)
+[ $# -gt 0 ] && shift
+bench="$build/bench/brevlin_bench"
+
+# The demo tree gives the generator's run its inputs; its drives are mapped
+# the way tools/demo.sh maps them.
+demo=$(mktemp -d)
+trap 'rm -rf "$demo"' EXIT
+if bash tools/demo.sh "$build" "$demo" >/dev/null 2>&1 && [ -f "$demo/demo.env" ]; then
+  set -a
+  # shellcheck disable=SC1091
+  . "$demo/demo.env"
+  set +a
+  export BREVLIN_BENCH_BIN="$build" BREVLIN_BENCH_DEMO="$demo/${DEMO_RUN_DIR:-}"
+fi
+
+"$bench" --benchmark_counters_tabular=true "$@"
+for store in msg jam squish; do
+  # A Squish index holds at most 5200 messages.
+  for n in 1000 $([ "$store" = squish ] && echo 5000 || echo 10000); do "$bench" --rss "$store" "$n"; done
+done
