@@ -70,9 +70,22 @@ TEST_F(DailyReportTest, OnlyTheFirst255CharactersOfTheLineAreTheDate) {
 
 using DailyReportDeathTest = DailyReportTest;
 
-TEST_F(DailyReportDeathTest, AStateFileThatCannotBeWrittenEndsTheRun) {
+TEST_F(DailyReportDeathTest, AStateFileThatCannotBeReadEndsTheRun) {
   tree_.MakeDir("brevlin.dat/inside");  // a directory in its place
-  EXPECT_EXIT(Run(), ::testing::ExitedWithCode(5), "brevlin.dat");
+  EXPECT_EXIT(Run(), ::testing::ExitedWithCode(5), "opening brevlin.dat");
+}
+
+// The first run writes the file, a new day's run rewrites it after the report.
+TEST_F(DailyReportDeathTest, AStateFileThatCannotBeWrittenEndsTheRun) {
+  for (const char* remembered :
+       {static_cast<const char*>(nullptr), "Sunday December 20, 2026\r\n"}) {
+    if (remembered) tree_.WriteFile("brevlin.dat", remembered);
+    testsupport::FaultInjectingEnv faulty(clock_);
+    faulty.FailNth(testsupport::Op::Write, 1, platform::dos::kDiskWrite);
+    platform::ScopedEnv scoped(faulty);
+    EXPECT_EXIT(Run(), ::testing::ExitedWithCode(101),
+                "runtime error 101 \\(disk write error\\) writing brevlin.dat");
+  }
 }
 
 }  // namespace
