@@ -63,6 +63,34 @@ TEST_F(DailyReportTest, AnyOtherDateTextMakesAReportAndRemembersToday) {
             (std::vector<std::uint32_t>{1000, 1000, 700, 1000}));
 }
 
+// The clock at 23:59:58 of the test day; the waits pass its time, and after
+// 3 seconds of them it is Tuesday.
+class MidnightClockEnv : public testsupport::ForwardingEnv {
+ public:
+  using ForwardingEnv::ForwardingEnv;
+  platform::LocalDateTime Now() override {
+    if (slept_ < 3000) return TestDay(23, 59, 58);
+    platform::LocalDateTime tuesday = TestDay(0, 0, 1);
+    tuesday.day = 22;
+    tuesday.weekday = 2;
+    return tuesday;
+  }
+  void SleepMs(std::uint32_t milliseconds) override { slept_ += milliseconds; }
+
+ private:
+  std::uint32_t slept_ = 0;
+};
+
+// Its waits (1000, 1000, 700 and 1000 ms) carry the report past midnight.
+TEST_F(DailyReportTest, AReportAcrossMidnightRemembersTheDayItEndsOn) {
+  tree_.WriteFile("brevlin.dat", "Sunday December 20, 2026\r\n");
+  MidnightClockEnv midnight(clock_);
+  platform::ScopedEnv scoped(midnight);
+  EXPECT_EQ(Run(),
+            "Creating Daily Reports\nUsing A *.MSG Message Base\nUnable to open FC:\\NOAREA\n");
+  EXPECT_EQ(tree_.ReadFile("brevlin.dat"), "Tuesday December 22, 2026\r\n");
+}
+
 TEST_F(DailyReportTest, OnlyTheFirst255CharactersOfTheLineAreTheDate) {
   tree_.WriteFile("brevlin.dat", std::string(300, 'x') + "\r\n");
   EXPECT_EQ(ReadStoredDate(), std::string(255, 'x'));
