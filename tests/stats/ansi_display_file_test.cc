@@ -136,12 +136,6 @@ TEST(AnsiDisplayFile, LastCallTextsAreCutAt93BytesAndCountersPadded) {
   EXPECT_EQ(AnsiDisplayText(0, node, today, "3.00"), Join(ExpectedLines(v)));
 }
 
-}  // namespace
-}  // namespace stats
-
-namespace stats {
-namespace {
-
 // The file as a caller's ANSI terminal draws it: the panels where the bulletin
 // puts them, whatever the file's line breaks.
 TEST(AnsiDisplayFile, DrawsThreePanelsWithTheirShadowAndTheVersion) {
