@@ -11,6 +11,8 @@ namespace {
 
 constexpr int kRows = 25;
 
+int sessionsStarted = 0;
+
 // What the command printed on standard output.
 std::string OutputOf(const std::string& command) {
   std::string output;
@@ -50,7 +52,9 @@ std::string ShellQuoted(std::string_view text) {
 bool TmuxSession::Available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 TmuxSession::TmuxSession(const TempTree& tree, const std::string& shellCommand)
-    : socket_(tree / "tmux.sock") {
+    // A socket of its own for each session: a server just told to end may
+    // still hold the previous one.
+    : socket_(tree / ("tmux-" + std::to_string(++sessionsStarted) + ".sock")) {
   Tmux("new-session -d -x 80 -y " + std::to_string(kRows) + " " + ShellQuoted(shellCommand));
 }
 
