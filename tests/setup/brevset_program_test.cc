@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../support/run_program.h"
 #include "../support/temp_tree.h"
