@@ -8,6 +8,18 @@ namespace {
 
 constexpr std::size_t kOutSystemShown = 35;
 
+// The names of the last calls come from the remote systems (their EMSI
+// data). A control byte in them (ESC above all) would act on every caller's
+// terminal when the BBS shows the bulletin, so each becomes a blank.
+std::string RemoteText(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = ' ';
+  }
+  return shown;
+}
+
 }  // namespace
 
 std::string CounterText(std::int32_t value, int width) {
@@ -17,13 +29,15 @@ std::string CounterText(std::int32_t value, int width) {
 std::int32_t Kilobytes(std::int32_t bytes) { return bytes / 1024; }
 
 std::string LastInText(const LastCallRecord& node, std::string_view separator, int width) {
-  return core::PadRight(node.InName + std::string(separator) + node.InSystem, ' ', width);
+  return core::PadRight(RemoteText(node.InName) + std::string(separator) + RemoteText(node.InSystem),
+                        ' ', width);
 }
 
 std::string LastOutText(const LastCallRecord& node, std::string_view separator, int width) {
   return core::PadRight(
-      node.OutName + std::string(separator) + node.OutSystem.substr(0, kOutSystemShown), ' ',
-      width);
+      RemoteText(node.OutName) + std::string(separator) +
+          RemoteText(node.OutSystem.substr(0, kOutSystemShown)),
+      ' ', width);
 }
 
 void AddLine(std::string& text, std::string_view line) {

@@ -18,6 +18,7 @@ std::int32_t Kilobytes(std::int32_t bytes);
 
 // Name, separator and system of the last inbound (outbound) call, padded or
 // cut to `width`; only the first 35 characters of the outbound system show.
+// Control bytes in the remote systems' texts show as blanks.
 std::string LastInText(const LastCallRecord& node, std::string_view separator, int width);
 std::string LastOutText(const LastCallRecord& node, std::string_view separator, int width);
 
