@@ -103,6 +103,11 @@ void CheckedFile::Seek(std::int64_t position) {
   Check(CurrentEnv().Seek(handle_, position), "seeking", name_);
 }
 
+void CheckedFile::Truncate() {
+  RequireOpen(handle_, "writing", name_);
+  Check(CurrentEnv().Truncate(handle_), "writing", name_);
+}
+
 std::int64_t CheckedFile::Size() {
   RequireOpen(handle_, "reading", name_);
   std::int64_t size = 0;

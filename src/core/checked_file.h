@@ -34,6 +34,8 @@ class CheckedFile {
   void Write(std::string_view bytes);
   void Write(const void* buffer, std::size_t count);
   void Seek(std::int64_t position);
+  // Cuts the file at the current position.
+  void Truncate();
   std::int64_t Size();
   void Close();
 

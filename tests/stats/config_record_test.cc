@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/fault_env.h"
 #include "support/temp_tree.h"
 
 namespace stats {
@@ -139,6 +140,24 @@ TEST(ConfigFile, SaveWritesExactly665BytesAndLoadReadsThemBack) {
   EXPECT_EQ(tree.ReadFile("BREVLIN.CFG").size(), kConfigRecordSize);
   // The generator's lower-case spelling names the same file.
   EXPECT_EQ(LoadConfig(kGeneratorConfigName).BbsName, "Saved");
+}
+
+// A disk that fills while the setup program saves ends it with the runtime
+// error, and the configuration on disk is the old one, whole.
+TEST(ConfigFileDeathTest, AFailedSaveLeavesTheOldConfiguration) {
+  TempTree tree;
+  ScopedCurrentDir cwd(tree.Root());
+  const std::string old = GeneratorDefaultBytes();
+  tree.WriteFile("BREVLIN.CFG", old);
+  EXPECT_EXIT(
+      {
+        testsupport::FaultInjectingEnv faults(platform::HostEnv());
+        platform::ScopedEnv scoped(faults);
+        faults.FailFrom(testsupport::Op::Write, 1, platform::dos::kDiskWrite);
+        SaveConfig(kConfigName, SetupDefaults());
+      },
+      testing::ExitedWithCode(101), "runtime error 101 .* BREVLIN.CFG");
+  EXPECT_EQ(tree.ReadFile("BREVLIN.CFG"), old);
 }
 
 TEST(ConfigFile, ALongerFileIsReadAsItsFirstRecord) {
