@@ -354,9 +354,12 @@ ErrorWord MsgDirArea::SaveMessage() {
 // Number 1 is never given: tossers keep 1.msg as their high-water mark and
 // overwrite it. Another program may save under the chosen number between the
 // scan and the rename; the rename then finds the name taken, and the numbers
-// above are tried in turn, a bounded number of times. Trying them one by one
-// is what lets a slow directory keep up with busy neighbours: a fresh scan
-// each time would be outrun by every program that saves meanwhile.
+// above are tried in turn. Trying them one by one is what lets a slow
+// directory keep up with busy neighbours: a fresh scan each time would be
+// outrun by every program that saves meanwhile. A taken number is no failure,
+// however many others took before it (a saver held up by a busy machine
+// meets one for every message saved meanwhile), so only the end of the
+// numbers stops the search.
 ErrorWord MsgDirArea::RenameIntoPlace() {
   const auto nextFree = [this] { return std::max(HighestNumber() + 1, 2); };
   std::int32_t n = nextFree();
@@ -365,8 +368,7 @@ ErrorWord MsgDirArea::RenameIntoPlace() {
     n = nextFree();
   }
   platform::Env& env = platform::CurrentEnv();
-  const unsigned attempts = core::CurrentRetrySettings().RetryCount;
-  for (unsigned attempt = 1;; ++attempt, ++n) {
+  for (;; ++n) {
     if (n > kHighestNumber) return kMsgNumbersExhausted;
     const std::string target = MessageFileName(n);
     const platform::DosError code = env.Rename(TempName, target);
@@ -377,8 +379,7 @@ ErrorWord MsgDirArea::RenameIntoPlace() {
     }
     // The rename never replaces a file: 5 with the name now there means the
     // number was taken.
-    const bool taken = code == dos::kAccessDenied && core::FileExists(target);
-    if (!taken || attempt >= attempts) return code;
+    if (code != dos::kAccessDenied || !core::FileExists(target)) return code;
     UsedNumbers.set(n);
   }
 }

@@ -1,11 +1,9 @@
 // The JAM store's writing side, held byte for byte against the JAM layout:
 // a new base, the first and second saved message, control lines as
 // subfields, the spill file, the lock, and saves that fail half-way.
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <functional>
-
+#include "../support/child_processes.h"
 #include "core/file_layer.h"
 #include "jam_fixture.h"
 
@@ -448,8 +446,7 @@ class LockHolder {
     int ready[2], release[2];
     EXPECT_EQ(pipe(ready), 0);
     EXPECT_EQ(pipe(release), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
+    EXPECT_TRUE(child_.Start([&] {
       close(ready[0]);
       close(release[1]);
       JamArea holder;
@@ -459,8 +456,8 @@ class LockHolder {
       char any;
       ignored = read(release[0], &any, 1);  // returns when the parent closes its end
       (void)ignored;
-      _exit(0);
-    }
+      return 0;
+    }));
     close(ready[1]);
     close(release[0]);
     release_ = release[1];
@@ -471,13 +468,12 @@ class LockHolder {
   }
   ~LockHolder() {
     close(release_);
-    int status = 0;
-    waitpid(pid_, &status, 0);
+    EXPECT_TRUE(child_.AllEndWell());
   }
   bool Locked() const { return locked_; }
 
  private:
-  pid_t pid_ = -1;
+  testsupport::ChildProcesses child_;
   int release_ = -1;
   bool locked_ = false;
 };
@@ -545,14 +541,13 @@ TEST_F(JamTest, ConcurrentSaversKeepTheBaseConsistent) {
     if (i % 50 == 7) text += std::string(4500, static_cast<char>('a' + process)) + "\r";
     return text;
   };
-  std::vector<pid_t> children;
+  testsupport::ChildProcesses savers;
   for (int p = 0; p < kProcesses; ++p) {
-    pid_t pid = fork();
-    if (pid == 0) {
+    ASSERT_TRUE(savers.Start([this, p, &textOf] {
       int failures = 0;
       JamArea area;
       area.AssignPath(BasePath());
-      if (area.OpenArea() != 0) _exit(99);
+      if (area.OpenArea() != 0) return 99;
       for (int i = 0; i < kEach; ++i) {
         area.BeginNewMessage();
         area.AppendText(textOf(p, i));
@@ -561,15 +556,10 @@ TEST_F(JamTest, ConcurrentSaversKeepTheBaseConsistent) {
         if (area.SaveMessage() != 0) ++failures;
       }
       area.CloseArea();
-      _exit(failures > 0 ? 1 : 0);
-    }
-    children.push_back(pid);
+      return failures > 0 ? 1 : 0;
+    }));
   }
-  for (pid_t pid : children) {
-    int status = -1;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  }
+  EXPECT_TRUE(savers.AllEndWell()) << "exit code 99: the base did not open; 1: a save failed";
 
   const std::string jhr = File("jhr"), jdx = File("jdx");
   EXPECT_EQ(U32(jhr, 8), 800u);   // ModCounter

@@ -2,13 +2,12 @@
 // tosser, an editor and the generator may: every message arrives complete
 // under a number of its own.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <set>
 #include <string>
 #include <vector>
 
+#include "../support/child_processes.h"
 #include "msg_dir_fixture.h"
 
 namespace {
@@ -23,7 +22,7 @@ std::string TextOf(int writer, int message) {
 
 // The child's whole life: its messages, then an exit code telling whether
 // every save succeeded.
-[[noreturn]] void SaveAll(const std::string& id, int writer) {
+int SaveAll(const std::string& id, int writer) {
   std::unique_ptr<msgbase::MessageArea> area;
   int failures = msgbase::OpenAreaById(area, id) ? 0 : 1;
   for (int i = 0; area && i < kMessagesEach; ++i) {
@@ -36,23 +35,16 @@ std::string TextOf(int writer, int message) {
     if (area->SaveMessage() != 0) ++failures;
   }
   area.reset();
-  _exit(failures == 0 ? 0 : 1);
+  return failures == 0 ? 0 : 1;
 }
 
 TEST(MsgDirConcurrency, FourProgramsSavingAtOnceLoseNoMessage) {
   msgtest::AreaDir dir;
-  std::vector<pid_t> children;
+  testsupport::ChildProcesses writers;
   for (int writer = 0; writer < kWriters; ++writer) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) SaveAll(dir.Id(), writer);
-    children.push_back(pid);
+    ASSERT_TRUE(writers.Start([&dir, writer] { return SaveAll(dir.Id(), writer); }));
   }
-  for (const pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
-  }
+  EXPECT_TRUE(writers.AllEndWell()) << "exit code 1: a save failed";
 
   // Only numbered messages, no temporary files; each complete and each once.
   const std::vector<std::string> names = dir.Names();

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "../support/fault_env.h"
-#include "core/file_layer.h"
 #include "msg_dir_fixture.h"
 #include "msgbase/msg_dir_area.h"
 #include "platform/env.h"
@@ -118,16 +117,33 @@ TEST(MsgDirFailure, NumberTakenByAnotherProgramAtTheRenameGoesToTheNextNumber) {
   EXPECT_EQ(dir.Read("4.msg").substr(0, 7), "Brevlin");
 }
 
-TEST(MsgDirFailure, NumbersTakenAtEveryAttemptEndTheSaveWithAnError) {
+// A saver held up while others save many messages meets one taken number
+// for each of them; none of that is a failure, however long the wait, as
+// long as numbers are left.
+TEST(MsgDirFailure, NumbersTakenByManyOthersAtTheRenameAreAllPassed) {
   AreaDir dir;
   auto area = dir.Open();
-  core::ScopedRetrySettings retries({3, 1});
+  RivalEnv env(platform::CurrentEnv(), 400);
+  platform::ScopedEnv scoped(env);
+  ASSERT_EQ(ComposeAndSave(*area), 0);
+  EXPECT_EQ(area->MsgNumber(), 402);
+  EXPECT_EQ(dir.Names().size(), 401u);
+  EXPECT_EQ(dir.Read("401.msg"), "rival");
+  EXPECT_EQ(dir.Read("402.msg").substr(0, 7), "Brevlin");
+}
+
+TEST(MsgDirFailure, NumbersTakenUpToTheLastEndTheSaveWithAnError) {
+  AreaDir dir;
+  dir.Write("31990.MSG", "other");
+  auto area = dir.Open();
   RivalEnv env(platform::CurrentEnv(), 1000);
   platform::ScopedEnv scoped(env);
-  EXPECT_EQ(ComposeAndSave(*area), dos::kAccessDenied);
+  EXPECT_EQ(ComposeAndSave(*area), msgbase::kMsgNumbersExhausted);
   // The rivals' messages are all there; ours is not, under any name.
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"2.msg", "3.msg", "4.msg"}));
-  for (const char* name : {"2.msg", "3.msg", "4.msg"}) EXPECT_EQ(dir.Read(name), "rival");
+  std::vector<std::string> expected = {"31990.MSG"};
+  for (int n = 31991; n <= 31999; ++n) expected.push_back(std::to_string(n) + ".msg");
+  EXPECT_EQ(dir.Names(), expected);
+  for (std::size_t i = 1; i < expected.size(); ++i) EXPECT_EQ(dir.Read(expected[i]), "rival");
 }
 
 TEST(MsgDirFailure, NoNumberLeftBelow32000) {

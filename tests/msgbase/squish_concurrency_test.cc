@@ -2,14 +2,10 @@
 // on the data file's first byte keeps every message whole and both chains
 // and the index consistent.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <map>
-#include <thread>
 
+#include "../support/child_processes.h"
 #include "msgbase/squish_area.h"
 #include "squish_test_fixture.h"
 
@@ -25,54 +21,26 @@ std::string WriterText(int writer, int message) {
          "\r";
 }
 
-// Waits for every child, at most a generous while; kills those still running
-// after that. True when all ended with exit code 0.
-bool AllEndedWell(const std::vector<pid_t>& children) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-  bool allWell = true;
-  for (pid_t child : children) {
-    int status = 0;
-    pid_t done = 0;
-    while ((done = waitpid(child, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (done == 0) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      allWell = false;
-    } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      allWell = false;
-    }
-  }
-  return allWell;
-}
-
 TEST_F(SquishConcurrencyTest, FourWritersLeaveEveryMessageWhole) {
   constexpr int kWriters = 4;
   constexpr int kEach = 200;
   Create(0);  // no maximum: nothing is purged
   core::ScopedRetrySettings patient({60000, 1});
 
-  std::vector<pid_t> children;
+  testsupport::ChildProcesses writers;
   for (int writer = 0; writer < kWriters; ++writer) {
-    const pid_t pid = fork();
-    if (pid == 0) {
+    ASSERT_TRUE(writers.Start([this, writer] {
+      SquishArea area;
+      area.AssignPath(BasePath());
+      if (area.OpenArea() != 0) return 2;
       int failures = 0;
-      {
-        SquishArea area;
-        area.AssignPath(BasePath());
-        if (area.OpenArea() != 0) _exit(2);
-        for (int message = 0; message < kEach; ++message) {
-          if (Save(area, "Sysop", WriterText(writer, message)) != 0) ++failures;
-        }
+      for (int message = 0; message < kEach; ++message) {
+        if (Save(area, "Sysop", WriterText(writer, message)) != 0) ++failures;
       }
-      _exit(failures == 0 ? 0 : 1);
-    }
-    ASSERT_GT(pid, 0);
-    children.push_back(pid);
+      return failures == 0 ? 0 : 1;
+    }));
   }
-  ASSERT_TRUE(AllEndedWell(children));
+  ASSERT_TRUE(writers.AllEndWell()) << "exit code 2: the base did not open; 1: a save failed";
 
   const std::string sqd = Sqd();
   EXPECT_EQ(U32(sqd, 4), 800u);   // num_msg
