@@ -26,7 +26,11 @@ using jamtest::JamTest;
 
 constexpr const char* kGateway = "/usr/sbin/jamnntpd";
 constexpr int kNoNamespace = 77;
-constexpr int kPollMs = 10000;  // bound of every wait on the gateway
+constexpr int kPollMs = 10000;  // bound of every wait for the gateway's answer
+// The gateway needs a moment to listen; on a loaded machine it may be long.
+constexpr int kConnectAttempts = 1200;  // 25 ms apart
+// The child's whole conversation: the wait to connect and the answers.
+constexpr int kConversationMs = 12 * kPollMs;
 
 // The loopback of a new network namespace starts down.
 bool LoopbackUp() {
@@ -69,8 +73,7 @@ bool Send(int s, const std::string& command) {
 // lone full stop), QUIT. The transcript of the article, or "" on failure.
 std::string FetchArticle(const std::string& group) {
   int s = -1;
-  // The gateway needs a moment to listen: a bounded number of attempts.
-  for (int attempt = 0; attempt < 400 && s < 0; ++attempt) {
+  for (int attempt = 0; attempt < kConnectAttempts && s < 0; ++attempt) {
     s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -163,7 +166,7 @@ TEST_F(JamTest, NntpGatewayServesTheSavedReport) {
   std::string article;
   for (;;) {
     pollfd p{pipeFds[0], POLLIN, 0};
-    if (poll(&p, 1, 6 * kPollMs) <= 0) {
+    if (poll(&p, 1, kConversationMs) <= 0) {
       kill(child, SIGKILL);  // its gateway dies with it
       break;
     }
