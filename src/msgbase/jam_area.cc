@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/byte_fields.h"
 #include "core/day_numbers.h"
 #include "core/text.h"
 
@@ -42,19 +43,19 @@ std::string JamArea::FileName(std::string_view extension) const {
 }
 
 std::uint32_t JamArea::HeaderField(std::size_t offset) const {
-  return GetU32(header_.data(), offset);
+  return core::GetU32(header_.data(), offset);
 }
 
 void JamArea::PutHeaderField(std::size_t offset, std::uint32_t value) {
-  PutU32(header_.data(), offset, value);
+  core::PutU32(header_.data(), offset, value);
 }
 
 std::uint32_t JamArea::BlockField(std::size_t offset) const {
-  return GetU32(block_.data(), offset);
+  return core::GetU32(block_.data(), offset);
 }
 
 void JamArea::PutBlockField(std::size_t offset, std::uint32_t value) {
-  PutU32(block_.data(), offset, value);
+  core::PutU32(block_.data(), offset, value);
 }
 
 void JamArea::AssignPath(std::string_view path) { basePath_ = path.substr(0, 124); }
@@ -114,11 +115,11 @@ ErrorWord JamArea::CreateArea(std::uint16_t, std::uint16_t) {
   if (lastSeparator != std::string::npos) core::MakePath(basePath_.substr(0, lastSeparator + 1));
 
   std::array<std::uint8_t, kBlockSize> block{};
-  PutU32(block.data(), kBlockSignature, kSignature);
-  PutU32(block.data(), kBlockDateCreated,
-         core::DateTimeToUnsignedSeconds(core::UnpackDateTime(core::PackedNow())));
-  PutU32(block.data(), kBlockPasswordCrc, kNoCrc);
-  PutU32(block.data(), kBlockBaseMsgNum, 1);
+  core::PutU32(block.data(), kBlockSignature, kSignature);
+  core::PutU32(block.data(), kBlockDateCreated,
+               core::DateTimeToUnsignedSeconds(core::UnpackDateTime(core::PackedNow())));
+  core::PutU32(block.data(), kBlockPasswordCrc, kNoCrc);
+  core::PutU32(block.data(), kBlockBaseMsgNum, 1);
 
   // The header file comes last: until it exists the base does not, so a
   // create that failed half-way can simply be repeated.

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/address.h"
+#include "core/byte_fields.h"
 #include "core/crc32.h"
 #include "core/day_numbers.h"
 #include "core/text.h"
@@ -112,8 +113,8 @@ ErrorWord JamArea::LocateIndex(std::int64_t number, IndexRecord& record) {
   }
   auto at = static_cast<std::size_t>(k - cacheStart_) * kIndexRecordSize;
   record.present = true;
-  record.userCrc = GetU32(indexCache_.data(), at);
-  record.hdrOffset = GetU32(indexCache_.data(), at + 4);
+  record.userCrc = core::GetU32(indexCache_.data(), at);
+  record.hdrOffset = core::GetU32(indexCache_.data(), at + 4);
   return 0;
 }
 
@@ -166,10 +167,11 @@ std::vector<JamArea::Subfield> JamArea::Subfields() const {
   std::uint64_t p = 0;
   while (p + kSubfieldHead <= end) {
     const std::uint8_t* at = header_.data() + kFixedSize + p;
-    std::uint64_t datLen = GetU32(at, 4);
+    std::uint64_t datLen = core::GetU32(at, 4);
     std::uint64_t held = std::min(datLen, end - p - kSubfieldHead);
     subfields.push_back(
-        {GetU16(at, 0), std::string_view(reinterpret_cast<const char*>(at) + kSubfieldHead, held)});
+        {core::GetU16(at, 0),
+         std::string_view(reinterpret_cast<const char*>(at) + kSubfieldHead, held)});
     p += kSubfieldHead + datLen;
   }
   return subfields;
@@ -486,7 +488,7 @@ ErrorWord JamArea::FindLastRead(core::FileVar& file, std::int32_t user, std::int
     if (result != 0) return result;
     got = std::min<std::uint32_t>(got, 100);
     for (std::uint32_t i = 0; i < got; ++i) {
-      if (GetU32(block.data(), i * kLastReadRecordSize + kLastReadUserId) ==
+      if (core::GetU32(block.data(), i * kLastReadRecordSize + kLastReadUserId) ==
           static_cast<std::uint32_t>(user)) {
         position = first + i;
         std::copy_n(block.begin() + i * kLastReadRecordSize, kLastReadRecordSize, record.begin());
@@ -506,7 +508,7 @@ std::int32_t JamArea::LastReadOf(std::int32_t user) {
     lastError_ = LastIoError(dos::kFileNotOpen);
   }
   if (lastError_ != 0 || position < 0) return 0;
-  return static_cast<std::int32_t>(GetU32(record.data(), kLastReadHighMsg));
+  return static_cast<std::int32_t>(core::GetU32(record.data(), kLastReadHighMsg));
 }
 
 void JamArea::StoreLastRead(std::int32_t user, std::int32_t value) {
@@ -517,12 +519,12 @@ void JamArea::StoreLastRead(std::int32_t user, std::int32_t value) {
   if (lastError_ == 0) {
     if (position < 0) {
       // A new record at the end; users are known by number only.
-      PutU32(record.data(), kLastReadUserCrc, static_cast<std::uint32_t>(user));
-      PutU32(record.data(), kLastReadUserId, static_cast<std::uint32_t>(user));
+      core::PutU32(record.data(), kLastReadUserCrc, static_cast<std::uint32_t>(user));
+      core::PutU32(record.data(), kLastReadUserId, static_cast<std::uint32_t>(user));
       position = std::max<std::int64_t>(core::FileSizeOf(file), 0);
     }
-    PutU32(record.data(), kLastReadMsg, static_cast<std::uint32_t>(value));
-    PutU32(record.data(), kLastReadHighMsg, static_cast<std::uint32_t>(value));
+    core::PutU32(record.data(), kLastReadMsg, static_cast<std::uint32_t>(value));
+    core::PutU32(record.data(), kLastReadHighMsg, static_cast<std::uint32_t>(value));
     lastError_ = WriteAt(file, position, record.data(), 1);
   }
   if (file.IsOpen() && !core::CloseFile(file) && lastError_ == 0) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/address.h"
+#include "core/byte_fields.h"
 #include "core/crc32.h"
 #include "core/day_numbers.h"
 #include "core/text.h"
@@ -139,9 +140,9 @@ void JamArea::AddSubfield(std::uint16_t loId, std::string_view data) {
   std::uint64_t used = HeaderField(kMsgSubfieldLen);
   if (used + kSubfieldHead + data.size() >= kSubfieldRoom) return;  // no room: dropped
   std::uint8_t* at = header_.data() + kFixedSize + used;
-  PutU16(at, 0, loId);
-  PutU16(at, 2, 0);
-  PutU32(at, 4, static_cast<std::uint32_t>(data.size()));
+  core::PutU16(at, 0, loId);
+  core::PutU16(at, 2, 0);
+  core::PutU32(at, 4, static_cast<std::uint32_t>(data.size()));
   std::memcpy(at + kSubfieldHead, data.data(), data.size());
   PutHeaderField(kMsgSubfieldLen, static_cast<std::uint32_t>(used + kSubfieldHead + data.size()));
 }
@@ -191,11 +192,11 @@ ErrorWord JamArea::SaveMessage() {
     AppendChar('\r');
     AppendChar('\n');
   }
-  PutU32(header_.data(), kMsgSignature, kSignature);
+  core::PutU32(header_.data(), kMsgSignature, kSignature);
   static constexpr std::uint32_t kTypeBits[] = {attribute::kTypeLocal, attribute::kTypeEcho,
                                                 attribute::kTypeNet};
   if (MailKindValue() < std::size(kTypeBits)) SetAttribute(kTypeBits[MailKindValue()], true);
-  PutU16(header_.data(), kMsgRevision, 1);
+  core::PutU16(header_.data(), kMsgRevision, 1);
   PutHeaderField(kMsgDateProcessed,
                  core::DateTimeToUnsignedSeconds(core::UnpackDateTime(core::PackedNow())));
   PutHeaderField(kMsgDateWritten, DateWrittenSeconds());
@@ -228,8 +229,8 @@ ErrorWord JamArea::AppendMessage() {
   ErrorWord result = WriteText(textSize);
   if (result == 0) {
     std::array<std::uint8_t, kIndexRecordSize> record{};
-    PutU32(record.data(), 0, core::NameCrc(toName_));
-    PutU32(record.data(), 4, static_cast<std::uint32_t>(headerSize));
+    core::PutU32(record.data(), 0, core::NameCrc(toName_));
+    core::PutU32(record.data(), 4, static_cast<std::uint32_t>(headerSize));
     result = WriteAt(indexFile_, indexCount, record.data(), 1);
   }
   if (result == 0) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/byte_fields.h"
 #include "core/text.h"
 #include "msgbase/squish_layout.h"
 #include "platform/dos_path.h"
@@ -15,26 +16,26 @@ namespace dos = platform::dos;
 
 SquishFrameHeader SquishFrameHeader::FromBytes(const std::uint8_t* bytes) {
   SquishFrameHeader hdr;
-  hdr.id = GetU32(bytes, kFrameHdrId);
-  hdr.nextFrame = GetU32(bytes, kFrameHdrNext);
-  hdr.prevFrame = GetU32(bytes, kFrameHdrPrev);
-  hdr.frameLength = GetU32(bytes, kFrameHdrLength);
-  hdr.msgLength = GetU32(bytes, kFrameHdrMsgLength);
-  hdr.clen = GetU32(bytes, kFrameHdrClen);
-  hdr.frameType = GetU16(bytes, kFrameHdrType);
-  hdr.reserved = GetU16(bytes, kFrameHdrReserved);
+  hdr.id = core::GetU32(bytes, kFrameHdrId);
+  hdr.nextFrame = core::GetU32(bytes, kFrameHdrNext);
+  hdr.prevFrame = core::GetU32(bytes, kFrameHdrPrev);
+  hdr.frameLength = core::GetU32(bytes, kFrameHdrLength);
+  hdr.msgLength = core::GetU32(bytes, kFrameHdrMsgLength);
+  hdr.clen = core::GetU32(bytes, kFrameHdrClen);
+  hdr.frameType = core::GetU16(bytes, kFrameHdrType);
+  hdr.reserved = core::GetU16(bytes, kFrameHdrReserved);
   return hdr;
 }
 
 void SquishFrameHeader::ToBytes(std::uint8_t* bytes) const {
-  PutU32(bytes, kFrameHdrId, id);
-  PutU32(bytes, kFrameHdrNext, nextFrame);
-  PutU32(bytes, kFrameHdrPrev, prevFrame);
-  PutU32(bytes, kFrameHdrLength, frameLength);
-  PutU32(bytes, kFrameHdrMsgLength, msgLength);
-  PutU32(bytes, kFrameHdrClen, clen);
-  PutU16(bytes, kFrameHdrType, frameType);
-  PutU16(bytes, kFrameHdrReserved, reserved);
+  core::PutU32(bytes, kFrameHdrId, id);
+  core::PutU32(bytes, kFrameHdrNext, nextFrame);
+  core::PutU32(bytes, kFrameHdrPrev, prevFrame);
+  core::PutU32(bytes, kFrameHdrLength, frameLength);
+  core::PutU32(bytes, kFrameHdrMsgLength, msgLength);
+  core::PutU32(bytes, kFrameHdrClen, clen);
+  core::PutU16(bytes, kFrameHdrType, frameType);
+  core::PutU16(bytes, kFrameHdrReserved, reserved);
 }
 
 SquishArea::SquishArea() : text_(kTextCapacity, 0) {}
@@ -89,14 +90,14 @@ ErrorWord SquishArea::CreateArea(std::uint16_t maxMsgs, std::uint16_t keepDays) 
   }
 
   std::array<std::uint8_t, kDefaultBaseHeaderSize> header{};
-  PutU16(header.data(), kBaseLen, kDefaultBaseHeaderSize);
-  PutU16(header.data(), kBaseSzSqhdr, frameHeaderSize_);
-  PutU32(header.data(), kBaseUid, 1);
-  PutU32(header.data(), kBaseNumMsg, 0);
+  core::PutU16(header.data(), kBaseLen, kDefaultBaseHeaderSize);
+  core::PutU16(header.data(), kBaseSzSqhdr, frameHeaderSize_);
+  core::PutU32(header.data(), kBaseUid, 1);
+  core::PutU32(header.data(), kBaseNumMsg, 0);
   core::StrToAsciiz(basePath_, kBaseNameSize, header.data() + kBaseName);
-  PutU32(header.data(), kBaseMaxMsg, maxMsgs);
-  PutU16(header.data(), kBaseKeepDays, keepDays);
-  PutU32(header.data(), kBaseEndFrame, kDefaultBaseHeaderSize);
+  core::PutU32(header.data(), kBaseMaxMsg, maxMsgs);
+  core::PutU16(header.data(), kBaseKeepDays, keepDays);
+  core::PutU32(header.data(), kBaseEndFrame, kDefaultBaseHeaderSize);
 
   const ErrorWord result = core::WriteFileStart(FileName(".SQD"), header.data(), header.size());
   core::WriteFileStart(FileName(".SQI"), nullptr, 0);
@@ -160,7 +161,7 @@ ErrorWord SquishArea::OpenDataFile() {
 
   std::uint8_t lenBytes[2];
   if (!ReadData(0, lenBytes, sizeof lenBytes)) return lastError_;
-  std::uint16_t len = GetU16(lenBytes, 0);
+  std::uint16_t len = core::GetU16(lenBytes, 0);
   if (len == 0) len = baseHeaderSize_;
   if (len > kMaxBaseHeaderSize || len < kBaseFieldsEnd) return squish_error::kHeaderSize;
   baseHeaderSize_ = len;
@@ -194,10 +195,10 @@ ErrorWord SquishArea::CloseIndexFile() {
 ErrorWord SquishArea::ReadBaseHeader() {
   std::array<std::uint8_t, kMaxBaseHeaderSize> image = baseHeader_;
   if (!ReadData(0, image.data(), baseHeaderSize_)) return lastError_;
-  std::uint16_t szSqhdr = GetU16(image.data(), kBaseSzSqhdr);
+  std::uint16_t szSqhdr = core::GetU16(image.data(), kBaseSzSqhdr);
   if (szSqhdr == 0) {
     szSqhdr = frameHeaderSize_;
-    PutU16(image.data(), kBaseSzSqhdr, szSqhdr);
+    core::PutU16(image.data(), kBaseSzSqhdr, szSqhdr);
   }
   if (szSqhdr < SquishFrameHeader::kSize) return lastError_ = squish_error::kHeaderSize;
   frameHeaderSize_ = szSqhdr;
@@ -216,11 +217,11 @@ std::int32_t SquishArea::HighWaterMark() {
 }
 
 std::uint32_t SquishArea::BaseField(std::size_t offset) const {
-  return GetU32(baseHeader_.data(), offset);
+  return core::GetU32(baseHeader_.data(), offset);
 }
 
 void SquishArea::PutBaseField(std::size_t offset, std::uint32_t value) {
-  PutU32(baseHeader_.data(), offset, value);
+  core::PutU32(baseHeader_.data(), offset, value);
 }
 
 // Reads exactly `count` bytes of the data file; a file that ends before them
@@ -312,7 +313,7 @@ bool SquishArea::LoadIndex() {
   std::vector<SquishIndexRecord> loaded(capacity);
   for (std::size_t i = 0; i < got; ++i) {
     const std::uint8_t* record = bytes.data() + i * SquishIndexRecord::kSize;
-    loaded[i] = {GetU32(record, 0), GetU32(record, 4), GetU32(record, 8)};
+    loaded[i] = {core::GetU32(record, 0), core::GetU32(record, 4), core::GetU32(record, 8)};
   }
   index_ = std::move(loaded);
   return true;
@@ -327,9 +328,9 @@ bool SquishArea::SaveIndex() {
   std::vector<std::uint8_t> bytes(std::size_t{numMsg} * SquishIndexRecord::kSize);
   for (std::size_t i = 0; i < numMsg; ++i) {
     std::uint8_t* record = bytes.data() + i * SquishIndexRecord::kSize;
-    PutU32(record, 0, index_[i].ofs);
-    PutU32(record, 4, index_[i].umsgid);
-    PutU32(record, 8, index_[i].hash);
+    core::PutU32(record, 0, index_[i].ofs);
+    core::PutU32(record, 4, index_[i].umsgid);
+    core::PutU32(record, 8, index_[i].hash);
   }
   if (!core::SeekFile(indexFile_, 0)) {
     lastError_ = squish_error::kIndexPosition;

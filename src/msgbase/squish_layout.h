@@ -56,25 +56,4 @@ inline constexpr std::size_t kNameSize = 35;
 inline constexpr std::size_t kSubjSize = 72;
 inline constexpr std::size_t kFtscDateSize = 20;
 
-inline std::uint32_t GetU32(const std::uint8_t* bytes, std::size_t offset) {
-  return static_cast<std::uint32_t>(bytes[offset]) |
-         static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
-         static_cast<std::uint32_t>(bytes[offset + 2]) << 16 |
-         static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
-}
-
-inline std::uint16_t GetU16(const std::uint8_t* bytes, std::size_t offset) {
-  return static_cast<std::uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
-}
-
-inline void PutU32(std::uint8_t* bytes, std::size_t offset, std::uint32_t value) {
-  for (std::size_t i = 0; i < 4; ++i)
-    bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-inline void PutU16(std::uint8_t* bytes, std::size_t offset, std::uint16_t value) {
-  bytes[offset] = static_cast<std::uint8_t>(value & 0xFF);
-  bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
 }  // namespace msgbase::squish

@@ -7,6 +7,7 @@
 // every loop ends.
 #include <algorithm>
 
+#include "core/byte_fields.h"
 #include "core/text.h"
 #include "msgbase/squish_area.h"
 #include "msgbase/squish_layout.h"
@@ -18,22 +19,24 @@ using namespace squish;
 namespace {
 
 void GetAddress(const std::uint8_t* field, FidoAddress& addr) {
-  addr.Zone = GetU16(field, 0);
-  addr.Net = GetU16(field, 2);
-  addr.Node = GetU16(field, 4);
-  addr.Point = GetU16(field, 6);
+  addr.Zone = core::GetU16(field, 0);
+  addr.Net = core::GetU16(field, 2);
+  addr.Node = core::GetU16(field, 4);
+  addr.Point = core::GetU16(field, 6);
 }
 
 // The DOS packed date and time of a Squish date field (date word first).
 std::uint32_t GetDosDateTime(const std::uint8_t* field) {
-  return std::uint32_t{GetU16(field, 0)} << 16 | GetU16(field, 2);
+  return std::uint32_t{core::GetU16(field, 0)} << 16 | core::GetU16(field, 2);
 }
 
 constexpr char kSoftReturn = static_cast<char>(141);
 
 }  // namespace
 
-std::uint32_t SquishArea::Attributes() const { return GetU32(messageHeader_.data(), kMsgAttr); }
+std::uint32_t SquishArea::Attributes() const {
+  return core::GetU32(messageHeader_.data(), kMsgAttr);
+}
 
 std::string SquishArea::FromName() {
   return core::AsciizToStr(messageHeader_.data() + kMsgFrom, kNameSize);
@@ -56,11 +59,11 @@ std::string SquishArea::TimeText() {
 }
 
 std::int32_t SquishArea::ReplyTo() {
-  return static_cast<std::int32_t>(GetU32(messageHeader_.data(), kMsgReplyTo));
+  return static_cast<std::int32_t>(core::GetU32(messageHeader_.data(), kMsgReplyTo));
 }
 
 std::int32_t SquishArea::FirstReply() {
-  return static_cast<std::int32_t>(GetU32(messageHeader_.data(), kMsgReplies));
+  return static_cast<std::int32_t>(core::GetU32(messageHeader_.data(), kMsgReplies));
 }
 
 std::int32_t SquishArea::MsgNumber() {
@@ -267,7 +270,7 @@ void SquishArea::DeleteMessage() { DeleteByIdentifier(currentIdentifier_); }
 std::int32_t SquishArea::MessageCount() {
   std::array<std::uint8_t, kDefaultBaseHeaderSize> header{};
   if (core::ReadFileStart(FileName(".SQD"), header.data(), header.size()) != 0) return 0;
-  return static_cast<std::int32_t>(GetU32(header.data(), kBaseNumMsg));
+  return static_cast<std::int32_t>(core::GetU32(header.data(), kBaseNumMsg));
 }
 
 std::int32_t SquishArea::LastReadOf(std::int32_t user) {
@@ -281,7 +284,7 @@ std::int32_t SquishArea::LastReadOf(std::int32_t user) {
     lastError_ = code;
     return 0;
   }
-  return static_cast<std::int32_t>(GetU32(value, 0));
+  return static_cast<std::int32_t>(core::GetU32(value, 0));
 }
 
 void SquishArea::StoreLastRead(std::int32_t user, std::int32_t value) {
@@ -296,7 +299,7 @@ void SquishArea::StoreLastRead(std::int32_t user, std::int32_t value) {
     }
   }
   std::uint8_t bytes[4];
-  PutU32(bytes, 0, static_cast<std::uint32_t>(value));
+  core::PutU32(bytes, 0, static_cast<std::uint32_t>(value));
   const ErrorWord code = core::WriteFileAt(name, bytes, sizeof bytes, position);
   if (code != 0) lastError_ = code;
 }

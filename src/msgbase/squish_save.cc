@@ -3,6 +3,7 @@
 // chain, keeping the base within its maximum count, and deleting messages.
 #include <algorithm>
 
+#include "core/byte_fields.h"
 #include "core/text.h"
 #include "msgbase/squish_area.h"
 #include "msgbase/squish_layout.h"
@@ -21,16 +22,16 @@ std::string_view Piece(std::string_view text, std::size_t first, std::size_t cou
 }
 
 void PutAddress(std::uint8_t* field, const FidoAddress& addr) {
-  PutU16(field, 0, addr.Zone);
-  PutU16(field, 2, addr.Net);
-  PutU16(field, 4, addr.Node);
-  PutU16(field, 6, addr.Point);
+  core::PutU16(field, 0, addr.Zone);
+  core::PutU16(field, 2, addr.Net);
+  core::PutU16(field, 4, addr.Node);
+  core::PutU16(field, 6, addr.Point);
 }
 
 // Squish keeps a DOS date and time with the date word first.
 void PutDosDateTime(std::uint8_t* field, std::uint32_t packed) {
-  PutU16(field, 0, static_cast<std::uint16_t>(packed >> 16));
-  PutU16(field, 2, static_cast<std::uint16_t>(packed & 0xFFFF));
+  core::PutU16(field, 0, static_cast<std::uint16_t>(packed >> 16));
+  core::PutU16(field, 2, static_cast<std::uint16_t>(packed & 0xFFFF));
 }
 
 }  // namespace
@@ -64,11 +65,11 @@ void SquishArea::PutSubject(std::string_view s) {
 }
 
 void SquishArea::PutReplyTo(std::int32_t n) {
-  PutU32(messageHeader_.data(), kMsgReplyTo, static_cast<std::uint32_t>(n));
+  core::PutU32(messageHeader_.data(), kMsgReplyTo, static_cast<std::uint32_t>(n));
 }
 
 void SquishArea::PutFirstReply(std::int32_t n) {
-  PutU32(messageHeader_.data(), kMsgReplies, static_cast<std::uint32_t>(n));
+  core::PutU32(messageHeader_.data(), kMsgReplies, static_cast<std::uint32_t>(n));
 }
 
 void SquishArea::PutDateText(std::string_view s) { dateText_ = s.substr(0, 8); }
@@ -78,7 +79,7 @@ void SquishArea::PutTimeText(std::string_view s) { timeText_ = s.substr(0, 8); }
 void SquishArea::SetAttributeBits(bool on, std::uint32_t bits) {
   std::uint32_t attr = Attributes();
   attr = on ? (attr | bits) : (attr & ~bits);
-  PutU32(messageHeader_.data(), kMsgAttr, attr);
+  core::PutU32(messageHeader_.data(), kMsgAttr, attr);
 }
 
 void SquishArea::MarkLocal(bool on) { SetAttributeBits(on, kAttrLocal); }
