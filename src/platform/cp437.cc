@@ -1,5 +1,6 @@
 #include "platform/cp437.h"
 
+#include <algorithm>
 #include <array>
 
 namespace platform {
@@ -171,6 +172,12 @@ std::string Cp437NameToHost(std::string_view name) {
 }
 
 std::string HostNameToCp437(std::string_view name) {
+  // Nearly every name on a BBS is plain ASCII, which stays as it is; a
+  // directory listing turns thousands of names at a time.
+  if (std::all_of(name.begin(), name.end(),
+                  [](char c) { return static_cast<std::uint8_t>(c) < 0x80; })) {
+    return std::string(name);
+  }
   std::string out;
   out.reserve(name.size());
   for (std::size_t pos = 0; pos < name.size();) {

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/host_dir.h"
@@ -18,15 +20,20 @@ std::string UpperCaseName(std::string_view name) {
   return out;
 }
 
-bool EntryPresent(const std::string& hostPath) {
+// What lstat says of a host entry (a link is not followed, so that a dangling
+// link still holds its name), or nothing when there is no such entry.
+std::optional<mode_t> EntryMode(const std::string& hostPath) {
   struct stat st;
-  return lstat(hostPath.c_str(), &st) == 0;
+  if (lstat(hostPath.c_str(), &st) != 0) return std::nullopt;
+  return st.st_mode;
 }
 
 bool IsHostDirectory(const std::string& hostPath) {
   struct stat st;
   return stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+bool IsAsciiLetter(char c) { return DosUpper(c) >= 'A' && DosUpper(c) <= 'Z'; }
 
 // The canonical host spelling of an existing directory, so that the current
 // directory (which the host reports canonically) can be compared with it.
@@ -58,28 +65,69 @@ std::string CurrentDriveRoot(const std::string& cwd) {
   return best;
 }
 
-// The host name in `dir` that DOS would take for `name`: as spelled, then in
+// A name found in a host directory: its host spelling and its lstat mode.
+struct HostEntry {
+  std::string name;
+  mode_t mode = 0;
+};
+
+// Names with at most this many letters that are in none of the three usual
+// spellings are looked up in each of their other case spellings: 64 lookups
+// cost less than one listing of a message directory of a few hundred files,
+// and "12345.MSG" has three letters.
+constexpr std::size_t kMostLettersToSpell = 6;
+
+// The host entry in `dir` that DOS would take for `name`: as spelled, then in
 // upper case (the first in byte order of all case spellings), then in lower
-// case, and only then a listing of the directory, which names of fewer than
-// two letters never need.
-std::optional<std::string> MatchName(const std::string& dir, std::string_view name) {
-  const std::string spelled = Cp437NameToHost(name);
-  if (EntryPresent(JoinHostPath(dir, spelled))) return spelled;
-  for (const std::string& variant :
-       {Cp437NameToHost(UpperCaseName(name)), Cp437NameToHost(LowerCaseName(name))}) {
-    if (variant != spelled && EntryPresent(JoinHostPath(dir, variant))) return variant;
+// case (as this system and Linux mail programs make names). Only then are the
+// mixed spellings tried in byte order: each in turn for a short name, through
+// a listing of the directory for a longer one. A '?' in the name also stands
+// for host characters that code page 437 cannot spell, which only a listing
+// finds.
+std::optional<HostEntry> MatchName(const std::string& dir, std::string_view name) {
+  const auto lookUp = [&](std::string_view spelling) -> std::optional<HostEntry> {
+    std::string host = Cp437NameToHost(spelling);
+    const auto mode = EntryMode(JoinHostPath(dir, host));
+    if (!mode) return std::nullopt;
+    return HostEntry{std::move(host), *mode};
+  };
+  if (auto exact = lookUp(name)) return exact;
+  const std::string upper = UpperCaseName(name);
+  const std::string lower = LowerCaseName(name);
+  for (const std::string& spelling : {upper, lower}) {
+    if (spelling == name) continue;
+    if (auto found = lookUp(spelling)) return found;
   }
-  int letters = 0;
-  for (char c : name) letters += (DosUpper(c) >= 'A' && DosUpper(c) <= 'Z') ? 1 : 0;
-  if (letters < 2) return std::nullopt;
+
+  std::vector<std::size_t> letters;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (IsAsciiLetter(name[i])) letters.push_back(i);
+  }
+  if (letters.size() <= kMostLettersToSpell && name.find('?') == std::string_view::npos) {
+    // Counting up with the first letter as the highest bit and 1 for lower
+    // case walks the spellings in byte order.
+    std::string spelling = upper;
+    for (unsigned mask = 1; mask + 1 < (1u << letters.size()); ++mask) {
+      for (std::size_t j = 0; j < letters.size(); ++j) {
+        const bool isLower = (mask >> (letters.size() - 1 - j)) & 1u;
+        spelling[letters[j]] = isLower ? lower[letters[j]] : upper[letters[j]];
+      }
+      if (spelling == name) continue;
+      if (auto found = lookUp(spelling)) return found;
+    }
+    return std::nullopt;
+  }
 
   std::optional<std::string> best;
-  ListHostDirectory(dir, [&](const std::string& hostName) {
+  ListHostDirectory(dir, [&](const std::string& hostName, int) {
     if (SameDosName(HostNameToCp437(hostName), name) && (!best || hostName < *best)) {
       best = hostName;
     }
   });
-  return best;
+  if (!best) return std::nullopt;
+  const auto mode = EntryMode(JoinHostPath(dir, *best));
+  if (!mode) return std::nullopt;  // gone since the listing
+  return HostEntry{std::move(*best), *mode};
 }
 
 }  // namespace
@@ -95,9 +143,34 @@ char DriveLetterOf(std::string_view path) {
 }
 
 std::optional<std::string> DriveRoot(char letter) {
+  letter = DosUpper(letter);
+  if (letter < 'A' || letter > 'Z') return std::nullopt;
   const char* value = std::getenv(DriveVariableName(letter).c_str());
   if (value == nullptr || *value == '\0') return std::nullopt;
-  return CanonicalDirectory(value);
+  struct stat named;
+  if (stat(value, &named) != 0 || !S_ISDIR(named.st_mode)) return std::nullopt;
+
+  // Every path on the drive needs its root, and finding the canonical
+  // spelling reads every link on the way; it is found once per value of the
+  // variable and then only checked to lead to the same directory still.
+  struct KnownRoot {
+    std::string value;
+    std::string canonical;
+  };
+  static std::array<std::optional<KnownRoot>, 26> known;
+  auto& root = known[static_cast<std::size_t>(letter - 'A')];
+  if (root && root->value == value) {
+    struct stat cached;
+    if (root->canonical == root->value ||
+        (stat(root->canonical.c_str(), &cached) == 0 && cached.st_dev == named.st_dev &&
+         cached.st_ino == named.st_ino)) {
+      return root->canonical;
+    }
+  }
+  root.reset();
+  auto canonical = CanonicalDirectory(value);
+  if (canonical) root = KnownRoot{value, *canonical};
+  return canonical;
 }
 
 std::string LowerCaseName(std::string_view name) {
@@ -119,23 +192,31 @@ bool SameDosName(std::string_view a, std::string_view b) {
 DosError ResolveDosPath(std::string_view path, std::string& hostPath) {
   path = path.substr(0, path.find('\0'));
 
-  // Where the walk starts, and the root that ".." never leaves.
+  // Where the walk starts, and the root that ".." never leaves. The current
+  // directory and the current drive are asked for only when the path needs
+  // them: most paths name their drive and start at its root.
   std::string current;
-  std::string root;
+  std::optional<std::string> root;
   if (const char letter = DriveLetterOf(path)) {
-    const auto driveRoot = DriveRoot(letter);
-    if (!driveRoot) return dos::kInvalidDrive;
-    root = *driveRoot;
+    root = DriveRoot(letter);
+    if (!root) return dos::kInvalidDrive;
     path.remove_prefix(2);
-    const std::string cwd = CurrentDirectory();
-    current = (!path.empty() && IsDosSeparator(path[0])) || !IsInside(cwd, root) ? root : cwd;
+    current = *root;
+    if (path.empty() || !IsDosSeparator(path[0])) {
+      std::string cwd = CurrentDirectory();
+      if (IsInside(cwd, *root)) current = std::move(cwd);
+    }
   } else if (!path.empty() && path[0] == '/') {
     root = current = "/";
+  } else if (!path.empty() && path[0] == '\\') {
+    root = current = CurrentDriveRoot(CurrentDirectory());
   } else {
-    const std::string cwd = CurrentDirectory();
-    root = CurrentDriveRoot(cwd);
-    current = (!path.empty() && path[0] == '\\') ? root : cwd;
+    current = CurrentDirectory();
   }
+  const auto walkRoot = [&]() -> const std::string& {
+    if (!root) root = CurrentDriveRoot(CurrentDirectory());
+    return *root;
+  };
 
   std::size_t pos = 0;
   while (pos < path.size()) {
@@ -146,20 +227,24 @@ DosError ResolveDosPath(std::string_view path, std::string& hostPath) {
     pos = end;
     if (name.empty() || name == ".") continue;
     if (name == "..") {
-      if (current != root) {
+      if (current != walkRoot()) {
         const std::size_t slash = current.rfind('/');
         current = slash == 0 ? std::string("/") : current.substr(0, slash);
-        if (!IsInside(current, root)) current = root;
+        if (!IsInside(current, walkRoot())) current = walkRoot();
       }
       continue;
     }
     const bool last = path.find_first_not_of("\\/", pos) == std::string_view::npos;
     const auto match = MatchName(current, name);
     if (last) {
-      current = JoinHostPath(current, match ? *match : Cp437NameToHost(LowerCaseName(name)));
+      current = JoinHostPath(current, match ? match->name : Cp437NameToHost(LowerCaseName(name)));
     } else {
-      if (!match || !IsHostDirectory(JoinHostPath(current, *match))) return dos::kPathNotFound;
-      current = JoinHostPath(current, *match);
+      if (!match) return dos::kPathNotFound;
+      current = JoinHostPath(current, match->name);
+      // A link is followed to see whether it leads to a directory.
+      const bool isDirectory =
+          S_ISLNK(match->mode) ? IsHostDirectory(current) : S_ISDIR(match->mode);
+      if (!isDirectory) return dos::kPathNotFound;
     }
   }
   hostPath = current;

@@ -9,12 +9,13 @@ std::string JoinHostPath(const std::string& dir, const std::string& name) {
 }
 
 bool ListHostDirectory(const std::string& dir,
-                       const std::function<void(const std::string&)>& visit) {
+                       const std::function<void(const std::string& name, int dirFd)>& visit) {
   DIR* listing = opendir(dir.c_str());
   if (listing == nullptr) return false;
+  const int dirFd = dirfd(listing);
   while (const dirent* item = readdir(listing)) {
     const std::string name = item->d_name;
-    if (name != "." && name != "..") visit(name);
+    if (name != "." && name != "..") visit(name, dirFd);
   }
   closedir(listing);
   return true;

@@ -9,9 +9,11 @@ namespace platform {
 // `dir` + '/' + `name`, without doubling the host root's slash.
 std::string JoinHostPath(const std::string& dir, const std::string& name);
 
-// Calls `visit` with each name in the host directory except "." and "..";
+// Calls `visit` with each name in the host directory except "." and "..",
+// and with a descriptor of the open directory, so that the entry can be
+// examined by its name alone (a lookup of one name, not of the whole path);
 // false when the directory cannot be listed.
 bool ListHostDirectory(const std::string& dir,
-                       const std::function<void(const std::string&)>& visit);
+                       const std::function<void(const std::string& name, int dirFd)>& visit);
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // Directory search of the host environment: DOS find first / find next with
 // attribute masks and the wildcards * and ?.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -56,11 +57,12 @@ std::uint32_t PackedFileTime(std::time_t when) {
   return date << 16 | time;
 }
 
-// The entry for a host file, or nothing when it cannot be examined (a
+// The entry for a host file, `hostPath` taken from the directory `dirFd`
+// (AT_FDCWD for a whole path), or nothing when it cannot be examined (a
 // dangling link). `name` is its name in code page 437.
-std::optional<DirEntry> DescribeEntry(const std::string& hostPath, std::string name) {
+std::optional<DirEntry> DescribeEntry(int dirFd, const std::string& hostPath, std::string name) {
   struct stat st;
-  if (stat(hostPath.c_str(), &st) != 0) return std::nullopt;
+  if (fstatat(dirFd, hostPath.c_str(), &st, 0) != 0) return std::nullopt;
   DirEntry entry;
   if (S_ISDIR(st.st_mode)) entry.attributes |= attr::kDirectory;
   if (S_ISREG(st.st_mode)) {
@@ -109,17 +111,17 @@ DosError HostEnvironment::FindFirst(std::string_view pattern, std::uint8_t attri
     const std::string shownName = (name == "." || name == "..")
                                       ? std::string(name)
                                       : HostNameToCp437(host.substr(host.rfind('/') + 1));
-    const auto entry = DescribeEntry(host, shownName);
+    const auto entry = DescribeEntry(AT_FDCWD, host, shownName);
     if (entry && MaskAdmits(attributeMask, entry->attributes)) search.matches.push_back(*entry);
     return FindNext(search, found);
   }
 
   std::string hostDir;
   if (const DosError error = ResolveDosPath(dirPart, hostDir)) return error;
-  const bool listed = ListHostDirectory(hostDir, [&](const std::string& hostName) {
+  const bool listed = ListHostDirectory(hostDir, [&](const std::string& hostName, int dirFd) {
     std::string dosName = HostNameToCp437(hostName);
     if (!WildcardMatch(name, dosName)) return;
-    const auto entry = DescribeEntry(JoinHostPath(hostDir, hostName), std::move(dosName));
+    const auto entry = DescribeEntry(dirFd, hostName, std::move(dosName));
     if (entry && MaskAdmits(attributeMask, entry->attributes)) search.matches.push_back(*entry);
   });
   if (!listed) return dos::kPathNotFound;

@@ -1,6 +1,7 @@
 #include "platform/dos_path.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -23,7 +24,8 @@ class DosPathTest : public ::testing::Test {
     tree.WriteFile("j/Jam/Private.jhr", "jam");
     tree.MakeDir("c/K\xC3\xB6ln");  // "Köln" as the host spells it
     for (const char* name :
-         {"c/dup/dup.TXT", "c/dup/Dup.txt", "c/dup/DUP.txt", "c/dup/two.txt", "c/dup/TWO.TXT"}) {
+         {"c/dup/dup.TXT", "c/dup/Dup.txt", "c/dup/DUP.txt", "c/dup/two.txt", "c/dup/TWO.TXT",
+          "c/dup/12.mSg", "c/dup/12.Msg", "c/dup/a\xE2\x98\xBA.b"}) {
       tree.WriteFile(name, name);
     }
   }
@@ -65,6 +67,10 @@ TEST_F(DosPathTest, ResolvesDosPathsAgainstMappedDrives) {
       {"C:\\DUP\\DUP.TXT", dos::kOk, "c/dup/DUP.txt"},
       {"C:\\dup\\dup.TXT", dos::kOk, "c/dup/dup.TXT"},
       {"C:\\dup\\Two.Txt", dos::kOk, "c/dup/TWO.TXT"},
+      {"C:\\DUP\\12.msg", dos::kOk, "c/dup/12.Msg"},
+      {"C:\\DUP\\13.MSG", dos::kOk, "c/dup/13.msg"},
+      // A host character code page 437 cannot spell reads as '?'.
+      {"C:\\DUP\\A?.B", dos::kOk, "c/dup/a\xE2\x98\xBA.b"},
       // Name bytes above 127 are code page 437 in DOS, UTF-8 on the host.
       {"C:\\K\x94LN", dos::kOk, "c/K\xC3\xB6ln"},
       {"C:\\\x8E"
@@ -116,6 +122,31 @@ TEST_F(DosPathTest, DriveMappedToAMissingDirectoryIsInvalid) {
   EXPECT_FALSE(platform::HostEnv().DriveExists('M'));
   EXPECT_TRUE(platform::HostEnv().DriveExists('c'));
   EXPECT_FALSE(platform::HostEnv().DriveExists('Q'));
+}
+
+TEST_F(DosPathTest, ADriveIsWhereItsVariablePointsNow) {
+  const auto& tree = drives_.Tree();
+  tree.WriteFile("one/FILE.TXT", "1");
+  tree.WriteFile("two/FILE.TXT", "2");
+  const std::string link = drives_.Host("link");
+  ASSERT_EQ(symlink(drives_.Host("one").c_str(), link.c_str()), 0);
+  std::string host;
+  {
+    testsupport::ScopedVariable drive("BREVLIN_DRIVE_M", drives_.Host("two").c_str());
+    ASSERT_EQ(ResolveDosPath("M:\\FILE.TXT", host), dos::kOk);
+    EXPECT_EQ(host, drives_.Host("two/FILE.TXT"));
+  }
+  testsupport::ScopedVariable drive("BREVLIN_DRIVE_M", link.c_str());
+  ASSERT_EQ(ResolveDosPath("M:\\FILE.TXT", host), dos::kOk);
+  EXPECT_EQ(host, drives_.Host("one/FILE.TXT"));
+  // The link now leads elsewhere: so does the drive.
+  ASSERT_EQ(unlink(link.c_str()), 0);
+  ASSERT_EQ(symlink(drives_.Host("two").c_str(), link.c_str()), 0);
+  ASSERT_EQ(ResolveDosPath("M:\\FILE.TXT", host), dos::kOk);
+  EXPECT_EQ(host, drives_.Host("two/FILE.TXT"));
+  // And once it leads nowhere, the drive is gone.
+  ASSERT_EQ(unlink(link.c_str()), 0);
+  EXPECT_EQ(ResolveDosPath("M:\\FILE.TXT", host), dos::kInvalidDrive);
 }
 
 TEST(DosPathNames, DriveLettersAndTheirVariables) {
