@@ -104,32 +104,22 @@ class RivalEnv : public testsupport::ForwardingEnv {
   int rivalSaves_;
 };
 
-TEST(MsgDirFailure, NumberTakenByAnotherProgramAtTheRenameGoesToTheNextNumber) {
-  AreaDir dir;
-  auto area = dir.Open();
-  RivalEnv env(platform::CurrentEnv(), 2);
-  platform::ScopedEnv scoped(env);
-  ASSERT_EQ(ComposeAndSave(*area), 0);
-  EXPECT_EQ(area->MsgNumber(), 4);
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"2.msg", "3.msg", "4.msg"}));
-  EXPECT_EQ(dir.Read("2.msg"), "rival");
-  EXPECT_EQ(dir.Read("3.msg"), "rival");
-  EXPECT_EQ(dir.Read("4.msg").substr(0, 7), "Brevlin");
-}
-
-// A saver held up while others save many messages meets one taken number
-// for each of them; none of that is a failure, however long the wait, as
-// long as numbers are left.
-TEST(MsgDirFailure, NumbersTakenByManyOthersAtTheRenameAreAllPassed) {
-  AreaDir dir;
-  auto area = dir.Open();
-  RivalEnv env(platform::CurrentEnv(), 400);
-  platform::ScopedEnv scoped(env);
-  ASSERT_EQ(ComposeAndSave(*area), 0);
-  EXPECT_EQ(area->MsgNumber(), 402);
-  EXPECT_EQ(dir.Names().size(), 401u);
-  EXPECT_EQ(dir.Read("401.msg"), "rival");
-  EXPECT_EQ(dir.Read("402.msg").substr(0, 7), "Brevlin");
+// Numbers taken by others at the rename are passed: a few, or the hundreds
+// that a saver held up on a busy machine meets, one for every message saved
+// meanwhile. None of them is a failure while numbers are left.
+TEST(MsgDirFailure, NumbersTakenByOthersAtTheRenameArePassed) {
+  for (const int rivals : {2, 400}) {
+    AreaDir dir;
+    auto area = dir.Open();
+    RivalEnv env(platform::CurrentEnv(), rivals);
+    platform::ScopedEnv scoped(env);
+    ASSERT_EQ(ComposeAndSave(*area), 0) << rivals;
+    const int ours = rivals + 2;
+    EXPECT_EQ(area->MsgNumber(), ours);
+    EXPECT_EQ(dir.Names().size(), static_cast<std::size_t>(rivals) + 1);
+    for (int n = 2; n < ours; ++n) EXPECT_EQ(dir.Read(std::to_string(n) + ".msg"), "rival") << n;
+    EXPECT_EQ(dir.Read(std::to_string(ours) + ".msg").substr(0, 7), "Brevlin");
+  }
 }
 
 TEST(MsgDirFailure, NumbersTakenUpToTheLastEndTheSaveWithAnError) {
