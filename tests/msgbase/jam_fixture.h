@@ -17,32 +17,16 @@
 #include <vector>
 
 #include "../support/fault_env.h"
+#include "../support/le_bytes.h"
 #include "../support/temp_tree.h"
 #include "msgbase/jam_area.h"
 
 namespace jamtest {
 
-inline std::uint32_t U32(std::string_view bytes, std::size_t offset) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 4; i-- > 0;)
-    value = value << 8 | static_cast<std::uint8_t>(bytes.at(offset + i));
-  return value;
-}
-
-inline std::uint16_t U16(std::string_view bytes, std::size_t offset) {
-  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes.at(offset)) |
-                                    static_cast<std::uint8_t>(bytes.at(offset + 1)) << 8);
-}
-
-inline std::string LE32(std::uint32_t value) {
-  std::string bytes(4, '\0');
-  for (std::size_t i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
-  return bytes;
-}
-
-inline std::string LE16(std::uint16_t value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
-}
+using testsupport::LE16;
+using testsupport::LE32;
+using testsupport::U16;
+using testsupport::U32;
 
 inline void Put32(std::string& bytes, std::size_t offset, std::uint32_t value) {
   bytes.replace(offset, 4, LE32(value));

@@ -13,19 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "../support/le_bytes.h"
 #include "../support/temp_tree.h"
 #include "msgbase/message_area.h"
 
 namespace msgtest {
 
-inline std::string LE16(std::uint16_t value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
-}
-
-inline std::uint16_t U16(std::string_view bytes, std::size_t offset) {
-  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes.at(offset)) |
-                                    static_cast<std::uint8_t>(bytes.at(offset + 1)) << 8);
-}
+using testsupport::LE16;
+using testsupport::U16;
 
 inline void Put16(std::string& bytes, std::size_t offset, std::uint16_t value) {
   bytes.replace(offset, 2, LE16(value));

@@ -62,7 +62,7 @@ class SquishDamageTest : public SquishTest {
 
   void WriteIndex(std::uint32_t records, std::uint32_t ofs) {
     std::string index;
-    for (std::uint32_t i = 1; i <= records; ++i) index += Le32(ofs) + Le32(i) + Le32(0x007B0A60);
+    for (std::uint32_t i = 1; i <= records; ++i) index += LE32(ofs) + LE32(i) + LE32(0x007B0A60);
     std::ofstream(SqiPath(), std::ios::binary) << index;
   }
 };
@@ -77,29 +77,29 @@ TEST_F(SquishDamageTest, DamagedFramesReadAsEmptyOrShortMessages) {
   const Case cases[] = {
       {"frame offset past the end of the data file",
        [](const fs::path&, const fs::path& sqi, const auto&) {
-         PatchFile(sqi, 0, Le32(0xFFFFFFF0));
+         PatchFile(sqi, 0, LE32(0xFFFFFFF0));
        },
        {"", "second text\r"}},
       {"msg_length below 238",
        [](const fs::path& sqd, const fs::path&, const auto& f) {
-         PatchFile(sqd, f[0] + 16, Le32(10));
+         PatchFile(sqd, f[0] + 16, LE32(10));
        },
        {"", "second text\r"}},
       {"clen larger than the data",
        [](const fs::path& sqd, const fs::path&, const auto& f) {
-         PatchFile(sqd, f[0] + 20, Le32(0xFFFFFFFF));
+         PatchFile(sqd, f[0] + 20, LE32(0xFFFFFFFF));
        },
        {"", "second text\r"}},
       {"msg_length past the end of the file",
        [](const fs::path& sqd, const fs::path&, const auto& f) {
-         PatchFile(sqd, f[1] + 16, Le32(0xFFFFFFFF));
+         PatchFile(sqd, f[1] + 16, LE32(0xFFFFFFFF));
        },
        {"first text\r", "second text\r"}},
       {"frame header size far beyond the frames",
-       [](const fs::path& sqd, const fs::path&, const auto&) { PatchFile(sqd, 130, Le16(60000)); },
+       [](const fs::path& sqd, const fs::path&, const auto&) { PatchFile(sqd, 130, LE16(60000)); },
        {"", ""}},
       {"num_msg beyond the index records",
-       [](const fs::path& sqd, const fs::path&, const auto&) { PatchFile(sqd, 4, Le32(5)); },
+       [](const fs::path& sqd, const fs::path&, const auto&) { PatchFile(sqd, 4, LE32(5)); },
        {"first text\r", "second text\r", "", "", ""}},
   };
   for (const Case& c : cases) {
@@ -116,7 +116,7 @@ TEST_F(SquishDamageTest, DamagedFramesReadAsEmptyOrShortMessages) {
 
 TEST_F(SquishDamageTest, AnUnreadableFrameShowsNothingOfTheMessageBefore) {
   TwoMessages();
-  PatchFile(SqiPath(), 12, Le32(0x7FFFFFF0));  // the second message's frame
+  PatchFile(SqiPath(), 12, LE32(0x7FFFFFF0));  // the second message's frame
   auto area = Open();
   area->FindFrom(1);
   area->ReadHeader();
@@ -138,7 +138,7 @@ TEST_F(SquishDamageTest, AnIndexLongerThanItsCapIsReadButNeverCut) {
   ASSERT_EQ(Save(*area, "Sysop", "the only frame\r"), 0);
   area.reset();
   WriteIndex(6000, 256);
-  PatchFile(SqdPath(), 4, Le32(6000) + Le32(6000) + Le32(0) + Le32(0) + Le32(6001));
+  PatchFile(SqdPath(), 4, LE32(6000) + LE32(6000) + LE32(0) + LE32(0) + LE32(6001));
   const std::string sqdBefore = Sqd(), sqiBefore = Sqi();
 
   area = Open();
@@ -160,7 +160,7 @@ TEST_F(SquishDamageTest, AFreeChainThatLoopsNeverGivesOneFrameTwice) {
   auto area = Create();
   const auto frames = MakeFreeFrames(*area, {600});
   area.reset();
-  PatchFile(SqdPath(), frames[0] + 4, Le32(frames[0]));  // next_frame: itself
+  PatchFile(SqdPath(), frames[0] + 4, LE32(frames[0]));  // next_frame: itself
 
   area = Open();
   ASSERT_EQ(Save(*area, "Sysop", "one\r"), 0);
@@ -180,7 +180,7 @@ TEST_F(SquishDamageTest, AFreeChainIntoAMessageFrameIsNotFollowed) {
   auto area = Create();
   ASSERT_EQ(Save(*area, "Sysop", std::string(500, 'k')), 0);
   area.reset();
-  PatchFile(SqdPath(), 112, Le32(256) + Le32(256));  // free_frame: the message
+  PatchFile(SqdPath(), 112, LE32(256) + LE32(256));  // free_frame: the message
 
   area = Open();
   ASSERT_EQ(Save(*area, "Sysop", "new\r"), 0);
@@ -190,7 +190,7 @@ TEST_F(SquishDamageTest, AFreeChainIntoAMessageFrameIsNotFollowed) {
 
 TEST_F(SquishDamageTest, ALenOfZeroMeansTheUsualBaseHeader) {
   TwoMessages();
-  PatchFile(SqdPath(), 0, Le16(0));
+  PatchFile(SqdPath(), 0, LE16(0));
   auto area = Open();
   EXPECT_EQ(ReadEverything(*area).messages, 2);
 }

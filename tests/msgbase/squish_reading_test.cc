@@ -217,7 +217,7 @@ TEST_F(SquishReadingTest, TheTextEndsAtItsZeroByteOrItsLastDataByte) {
   ASSERT_EQ(Save(*area, "Sysop", "XYZ"), 0);
   // The second message claims one byte less: its zero byte lies outside.
   const std::uint32_t second = IndexRecords(Sqi()).at(1).ofs;
-  PatchFile(SqdPath(), second + 16, Le32(238 + 3));
+  PatchFile(SqdPath(), second + 16, LE32(238 + 3));
 
   auto reader = Open();
   for (const auto& [id, expected] : {std::pair{1, "AB"}, std::pair{2, "XYZ"}}) {
@@ -242,7 +242,7 @@ TEST_F(SquishReadingTest, ControlInformationIsSkipped) {
                  "\x01"
                  "CHRS: IBMPC 2\rHello\r"),
             0);
-  PatchFile(SqdPath(), 256 + 20, Le32(15));  // clen: the control information
+  PatchFile(SqdPath(), 256 + 20, LE32(15));  // clen: the control information
   auto reader = Open();
   ReadMessage(*reader, 1);
   EXPECT_EQ(reader->TextPosition(), 16);
@@ -435,12 +435,12 @@ TEST_F(SquishReadingTest, LastReadValuesLiveAtFourTimesTheUserNumber) {
   fs::remove(SqlPath());
   EXPECT_EQ(area->LastReadOf(3), 0);
   area->StoreLastRead(3, 42);
-  EXPECT_EQ(testsupport::ReadHostFile(SqlPath()), std::string(12, '\0') + Le32(42));
+  EXPECT_EQ(testsupport::ReadHostFile(SqlPath()), std::string(12, '\0') + LE32(42));
   EXPECT_EQ(area->LastReadOf(3), 42);
   EXPECT_EQ(area->LastReadOf(4), 0);
   area->StoreLastRead(1, 7);
   EXPECT_EQ(testsupport::ReadHostFile(SqlPath()),
-            std::string(4, '\0') + Le32(7) + std::string(4, '\0') + Le32(42));
+            std::string(4, '\0') + LE32(7) + std::string(4, '\0') + LE32(42));
   area->StoreLastRead(-1, 9);  // no such user record
   EXPECT_EQ(area->LastReadOf(-1), 0);
   EXPECT_EQ(fs::file_size(SqlPath()), 16u);

@@ -28,8 +28,8 @@ constexpr std::uint32_t kFrameId = 0xAFAE4453;
 
 std::string FrameHeaderBytes(std::uint32_t next, std::uint32_t prev, std::uint32_t frameLength,
                              std::uint32_t msgLength, std::uint16_t type) {
-  return Le32(kFrameId) + Le32(next) + Le32(prev) + Le32(frameLength) + Le32(msgLength) + Le32(0) +
-         Le16(type) + Le16(0);
+  return LE32(kFrameId) + LE32(next) + LE32(prev) + LE32(frameLength) + LE32(msgLength) + LE32(0) +
+         LE16(type) + LE16(0);
 }
 
 TEST_F(SquishStoreTest, CreateAreaWritesAnEmptyBase) {
@@ -38,13 +38,13 @@ TEST_F(SquishStoreTest, CreateAreaWritesAnEmptyBase) {
   ASSERT_EQ(area.CreateArea(100, 14), 0);
 
   std::string expected(256, '\0');
-  expected.replace(0, 2, Le16(256));                    // len
-  expected.replace(20, 4, Le32(1));                     // uid
+  expected.replace(0, 2, LE16(256));                    // len
+  expected.replace(20, 4, LE32(1));                     // uid
   expected.replace(24, BasePath().size(), BasePath());  // base, zero-terminated
-  expected.replace(120, 4, Le32(256));                  // end_frame
-  expected.replace(124, 4, Le32(100));                  // max_msg
-  expected.replace(128, 2, Le16(14));                   // keep_days
-  expected.replace(130, 2, Le16(28));                   // sz_sqhdr
+  expected.replace(120, 4, LE32(256));                  // end_frame
+  expected.replace(124, 4, LE32(100));                  // max_msg
+  expected.replace(128, 2, LE16(14));                   // keep_days
+  expected.replace(130, 2, LE16(28));                   // sz_sqhdr
   EXPECT_EQ(Sqd(), expected);
   ASSERT_TRUE(fs::exists(SqiPath()));
   EXPECT_EQ(fs::file_size(SqiPath()), 0u);
@@ -94,9 +94,9 @@ TEST_F(SquishStoreTest, OpenAreaReportsWhatIsWrong) {
   const Case cases[] = {
       {"index missing", 0, "", "base.sqi", 100},
       {"data file missing", 0, "", "base.sqd", dos::kFileNotFound},
-      {"len above 356", 0, Le16(357), nullptr, 1001},
-      {"len too short for the fields", 0, Le16(100), nullptr, 1001},
-      {"sz_sqhdr below 28", 130, Le16(20), nullptr, 1001},
+      {"len above 356", 0, LE16(357), nullptr, 1001},
+      {"len too short for the fields", 0, LE16(100), nullptr, 1001},
+      {"sz_sqhdr below 28", 130, LE16(20), nullptr, 1001},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -171,22 +171,22 @@ TEST_F(SquishStoreTest, FirstMessageLandsBehindTheBaseHeader) {
   EXPECT_EQ(sqd.substr(256, 28), FrameHeaderBytes(0, 0, need, need, 0));
 
   std::string header(238, '\0');
-  header.replace(0, 4, Le32(0x00010100));  // Local, and Scanned: no echomail export
+  header.replace(0, 4, LE32(0x00010100));  // Local, and Scanned: no echomail export
   header.replace(4, 7, "Brevlin");
   header.replace(40, 5, "Sysop");
   header.replace(76, 13, "Today's Stats");
-  header.replace(148, 8, Le16(1) + Le16(2) + Le16(3) + Le16(4));  // orig; dest stays 0:0/0.0
+  header.replace(148, 8, LE16(1) + LE16(2) + LE16(3) + LE16(4));  // orig; dest stays 0:0/0.0
   // 21 Dec 1995 13:45 (seconds are not taken): date (15 << 9 | 12 << 5 | 21), time (13 << 11 | 45
   // << 5).
-  header.replace(164, 4, Le16(0x1F95) + Le16(0x6DA0));
+  header.replace(164, 4, LE16(0x1F95) + LE16(0x6DA0));
   // Saved 4 Mar 2026 05:06:08: date (46 << 9 | 3 << 5 | 4), time (5 << 11 | 6 << 5 | 8 / 2).
-  header.replace(168, 4, Le16(0x5C64) + Le16(0x28C4));
+  header.replace(168, 4, LE16(0x5C64) + LE16(0x28C4));
   header.replace(218, 19, "21 Dec 95  13:45:00");
   EXPECT_EQ(sqd.substr(284, 238), header);
   EXPECT_EQ(sqd.substr(522), text);
 
   // Index: ofs, umsgid, NameHash("Sysop") = 0x007B0A60.
-  EXPECT_EQ(Sqi(), Le32(256) + Le32(1) + Le32(0x007B0A60));
+  EXPECT_EQ(Sqi(), LE32(256) + LE32(1) + LE32(0x007B0A60));
   EXPECT_EQ(area->MsgNumber(), 1);
   EXPECT_EQ(area->HighestNumber(), 1);
 }
@@ -217,10 +217,10 @@ TEST_F(SquishStoreTest, SecondMessageIsLinkedBehindTheFirst) {
   EXPECT_EQ(U32(sqd, 120), second + 28 + need2);
   EXPECT_EQ(U32(sqd, second + 28), 0x00000100u);  // Local only: still to be exported
   // 9 Jan 2001 08:05: date (21 << 9 | 1 << 5 | 9), time (8 << 11 | 5 << 5).
-  EXPECT_EQ(sqd.substr(second + 28 + 164, 4), Le16(0x2A29) + Le16(0x40A0));
+  EXPECT_EQ(sqd.substr(second + 28 + 164, 4), LE16(0x2A29) + LE16(0x40A0));
   EXPECT_EQ(sqd.substr(second + 28 + 218, 20), std::string("09 Jan 01  08:05:00") + '\0');
-  EXPECT_EQ(Sqi(), Le32(256) + Le32(1) + Le32(0x007B0A60) +         // NameHash("Sysop")
-                       Le32(second) + Le32(2) + Le32(0x76985DF3));  // NameHash("Joe Bloggs")
+  EXPECT_EQ(Sqi(), LE32(256) + LE32(1) + LE32(0x007B0A60) +         // NameHash("Sysop")
+                       LE32(second) + LE32(2) + LE32(0x76985DF3));  // NameHash("Joe Bloggs")
   EXPECT_EQ(area->MsgNumber(), 2);
 }
 
@@ -349,7 +349,7 @@ TEST_F(SquishStoreTest, DeletedFramesJoinTheEndOfTheFreeChain) {
   EXPECT_EQ(chains.free, (std::vector{f2, f1}));
   EXPECT_EQ(U32(sqd, 4), 1u);  // num_msg
   EXPECT_EQ(U32(sqd, 8), 1u);  // high_msg
-  EXPECT_EQ(Sqi(), Le32(f3) + Le32(3) + Le32(0x007B0A60));
+  EXPECT_EQ(Sqi(), LE32(f3) + LE32(3) + LE32(0x007B0A60));
 
   area->DeleteByIdentifier(99);  // no such message
   EXPECT_EQ(Sqd(), sqd);
@@ -370,7 +370,7 @@ TEST_F(SquishStoreTest, TheMaximumCountPurgeSparesSkipMsg) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "max " << c.maxMsg << " skip " << c.skipMsg);
     Create(c.maxMsg);
-    PatchFile(SqdPath(), 12, Le32(c.skipMsg));
+    PatchFile(SqdPath(), 12, LE32(c.skipMsg));
     auto area = Open();
     std::vector<std::uint32_t> frames;
     for (int i = 0; i < 4; ++i) {
@@ -401,9 +401,9 @@ TEST_F(SquishStoreTest, TheMaximumCountPurgeSparesSkipMsg) {
 // `records` records (their frames are never read).
 void MakeBaseWithIndex(const fs::path& sqd, const fs::path& sqi, std::uint32_t numMsg,
                        std::uint32_t records) {
-  PatchFile(sqd, 4, Le32(numMsg) + Le32(numMsg) + Le32(0) + Le32(0) + Le32(numMsg + 1));
+  PatchFile(sqd, 4, LE32(numMsg) + LE32(numMsg) + LE32(0) + LE32(0) + LE32(numMsg + 1));
   std::string index;
-  for (std::uint32_t i = 1; i <= records; ++i) index += Le32(256) + Le32(i) + Le32(0);
+  for (std::uint32_t i = 1; i <= records; ++i) index += LE32(256) + LE32(i) + LE32(0);
   std::ofstream(sqi, std::ios::binary) << index;
 }
 
