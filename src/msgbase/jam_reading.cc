@@ -13,6 +13,7 @@
 #include "core/day_numbers.h"
 #include "core/text.h"
 #include "msgbase/jam_area.h"
+#include "msgbase/wrapped_line.h"
 
 namespace msgbase {
 
@@ -31,6 +32,20 @@ std::string& StoreMsgId() {
   static std::string msgId;
   return msgId;
 }
+
+// The text of the message read, as the area's character reader gives it: the
+// control lines, then the text as far as the text file holds it.
+class AreaText final : public WrappableText {
+ public:
+  explicit AreaText(MessageArea& area) : area_(area) {}
+  bool AtEnd() override { return area_.AtTextEnd(); }
+  char Next() override { return area_.NextChar(); }
+  std::int32_t Position() override { return area_.TextPosition(); }
+  void SetPosition(std::int32_t position) override { area_.SetTextPosition(position); }
+
+ private:
+  MessageArea& area_;
+};
 
 std::int32_t ClampToLong(std::int64_t value) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(
@@ -325,49 +340,11 @@ char JamArea::NextChar() {
   return c;
 }
 
-// A line of at most maxLen characters: it ends at a carriage return (hard),
-// a soft carriage return, or is wrapped after its last blank. A word longer
-// than the line is cut, also right after a wrapped line, so every call makes
-// progress.
+// Lines are wrapped at most at 255 characters, the control lines first.
 std::string JamArea::NextLine(std::uint16_t maxLen) {
-  const std::size_t limit = std::clamp<std::uint16_t>(maxLen, 1, 255);
-  bool wasWrapped = LineOpen;
-  LineOpen = true;
-  std::string line;
-  bool finished = false;
-  std::size_t lastBlank = std::string::npos;  // length of the line up to its last blank
-  std::int32_t afterBlank = 0;
-  while (!finished && line.size() < limit && !AtTextEnd()) {
-    auto c = static_cast<unsigned char>(NextChar());
-    switch (c) {
-      case 0:
-      case '\n':
-        break;
-      case '\r':
-        finished = true;
-        LineOpen = false;
-        break;
-      case 141:
-        finished = true;
-        break;  // soft carriage return
-      case ' ':
-        if (wasWrapped && line.empty()) {
-          wasWrapped = false;  // the blank the line was broken at
-          break;
-        }
-        line += ' ';
-        lastBlank = line.size();
-        afterBlank = textPos_;
-        break;
-      default:
-        line += static_cast<char>(c);
-    }
-  }
-  if (!finished && !AtTextEnd() && lastBlank != std::string::npos) {
-    line.resize(lastBlank);
-    textPos_ = afterBlank;
-  }
-  return core::TrimRightChar(line, ' ');
+  AreaText text(*this);
+  return NextWrappedLine(text, std::clamp<std::uint16_t>(maxLen, 1, 255), SoftReturn::KeepsLineOpen,
+                         LineOpen);
 }
 
 void JamArea::FindAddressedFirst(std::string_view name, std::string_view alias) {

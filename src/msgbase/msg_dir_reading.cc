@@ -3,11 +3,14 @@
 // characters or word-wrapped lines, the addressed search and the per-user
 // last-read numbers of the file LastRead.
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "core/file_layer.h"
 #include "core/text.h"
 #include "msgbase/msg_dir_area.h"
 #include "msgbase/msg_dir_layout.h"
+#include "msgbase/wrapped_line.h"
 
 namespace msgbase {
 
@@ -41,6 +44,25 @@ bool ZoneOf(std::string_view address, std::uint16_t& zone) {
   zone = static_cast<std::uint16_t>(value);
   return true;
 }
+
+// The bytes of the text that one line is taken from, read at once from the
+// reading position on.
+class ChunkText final : public WrappableText {
+ public:
+  ChunkText(std::string bytes, std::int32_t position)
+      : bytes_(std::move(bytes)), start_(position) {}
+  bool AtEnd() override { return next_ >= bytes_.size(); }
+  char Next() override { return bytes_[next_++]; }
+  std::int32_t Position() override { return start_ + static_cast<std::int32_t>(next_); }
+  void SetPosition(std::int32_t position) override {
+    next_ = static_cast<std::size_t>(position - start_);
+  }
+
+ private:
+  std::string bytes_;
+  std::int32_t start_;
+  std::size_t next_ = 0;
+};
 
 // "JAN" to "DEC" in any case give 1 to 12; anything else 0.
 int MonthFromName(std::string_view name) {
@@ -264,69 +286,19 @@ bool MsgDirArea::AtTextEnd() { return AtEnd; }
 std::int32_t MsgDirArea::TextPosition() { return TextPos; }
 void MsgDirArea::SetTextPosition(std::int32_t p) { TextPos = p; }
 
-// The next line of at most maxLen characters. A line ends at a carriage
-// return (LineOpen cleared), at a soft carriage return (141) or the end of the
-// text (LineOpen stays set), or is wrapped after its last blank that fits; a
-// word longer than the whole line is cut hard. After a cut line one leading
-// blank is dropped. Line feeds are ignored.
+// Lines are wrapped at most at 254 characters. A line is taken from at most
+// 255 bytes of the text, read at once: using them up ends the line (it stays
+// open), and the next call goes on after their last byte.
 std::string MsgDirArea::NextLine(std::uint16_t maxLen) {
-  // A width of 0 could never take a character, so the text would never end.
-  const std::size_t limit = std::clamp<std::uint16_t>(maxLen, 1, 254);
-  bool skipBlank = LineOpen;
-  LineOpen = true;
-
   // Bytes after the NUL are not text, so the chunk stops at the text's end.
-  const std::string chunk =
-      TextPos < MsgSize ? ReadBytesAt(TextPos, std::min(kMaxLineChunk, MsgSize - TextPos)) : "";
-  if (chunk.empty()) {
-    AtEnd = true;
-    return {};
-  }
-
-  std::string line;
-  std::size_t lastBlank = 0;
-  std::int32_t blankPos = 0;
-  std::size_t i = 0;  // the byte in hand
-  bool finished = false;
-  while (line.size() < limit && !finished) {
-    const char ch = chunk[i];
-    switch (static_cast<std::uint8_t>(ch)) {
-      case 0:
-      case '\n':
-        break;
-      case '\r':
-        finished = true;
-        LineOpen = false;
-        break;
-      case 141:  // soft carriage return
-        finished = true;
-        break;
-      case ' ':
-        if (!skipBlank || !line.empty()) {
-          line += ch;
-          lastBlank = line.size();
-          blankPos = TextPos + static_cast<std::int32_t>(i) + 1;
-        } else {
-          skipBlank = false;
-        }
-        break;
-      default:
-        line += ch;
-    }
-    // A chunk used up ends the line; the next call goes on after its last byte.
-    if (!finished && ++i == chunk.size()) finished = true;
-  }
-
-  if (finished) {
-    TextPos += static_cast<std::int32_t>(std::min(i + 1, chunk.size()));
-  } else if (lastBlank > 0) {
-    // The word that did not fit starts the next line.
-    line.resize(lastBlank);
-    TextPos = blankPos;
-  } else {
-    TextPos += static_cast<std::int32_t>(i);
-  }
-  return core::TrimRightChar(line, ' ');
+  ChunkText text(
+      TextPos < MsgSize ? ReadBytesAt(TextPos, std::min(kMaxLineChunk, MsgSize - TextPos)) : "",
+      TextPos);
+  if (text.AtEnd()) AtEnd = true;
+  std::string line = NextWrappedLine(text, std::clamp<std::uint16_t>(maxLen, 1, 254),
+                                     SoftReturn::KeepsLineOpen, LineOpen);
+  TextPos = text.Position();
+  return line;
 }
 
 // Addressed search: messages to the user's name or alias that have not been

@@ -260,6 +260,10 @@ class SquishArea final : public MessageArea {
   bool IsMessagePosition(std::uint32_t position) const;
   void RefreshFromFiles();
   std::uint32_t Attributes() const;
+  // The reading position is past the data read or at the zero byte ending it.
+  bool TextUsedUp() const;
+  // The text being read, for the word wrapping of NextLine.
+  class ReadText;
   bool ReadData(std::uint64_t position, void* buffer, std::uint32_t count);
   bool WriteData(std::uint64_t position, const void* buffer, std::uint32_t count);
   // Takes a neighbour's frame header, records it for undoing a failed save,

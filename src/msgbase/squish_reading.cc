@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "msgbase/squish_area.h"
 #include "msgbase/squish_layout.h"
+#include "msgbase/wrapped_line.h"
 
 namespace msgbase {
 
@@ -29,8 +30,6 @@ void GetAddress(const std::uint8_t* field, FidoAddress& addr) {
 std::uint32_t GetDosDateTime(const std::uint8_t* field) {
   return std::uint32_t{core::GetU16(field, 0)} << 16 | core::GetU16(field, 2);
 }
-
-constexpr char kSoftReturn = static_cast<char>(141);
 
 }  // namespace
 
@@ -132,8 +131,12 @@ void SquishArea::ReadMessageText(std::uint32_t ofs) {
   LineOpen = false;
 }
 
+bool SquishArea::TextUsedUp() const {
+  return textLength_ < 1 || textLength_ > textRead_ || text_[textLength_ - 1] == 0;
+}
+
 char SquishArea::NextChar() {
-  if (textLength_ < 1 || textLength_ > textRead_ || text_[textLength_ - 1] == 0) {
+  if (TextUsedUp()) {
     endOfText_ = true;
     return '\0';
   }
@@ -142,54 +145,31 @@ char SquishArea::NextChar() {
 
 bool SquishArea::AtTextEnd() { return endOfText_; }
 
-// Word wrapping at maxLen (1 to 255). A hard or soft carriage return ends the
-// line and closes it; a line cut by wrapping stays open, and the next line
-// drops one leading blank. A word longer than maxLen is cut at maxLen, also
-// when it follows a wrapped line, so every call makes progress.
+// The text from the reading position. Finding it used up ends the text, as
+// NextChar does: the line that reaches the end leaves AtTextEnd true.
+class SquishArea::ReadText final : public WrappableText {
+ public:
+  explicit ReadText(SquishArea& area) : area_(area) {}
+  bool AtEnd() override {
+    if (area_.TextUsedUp()) area_.endOfText_ = true;
+    return area_.endOfText_;
+  }
+  char Next() override { return area_.NextChar(); }
+  std::int32_t Position() override { return area_.textLength_; }
+  void SetPosition(std::int32_t position) override {
+    area_.textLength_ = static_cast<std::uint16_t>(position);
+  }
+
+ private:
+  SquishArea& area_;
+};
+
+// Lines are wrapped at most at 255 characters; a soft carriage return ends
+// a line as a carriage return does.
 std::string SquishArea::NextLine(std::uint16_t maxLen) {
-  const std::size_t limit = std::clamp<std::uint16_t>(maxLen, 1, 255);
-  bool wasWrapped = LineOpen;
-  LineOpen = true;
-  std::string line;
-  std::size_t keptThroughBlank = 0;  // characters up to and including the last blank
-  std::uint16_t afterBlank = 0;      // reading position behind that blank
-  bool finished = false;
-
-  char ch = NextChar();
-  while (!endOfText_ && line.size() < limit && !finished) {
-    switch (ch) {
-      case '\0':
-      case '\n':
-        break;
-      case '\r':
-      case kSoftReturn:
-        finished = true;
-        LineOpen = false;
-        break;
-      case ' ':
-        if (wasWrapped && line.empty()) {
-          wasWrapped = false;
-        } else {
-          line += ch;
-          keptThroughBlank = line.size();
-          afterBlank = textLength_;
-        }
-        break;
-      default:
-        line += ch;
-    }
-    if (!finished) ch = NextChar();
-  }
-
-  if (!finished && !endOfText_) {
-    if (keptThroughBlank > 0) {
-      line.resize(keptThroughBlank);
-      textLength_ = afterBlank;
-    } else {
-      --textLength_;  // the character read ahead comes first next time
-    }
-  }
-  return core::TrimRightChar(line, ' ');
+  ReadText text(*this);
+  return NextWrappedLine(text, std::clamp<std::uint16_t>(maxLen, 1, 255), SoftReturn::ClosesLine,
+                         LineOpen);
 }
 
 // Takes over what other programs added: the base header with the index, so

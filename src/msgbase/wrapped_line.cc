@@ -1,0 +1,55 @@
+#include "msgbase/wrapped_line.h"
+
+#include "core/text.h"
+
+namespace msgbase {
+
+namespace {
+
+constexpr unsigned char kSoftReturn = 141;
+
+}  // namespace
+
+std::string NextWrappedLine(WrappableText& text, std::size_t limit, SoftReturn softReturn,
+                            bool& lineOpen) {
+  bool afterWrap = lineOpen;
+  lineOpen = true;
+  std::string line;
+  std::size_t throughLastBlank = 0;  // characters up to and including the last blank taken
+  std::int32_t afterLastBlank = 0;   // the reading position behind it
+  bool finished = false;
+  while (!finished && line.size() < limit && !text.AtEnd()) {
+    const auto c = static_cast<unsigned char>(text.Next());
+    switch (c) {
+      case 0:
+      case '\n':
+        break;
+      case '\r':
+        finished = true;
+        lineOpen = false;
+        break;
+      case kSoftReturn:
+        finished = true;
+        lineOpen = softReturn == SoftReturn::KeepsLineOpen;
+        break;
+      case ' ':
+        if (afterWrap && line.empty()) {
+          afterWrap = false;  // the blank the line before was broken at
+          break;
+        }
+        line += ' ';
+        throughLastBlank = line.size();
+        afterLastBlank = text.Position();
+        break;
+      default:
+        line += static_cast<char>(c);
+    }
+  }
+  if (!finished && !text.AtEnd() && throughLastBlank > 0) {
+    line.resize(throughLastBlank);
+    text.SetPosition(afterLastBlank);
+  }
+  return core::TrimRightChar(line, ' ');
+}
+
+}  // namespace msgbase
