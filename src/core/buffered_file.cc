@@ -34,11 +34,11 @@ bool BufferedFile::Open(std::string_view name, std::uint8_t mode) {
 }
 
 bool BufferedFile::Close() {
-  bool ok = true;
-  if (dirty_) ok = Flush();
-  if (ok) ok = CloseFile(file_);
-  if (ok) isOpen_ = false;
-  return ok;
+  // A failed flush leaves the file open, so that the bytes can still be
+  // written; a failed close has released the file all the same.
+  if (dirty_ && !Flush()) return false;
+  isOpen_ = false;
+  return CloseFile(file_);
 }
 
 bool BufferedFile::Seek(std::int32_t position) {

@@ -45,12 +45,23 @@ DosError RetryWhileDenied(Operation operation) {
 }
 
 // Opens `f` on `name` for a whole-file operation: the existing file with
-// `mode`, else a new one. 0 or the error code.
+// `mode`, else a new one. The new file is created exclusively, so that a file
+// another program made since the search is opened as it is, not cut to
+// nothing. 0 or the error code.
 DosError OpenOrCreate(FileVar& f, std::string_view name, std::uint8_t mode) {
   BindFile(f, name);
   OpenMode = mode;
-  const bool ok = FileExists(name) ? OpenRetry(f, 1) : CreateFileVar(f, 1);
-  return ok ? dos::kOk : LastFileError;
+  if (!FileExists(name)) {
+    platform::FileHandle handle = platform::kNoHandle;
+    const DosError code = CurrentEnv().CreateNew(f.name, handle);
+    if (code != dos::kFileExists) {
+      f.handle = handle;
+      f.recordSize = 1;
+      LastFileError = code;
+      return code;
+    }
+  }
+  return OpenRetry(f, 1) ? dos::kOk : LastFileError;
 }
 
 // Closes `f` after a whole-file operation; the first error is the result.
@@ -160,36 +171,36 @@ bool OpenRetry(FileVar& f, std::uint32_t recordSize) {
   return Report(code);
 }
 
-bool CreateFileVar(FileVar& f, std::uint32_t recordSize) {
-  if (f.IsOpen()) CloseFile(f);
-  platform::FileHandle handle = platform::kNoHandle;
-  const DosError code = CurrentEnv().Create(f.name, handle);
-  if (code == dos::kOk) {
-    f.handle = handle;
-    f.recordSize = recordSize;
-  }
-  return Report(code);
-}
-
+// A retry after a conflict met midway goes on after the bytes already
+// moved: moving them again would read them into the wrong place or write them
+// twice.
 bool ReadBlockRetry(FileVar& f, void* buffer, std::uint32_t count, std::uint32_t& got) {
   got = 0;
   if (!RequireOpen(f)) return false;
-  std::size_t bytes = 0;
+  auto* bytes = static_cast<std::uint8_t*>(buffer);
+  const std::size_t wanted = std::size_t{count} * f.recordSize;
+  std::size_t done = 0;
   const DosError code = RetryWhileDenied([&] {
-    return CurrentEnv().Read(f.handle, buffer, std::size_t{count} * f.recordSize, bytes);
+    std::size_t moved = 0;
+    const DosError result = CurrentEnv().Read(f.handle, bytes + done, wanted - done, moved);
+    done += moved;
+    return result;
   });
-  got = static_cast<std::uint32_t>(bytes / f.recordSize);
+  got = static_cast<std::uint32_t>(done / f.recordSize);
   return Report(code);
 }
 
 bool WriteBlockRetry(FileVar& f, const void* buffer, std::uint32_t count) {
   if (!RequireOpen(f)) return false;
+  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
   const std::size_t wanted = std::size_t{count} * f.recordSize;
+  std::size_t done = 0;
   const DosError code = RetryWhileDenied([&] {
-    std::size_t written = 0;
-    DosError result = CurrentEnv().Write(f.handle, buffer, wanted, written);
+    std::size_t moved = 0;
+    DosError result = CurrentEnv().Write(f.handle, bytes + done, wanted - done, moved);
+    done += moved;
     // A disk that takes fewer bytes than given is full.
-    if (result == dos::kOk && written < wanted) result = dos::kDiskWrite;
+    if (result == dos::kOk && done < wanted) result = dos::kDiskWrite;
     return result;
   });
   return Report(code);

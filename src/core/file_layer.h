@@ -53,8 +53,8 @@ struct FileVar {
 };
 
 // Existence and paths.
-bool FileExists(std::string_view name);      // search mask 0x23
-bool EntryExists(std::string_view name);     // search mask 0x3F
+bool FileExists(std::string_view name);              // search mask 0x23
+bool EntryExists(std::string_view name);             // search mask 0x3F
 std::int64_t FileSizeByName(std::string_view name);  // -1 if not found
 // The path, without trailing separators, names a directory; a bare "X:"
 // asks whether the drive is there.
@@ -68,11 +68,10 @@ std::string TempFileName(std::string_view dir);
 // Primitive operations on a file variable; sizes and positions are in records.
 bool BindFile(FileVar& f, std::string_view name);
 bool OpenRetry(FileVar& f, std::uint32_t recordSize);
-bool CreateFileVar(FileVar& f, std::uint32_t recordSize);  // create or truncate
 bool ReadBlockRetry(FileVar& f, void* buffer, std::uint32_t count, std::uint32_t& got);
 bool WriteBlockRetry(FileVar& f, const void* buffer, std::uint32_t count);
 bool SeekFile(FileVar& f, std::int64_t position);
-bool TruncateFile(FileVar& f);  // at the current position
+bool TruncateFile(FileVar& f);        // at the current position
 std::int64_t FileSizeOf(FileVar& f);  // in records; -1 on error
 bool CloseFile(FileVar& f);
 // Offsets and lengths are unsigned 32-bit to DOS (-1 is 0xFFFFFFFF). A host

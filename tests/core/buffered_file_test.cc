@@ -163,7 +163,7 @@ TEST_F(BufferedFileTest, DestroyWritesWhatIsBuffered) {
     ASSERT_TRUE(file.Write("kept", 4));
   }
   EXPECT_EQ(tree_.ReadFile("10.msg"), "kept");
-  EXPECT_EQ(env_.Calls(Op::Close), env_.Calls(Op::Open) + env_.Calls(Op::Create));
+  EXPECT_EQ(env_.Calls(Op::Close), env_.Calls(Op::Open) + env_.Calls(Op::CreateNew));
 }
 
 TEST_F(BufferedFileTest, FailedFlushKeepsTheBytesForTheNextTry) {
@@ -190,6 +190,21 @@ TEST_F(BufferedFileTest, FailedFlushKeepsTheBytesForTheNextTry) {
     ASSERT_TRUE(file_.Close()) << c.what;  // the second try gets through
     EXPECT_EQ(tree_.ReadFile(name), "header+body") << c.what;
   }
+}
+
+TEST_F(BufferedFileTest, AFailedCloseIsReportedAndTheNextFileStillOpens) {
+  ASSERT_TRUE(file_.Open(Name("12.msg"), ModeReadWriteShared));
+  ASSERT_TRUE(file_.Write("twelve", 6));
+  env_.FailNth(Op::Close, env_.Calls(Op::Close) + 1, dos::kDiskWrite);
+  EXPECT_FALSE(file_.Close());
+  // The host has let go of the file all the same: the object is closed, not
+  // stuck open on a handle it no longer has.
+  EXPECT_FALSE(file_.IsOpen());
+  EXPECT_EQ(tree_.ReadFile("12.msg"), "twelve");
+  ASSERT_TRUE(file_.Open(Name("13.msg"), ModeReadWriteShared));
+  ASSERT_TRUE(file_.Write("thirteen", 8));
+  ASSERT_TRUE(file_.Close());
+  EXPECT_EQ(tree_.ReadFile("13.msg"), "thirteen");
 }
 
 TEST_F(BufferedFileTest, FileCutByAnotherProgramEndsReadsAndWrites) {

@@ -29,9 +29,7 @@ std::string RuntimeErrorLine(int code, const std::string& meaning, const std::st
 
 class CheckedFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::SetProgramName("brevlin");
-  }
+  void SetUp() override { platform::SetProgramName("brevlin"); }
 
   testsupport::TempTree tree_;
   testsupport::ScopedVariable drive_{"BREVLIN_DRIVE_Q", tree_.Root().c_str()};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -64,6 +65,56 @@ class DeniedAtFirst : public ForwardingEnv {
   }
   Op op_;
   int denials_;
+};
+
+// Moves half of the first read and of the first write and then reports 5,
+// as when another program takes the file midway; later calls go through.
+class DeniedHalfway : public ForwardingEnv {
+ public:
+  using ForwardingEnv::ForwardingEnv;
+
+  platform::DosError Read(platform::FileHandle handle, void* buffer, std::size_t count,
+                          std::size_t& got) override {
+    const platform::DosError code =
+        inner_.Read(handle, buffer, readDenied_ ? count : count / 2, got);
+    if (readDenied_) return code;
+    readDenied_ = true;
+    return dos::kAccessDenied;
+  }
+  platform::DosError Write(platform::FileHandle handle, const void* buffer, std::size_t count,
+                           std::size_t& written) override {
+    const platform::DosError code =
+        inner_.Write(handle, buffer, writeDenied_ ? count : count / 2, written);
+    if (writeDenied_) return code;
+    writeDenied_ = true;
+    return dos::kAccessDenied;
+  }
+
+ private:
+  bool readDenied_ = false;
+  bool writeDenied_ = false;
+};
+
+// Another program creates `file` just after the layer's search found no
+// such file.
+class CreatedMeanwhile : public ForwardingEnv {
+ public:
+  CreatedMeanwhile(platform::Env& inner, const TempTree& tree, std::string file, std::string bytes)
+      : ForwardingEnv(inner), tree_(tree), file_(std::move(file)), bytes_(std::move(bytes)) {}
+
+  platform::DosError FindFirst(std::string_view pattern, std::uint8_t mask,
+                               platform::DirSearch& search, platform::DirEntry& found) override {
+    if (created_) return inner_.FindFirst(pattern, mask, search, found);
+    created_ = true;
+    tree_.WriteFile(file_, bytes_);
+    return dos::kNoMoreFiles;
+  }
+
+ private:
+  const TempTree& tree_;
+  std::string file_;
+  std::string bytes_;
+  bool created_ = false;
 };
 
 TEST(RetrySettingsTest, DefaultsAndScopedChange) {
@@ -196,6 +247,24 @@ TEST_F(FileLayerTest, SharingConflictsAreRetriedUntilTheyPass) {
     }
   }
   EXPECT_EQ(tree_.ReadFile("AREA.DAT"), "0123abcd89");
+}
+
+TEST_F(FileLayerTest, ARetryAfterAConflictMidwayMovesOnlyTheRest) {
+  tree_.WriteFile("AREA.DAT", "0123456789");
+  DeniedHalfway env(platform::CurrentEnv());
+  platform::ScopedEnv scoped(env);
+  FileVar f;
+  BindFile(f, Q("AREA.DAT"));
+  OpenMode = ModeReadWriteShared;
+  ASSERT_TRUE(OpenRetry(f, 1));
+  char buffer[6] = {};
+  std::uint32_t got = 0;
+  EXPECT_TRUE(ReadBlockRetry(f, buffer, 6, got));
+  EXPECT_EQ(got, 6u);
+  EXPECT_EQ(std::string(buffer, 6), "012345");
+  EXPECT_TRUE(WriteBlockRetry(f, "abcd", 4));
+  EXPECT_TRUE(CloseFile(f));
+  EXPECT_EQ(tree_.ReadFile("AREA.DAT"), "012345abcd");
 }
 
 TEST_F(FileLayerTest, PersistentConflictGivesFiveAfterRetryCountAttempts) {
@@ -409,6 +478,27 @@ TEST_F(FileLayerTest, WriteFileStartOfNoBytesOnlyMakesSureTheFileExists) {
   EXPECT_EQ(WriteFileStart(Q("AREA.SQL"), nullptr, 0), 0);
   EXPECT_TRUE(tree_.Exists("area.sql"));
   EXPECT_EQ(tree_.ReadFile("area.sql"), "");
+}
+
+TEST_F(FileLayerTest, AFileMadeMeanwhileByAnotherProgramIsOpenedNotCut) {
+  struct Case {
+    std::string what;
+    std::function<std::uint16_t()> run;
+    std::string expected;
+  } cases[] = {
+      {"WriteFileAt", [&] { return WriteFileAt(Q("AREA.JLR"), "Z", 1, 3); }, "abcZefgh"},
+      {"WriteFileStart of no bytes", [&] { return WriteFileStart(Q("AREA.JLR"), nullptr, 0); },
+       "abcdefgh"},
+      {"ExtendFile", [&] { return ExtendFile(Q("AREA.JLR"), 10); },
+       std::string("abcdefgh\0\0", 10)},
+  };
+  for (const Case& c : cases) {
+    fs::remove(tree_ / "area.jlr");
+    CreatedMeanwhile env(platform::CurrentEnv(), tree_, "area.jlr", "abcdefgh");
+    platform::ScopedEnv scoped(env);
+    EXPECT_EQ(c.run(), 0) << c.what;
+    EXPECT_EQ(tree_.ReadFile("area.jlr"), c.expected) << c.what;
+  }
 }
 
 TEST_F(FileLayerTest, ExtendFileAppendsZerosInBlocks) {
