@@ -39,10 +39,10 @@ std::int32_t NumberOfName(std::string_view name, std::int32_t highest) {
 
 }  // namespace
 
-MsgDirArea::MsgDirArea() : MessageFile(std::in_place, kMessageBufferSize) {}
+MsgDirArea::MsgDirArea() : TempFile(std::in_place, kMessageBufferSize) {}
 
 MsgDirArea::~MsgDirArea() {
-  if (MsgOpen) CloseMessageFile();
+  if (MsgOpen) CloseReadFile();
   if (TempOpen) DiscardTemp();
 }
 
@@ -78,7 +78,7 @@ std::int32_t MsgDirArea::HighestNumber() {
 std::int32_t MsgDirArea::MessageCount() { return static_cast<std::int32_t>(UsedNumbers.count()); }
 
 void MsgDirArea::DeleteMessage() {
-  if (MsgOpen) CloseMessageFile();
+  if (MsgOpen) CloseReadFile();
   // No result: a file that cannot be erased is not reported.
   platform::CurrentEnv().Erase(MessageFileName(CurrentNumber));
   if (IsUsed(CurrentNumber)) {
@@ -118,32 +118,33 @@ void MsgDirArea::RescanNumbers() {
   }
 }
 
-// Closes the message file. A close that fails leaves the file object unable
-// to open the next file, so it is replaced by a fresh one: its handle is
-// released and bytes that could not be written are dropped.
-void MsgDirArea::CloseMessageFile() {
-  if (MessageFile->IsOpen() && !MessageFile->Close()) MessageFile.emplace(kMessageBufferSize);
+void MsgDirArea::CloseReadFile() {
+  ReadFile.Close();  // a change in place was written when it was made
   MsgOpen = false;
 }
 
+// A close that fails leaves the file object unable to open the next file, so
+// it is replaced by a fresh one: its handle is released and bytes that could
+// not be written are dropped.
 void MsgDirArea::DiscardTemp() {
-  CloseMessageFile();
+  if (TempFile->IsOpen() && !TempFile->Close()) TempFile.emplace(kMessageBufferSize);
   platform::CurrentEnv().Erase(TempName);  // nothing more can be done if this fails
   TempOpen = false;
 }
 
-// Bytes of the message file.
-
+// Bytes of the message read, or of the temporary file of the message being
+// composed.
 std::string MsgDirArea::ReadBytesAt(std::int32_t position, std::int32_t count) {
   if (count <= 0) return {};
+  if (MsgOpen) return ReadFile.Read(position, count);
   std::string bytes(static_cast<std::size_t>(count), '\0');
   std::size_t have = 0;
-  bool ok = MessageFile->Seek(position);
+  bool ok = TempFile->Seek(position);
   while (ok && have < bytes.size()) {
     const auto wanted =
         static_cast<std::uint16_t>(std::min<std::size_t>(bytes.size() - have, 0xFFFF));
     std::uint16_t got = 0;
-    ok = MessageFile->Read(bytes.data() + have, wanted, got);
+    ok = TempFile->Read(bytes.data() + have, wanted, got);
     have += got;
     if (got < wanted) break;  // the end of the file
   }
@@ -154,10 +155,14 @@ std::string MsgDirArea::ReadBytesAt(std::int32_t position, std::int32_t count) {
 }
 
 void MsgDirArea::WriteBytesAt(std::int32_t position, std::string_view bytes) {
-  bool ok = MessageFile->Seek(position);
+  if (MsgOpen) {
+    ReadFile.Write(position, bytes);  // a change of a message read has no result
+    return;
+  }
+  bool ok = TempFile->Seek(position);
   while (ok && !bytes.empty()) {
     const auto count = static_cast<std::uint16_t>(std::min<std::size_t>(bytes.size(), 0xFFFF));
-    ok = MessageFile->Write(bytes.data(), count);
+    ok = TempFile->Write(bytes.data(), count);
     bytes.remove_prefix(count);
   }
   if (!ok) NoteComposeFailure(dos::kDiskWrite);
@@ -217,7 +222,7 @@ void MsgDirArea::BeginNewMessage() {
   if (TempOpen) {
     DiscardTemp();
   } else if (MsgOpen) {
-    CloseMessageFile();
+    CloseReadFile();
   }
 
   // The name is reserved by creating the empty file; it is opened from here.
@@ -226,7 +231,7 @@ void MsgDirArea::BeginNewMessage() {
     FileStatus = kMsgNoTempName;
     return;
   }
-  if (!MessageFile->Open(TempName, core::ModeReadWriteShared)) {
+  if (!TempFile->Open(TempName, core::ModeReadWriteShared)) {
     FileStatus = kMsgTempUnopenable;
     platform::CurrentEnv().Erase(TempName);
     return;
@@ -340,7 +345,7 @@ ErrorWord MsgDirArea::SaveMessage() {
   if (!TempOpen) return dos::kFileNotOpen;  // nothing composed since the last save
   AppendChar('\0');
   ErrorWord result = ComposeError;
-  if (result == 0 && !MessageFile->Close()) result = LastFailure(dos::kDiskWrite);
+  if (result == 0 && !TempFile->Close()) result = LastFailure(dos::kDiskWrite);
   if (result == 0) result = RenameIntoPlace();
   if (result != 0) {
     // An incomplete message is not kept, under any name.

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "core/buffered_file.h"
+#include "msgbase/existing_file.h"
 #include "msgbase/message_area.h"
 #include "msgbase/msg_dir_layout.h"
 
@@ -130,7 +131,7 @@ class MsgDirArea : public MessageArea {
   void RescanNumbers();
   ErrorWord RenameIntoPlace();
   void DiscardTemp();
-  void CloseMessageFile();
+  void CloseReadFile();
 
   // Bytes of the message file.
   std::string ReadBytesAt(std::int32_t position, std::int32_t count);
@@ -155,10 +156,13 @@ class MsgDirArea : public MessageArea {
   void ParseFlagsLine(std::string_view line);
   void ParseMsgIdLine(std::string_view line);
 
-  // The message being composed or read. Replaced by a fresh one when an
-  // unsaved message is thrown away, so that bytes whose write failed are
-  // dropped with it instead of being retried into the next file.
-  std::optional<core::BufferedFile> MessageFile;
+  // The temporary file of the message being composed. Replaced by a fresh
+  // one when an unsaved message is thrown away, so that bytes whose write
+  // failed are dropped with it instead of being retried into the next file.
+  std::optional<core::BufferedFile> TempFile;
+  // The existing message read (MsgOpen), changed in place by the header
+  // operations.
+  ExistingFile ReadFile;
   std::int32_t TextPos = msgfile::kHeaderSize;
   std::string TempName;
   bool TempOpen = false;

@@ -108,24 +108,27 @@ bool MsgDirArea::HasEcho() { return true; }
 
 void MsgDirArea::ReadHeader() {
   DirectFlag = false;
-  if (MsgOpen) CloseMessageFile();
+  if (MsgOpen) CloseReadFile();
   if (TempOpen) DiscardTemp();  // a message being composed is thrown away
   LineOpen = false;
   // A number without a readable file shows empty texts, not the last message's.
   DateStr.clear();
   TimeStr.clear();
 
+  // The file is opened only if it is there: a message that another program
+  // deletes meanwhile is missing, never made again as an empty file.
   const std::string name = MessageFileName(CurrentNumber);
   FileStatus = core::FileExists(name) ? 0 : kMsgFileMissing;
   if (FileStatus == 0) {
-    if (MessageFile->Open(name, core::ModeReadWriteShared)) {
+    if (ReadFile.Open(name)) {
       MsgOpen = true;
     } else {
-      FileStatus = kMsgFileUnopenable;
+      FileStatus = core::LastFileError == platform::dos::kFileNotFound ? kMsgFileMissing
+                                                                       : kMsgFileUnopenable;
     }
   }
   AtEnd = false;
-  MsgSize = MsgOpen ? std::max(MessageFile->FileSize(), 0) : 0;
+  MsgSize = MsgOpen ? ReadFile.Size() : 0;
   TextEnd = 0;
   TextStart = kHeaderSize;
   LastMsgId.clear();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "../support/fault_env.h"
@@ -144,23 +146,80 @@ TEST(MsgDirFailure, NoNumberLeftBelow32000) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"31999.MSG"});
 }
 
-TEST(MsgDirFailure, MessageThatCannotBeOpenedReadsAsEmpty) {
+// A message that cannot be opened or read shows as empty; it is left as it
+// is, and the next attempt reads it.
+TEST(MsgDirFailure, MessageThatCannotBeOpenedOrReadReadsAsEmpty) {
+  struct Case {
+    Op op;
+    platform::DosError fault;
+  };
+  for (const Case& c : {Case{Op::Open, dos::kTooManyOpenFiles}, Case{Op::Read, dos::kDiskRead}}) {
+    const std::string label = "op " + std::to_string(static_cast<int>(c.op));
+    AreaDir dir;
+    const std::string message = msgtest::StoredText(std::string("Hi\r") + '\0');
+    dir.Write("2.MSG", message);
+    auto area = dir.Open();
+    area->FindFrom(2);
+    testsupport::FaultInjectingEnv env(platform::CurrentEnv());
+    platform::ScopedEnv scoped(env);
+    env.FailNth(c.op, 1, c.fault);
+    area->ReadHeader();
+    EXPECT_EQ(env.FaultsInjected(), 1) << label;
+    EXPECT_EQ(area->FromName(), "") << label;
+    EXPECT_EQ(area->DateText(), "") << label;
+    EXPECT_EQ(area->NextLine(79), "") << label;
+    EXPECT_TRUE(area->AtTextEnd()) << label;
+    EXPECT_EQ(dir.Read("2.MSG"), message) << label;
+
+    area->ReadHeader();  // the next attempt reads it
+    EXPECT_EQ(area->FromName(), "Someone") << label;
+    EXPECT_EQ(area->NextLine(79), "Hi") << label;
+  }
+}
+
+// Another program deletes a message just after the reader found it there.
+class DeletingEnv : public testsupport::ForwardingEnv {
+ public:
+  DeletingEnv(platform::Env& inner, std::string victim)
+      : ForwardingEnv(inner), victim_(std::move(victim)) {}
+
+  platform::DosError FindFirst(std::string_view pattern, std::uint8_t attributeMask,
+                               platform::DirSearch& search, platform::DirEntry& found) override {
+    const platform::DosError code = inner_.FindFirst(pattern, attributeMask, search, found);
+    if (!deleted_ && code == dos::kOk && found.name == victim_) {
+      deleted_ = inner_.Erase(pattern) == dos::kOk;
+    }
+    return code;
+  }
+  bool Deleted() const { return deleted_; }
+
+ private:
+  std::string victim_;
+  bool deleted_ = false;
+};
+
+// The reader opens only a file that is there: it never makes the message
+// again as an empty file, which a tosser would then take for a message.
+TEST(MsgDirFailure, MessageDeletedAsItIsOpenedReadsAsMissingAndStaysDeleted) {
   AreaDir dir;
   dir.Write("2.MSG", msgtest::StoredText(std::string("Hi\r") + '\0'));
+  dir.Write("3.MSG", msgtest::StoredText(std::string("Ho\r") + '\0'));
   auto area = dir.Open();
   area->FindFrom(2);
-  testsupport::FaultInjectingEnv env(platform::CurrentEnv());
+  DeletingEnv env(platform::CurrentEnv(), "2.MSG");
   platform::ScopedEnv scoped(env);
-  env.FailNth(Op::Open, 1, dos::kTooManyOpenFiles);
   area->ReadHeader();
-  EXPECT_EQ(env.FaultsInjected(), 1);
+  ASSERT_TRUE(env.Deleted());
+  EXPECT_TRUE(area->IsRemoved());
   EXPECT_EQ(area->FromName(), "");
-  EXPECT_EQ(area->DateText(), "");
   EXPECT_EQ(area->NextLine(79), "");
   EXPECT_TRUE(area->AtTextEnd());
+  area->MarkReceived(true);  // nothing to change
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"3.MSG"});
 
-  area->ReadHeader();  // the next attempt opens it
-  EXPECT_EQ(area->FromName(), "Someone");
+  area->FindNext();
+  area->ReadHeader();
+  EXPECT_EQ(area->NextLine(79), "Ho");
 }
 
 }  // namespace

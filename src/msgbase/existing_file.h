@@ -1,0 +1,40 @@
+// An existing file opened for reading and for changes in place, its bytes held
+// in memory from the open on. Opening never creates the file: a reader that
+// meets a message another program has just deleted leaves nothing behind.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/file_layer.h"
+
+namespace msgbase {
+
+class ExistingFile {
+ public:
+  ExistingFile() = default;
+  ~ExistingFile();
+  ExistingFile(const ExistingFile&) = delete;
+  ExistingFile& operator=(const ExistingFile&) = delete;
+
+  // Opens `name` for reading and writing, denying other programs nothing, and
+  // reads it whole. False when it does not exist, cannot be opened or cannot
+  // be read; core::LastFileError then holds the DOS code.
+  bool Open(std::string_view name);
+  // The file is closed whatever the host says; false when it reported an error.
+  bool Close();
+  bool IsOpen() const { return file_.IsOpen(); }
+
+  std::int32_t Size() const { return static_cast<std::int32_t>(bytes_.size()); }
+  // Up to `count` bytes from `position` on; fewer at the end of the file.
+  std::string Read(std::int32_t position, std::int32_t count) const;
+  // Writes the bytes at `position`, into the file and into the bytes held.
+  bool Write(std::int32_t position, std::string_view bytes);
+
+ private:
+  core::FileVar file_;
+  std::string bytes_;
+};
+
+}  // namespace msgbase
