@@ -33,11 +33,13 @@ class FileLayerTest : public ::testing::Test {
 };
 
 // Answers the first `denials` calls of one kind with 5 (another program
-// holds the file), then lets every call through.
+// holds the file), then lets every call through. With `midway`, a denied read
+// or write has moved half of its bytes first, as when the other program takes
+// the file in the middle of the transfer.
 class DeniedAtFirst : public ForwardingEnv {
  public:
-  DeniedAtFirst(platform::Env& inner, Op op, int denials)
-      : ForwardingEnv(inner), op_(op), denials_(denials) {}
+  DeniedAtFirst(platform::Env& inner, Op op, int denials, bool midway)
+      : ForwardingEnv(inner), op_(op), denials_(denials), midway_(midway) {}
   int calls = 0;
 
   platform::DosError Open(std::string_view path, std::uint8_t mode,
@@ -47,15 +49,15 @@ class DeniedAtFirst : public ForwardingEnv {
   }
   platform::DosError Read(platform::FileHandle handle, void* buffer, std::size_t count,
                           std::size_t& got) override {
-    got = 0;
-    if (Denied(Op::Read)) return dos::kAccessDenied;
-    return inner_.Read(handle, buffer, count, got);
+    if (!Denied(Op::Read)) return inner_.Read(handle, buffer, count, got);
+    inner_.Read(handle, buffer, midway_ ? count / 2 : 0, got);
+    return dos::kAccessDenied;
   }
   platform::DosError Write(platform::FileHandle handle, const void* buffer, std::size_t count,
                            std::size_t& written) override {
-    written = 0;
-    if (Denied(Op::Write)) return dos::kAccessDenied;
-    return inner_.Write(handle, buffer, count, written);
+    if (!Denied(Op::Write)) return inner_.Write(handle, buffer, count, written);
+    inner_.Write(handle, buffer, midway_ ? count / 2 : 0, written);
+    return dos::kAccessDenied;
   }
 
  private:
@@ -65,34 +67,7 @@ class DeniedAtFirst : public ForwardingEnv {
   }
   Op op_;
   int denials_;
-};
-
-// Moves half of the first read and of the first write and then reports 5,
-// as when another program takes the file midway; later calls go through.
-class DeniedHalfway : public ForwardingEnv {
- public:
-  using ForwardingEnv::ForwardingEnv;
-
-  platform::DosError Read(platform::FileHandle handle, void* buffer, std::size_t count,
-                          std::size_t& got) override {
-    const platform::DosError code =
-        inner_.Read(handle, buffer, readDenied_ ? count : count / 2, got);
-    if (readDenied_) return code;
-    readDenied_ = true;
-    return dos::kAccessDenied;
-  }
-  platform::DosError Write(platform::FileHandle handle, const void* buffer, std::size_t count,
-                           std::size_t& written) override {
-    const platform::DosError code =
-        inner_.Write(handle, buffer, writeDenied_ ? count : count / 2, written);
-    if (writeDenied_) return code;
-    writeDenied_ = true;
-    return dos::kAccessDenied;
-  }
-
- private:
-  bool readDenied_ = false;
-  bool writeDenied_ = false;
+  bool midway_;
 };
 
 // Another program creates `file` just after the layer's search found no
@@ -227,44 +202,32 @@ TEST_F(FileLayerTest, TempFileNameWithoutDirectoryIsInTheCurrentOne) {
 }
 
 TEST_F(FileLayerTest, SharingConflictsAreRetriedUntilTheyPass) {
-  tree_.WriteFile("AREA.DAT", "0123456789");
-  for (Op op : {Op::Open, Op::Read, Op::Write}) {
-    for (int denials : {1, 4}) {  // RetryCount is 5
-      DeniedAtFirst env(platform::CurrentEnv(), op, denials);
-      platform::ScopedEnv scoped(env);
-      FileVar f;
-      BindFile(f, Q("AREA.DAT"));
-      OpenMode = ModeReadWriteShared;
-      ASSERT_TRUE(OpenRetry(f, 1));
-      char buffer[4] = {};
-      std::uint32_t got = 0;
-      EXPECT_TRUE(ReadBlockRetry(f, buffer, 4, got));
-      EXPECT_EQ(got, 4u);
-      EXPECT_TRUE(WriteBlockRetry(f, "abcd", 4));
-      EXPECT_EQ(LastFileError, 0);
-      EXPECT_EQ(env.calls, denials + 1) << static_cast<int>(op);
-      CloseFile(f);
+  for (bool midway : {false, true}) {
+    for (Op op : {Op::Open, Op::Read, Op::Write}) {
+      for (int denials : {1, 4}) {  // RetryCount is 5
+        const std::string what = std::to_string(static_cast<int>(op)) + " denied " +
+                                 std::to_string(denials) + (midway ? " midway" : "");
+        tree_.WriteFile("AREA.DAT", "0123456789");
+        DeniedAtFirst env(platform::CurrentEnv(), op, denials, midway);
+        platform::ScopedEnv scoped(env);
+        FileVar f;
+        BindFile(f, Q("AREA.DAT"));
+        OpenMode = ModeReadWriteShared;
+        ASSERT_TRUE(OpenRetry(f, 1));
+        char buffer[4] = {};
+        std::uint32_t got = 0;
+        EXPECT_TRUE(ReadBlockRetry(f, buffer, 4, got));
+        EXPECT_EQ(got, 4u) << what;
+        // A retry goes on after the bytes already moved, never moves them again.
+        EXPECT_EQ(std::string(buffer, 4), "0123") << what;
+        EXPECT_TRUE(WriteBlockRetry(f, "abcd", 4));
+        EXPECT_EQ(LastFileError, 0);
+        EXPECT_EQ(env.calls, denials + 1) << what;
+        CloseFile(f);
+        EXPECT_EQ(tree_.ReadFile("AREA.DAT"), "0123abcd89") << what;
+      }
     }
   }
-  EXPECT_EQ(tree_.ReadFile("AREA.DAT"), "0123abcd89");
-}
-
-TEST_F(FileLayerTest, ARetryAfterAConflictMidwayMovesOnlyTheRest) {
-  tree_.WriteFile("AREA.DAT", "0123456789");
-  DeniedHalfway env(platform::CurrentEnv());
-  platform::ScopedEnv scoped(env);
-  FileVar f;
-  BindFile(f, Q("AREA.DAT"));
-  OpenMode = ModeReadWriteShared;
-  ASSERT_TRUE(OpenRetry(f, 1));
-  char buffer[6] = {};
-  std::uint32_t got = 0;
-  EXPECT_TRUE(ReadBlockRetry(f, buffer, 6, got));
-  EXPECT_EQ(got, 6u);
-  EXPECT_EQ(std::string(buffer, 6), "012345");
-  EXPECT_TRUE(WriteBlockRetry(f, "abcd", 4));
-  EXPECT_TRUE(CloseFile(f));
-  EXPECT_EQ(tree_.ReadFile("AREA.DAT"), "012345abcd");
 }
 
 TEST_F(FileLayerTest, PersistentConflictGivesFiveAfterRetryCountAttempts) {
