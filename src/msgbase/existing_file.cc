@@ -31,9 +31,9 @@ bool ExistingFile::Open(std::string_view name) {
   return ok;
 }
 
-bool ExistingFile::Close() {
+void ExistingFile::Close() {
   bytes_.clear();
-  return !file_.IsOpen() || core::CloseFile(file_);
+  if (file_.IsOpen()) core::CloseFile(file_);
 }
 
 std::string ExistingFile::Read(std::int32_t position, std::int32_t count) const {
@@ -41,16 +41,15 @@ std::string ExistingFile::Read(std::int32_t position, std::int32_t count) const 
   return bytes_.substr(static_cast<std::size_t>(position), static_cast<std::size_t>(count));
 }
 
-bool ExistingFile::Write(std::int32_t position, std::string_view bytes) {
+void ExistingFile::Write(std::int32_t position, std::string_view bytes) {
   if (position < 0 || !core::SeekFile(file_, position) ||
       !core::WriteBlockRetry(file_, bytes.data(), static_cast<std::uint32_t>(bytes.size()))) {
-    return false;
+    return;
   }
   // Bytes skipped beyond the end become part of the file as zeros.
   const std::size_t end = static_cast<std::size_t>(position) + bytes.size();
   if (bytes_.size() < end) bytes_.resize(end, '\0');
   bytes_.replace(static_cast<std::size_t>(position), bytes.size(), bytes);
-  return true;
 }
 
 }  // namespace msgbase

@@ -22,15 +22,17 @@ class ExistingFile {
   // reads it whole. False when it does not exist, cannot be opened or cannot
   // be read; core::LastFileError then holds the DOS code.
   bool Open(std::string_view name);
-  // The file is closed whatever the host says; false when it reported an error.
-  bool Close();
-  bool IsOpen() const { return file_.IsOpen(); }
+  // The file is closed whatever the host says: a change made in place was
+  // written when it was made, so nothing is left to report.
+  void Close();
 
   std::int32_t Size() const { return static_cast<std::int32_t>(bytes_.size()); }
   // Up to `count` bytes from `position` on; fewer at the end of the file.
   std::string Read(std::int32_t position, std::int32_t count) const;
-  // Writes the bytes at `position`, into the file and into the bytes held.
-  bool Write(std::int32_t position, std::string_view bytes);
+  // Writes the bytes at `position`, into the file and, when the file took
+  // them, into the bytes held. A failure is not reported: changing a message
+  // in place has no result.
+  void Write(std::int32_t position, std::string_view bytes);
 
  private:
   core::FileVar file_;

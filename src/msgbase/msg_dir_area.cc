@@ -119,7 +119,7 @@ void MsgDirArea::RescanNumbers() {
 }
 
 void MsgDirArea::CloseReadFile() {
-  ReadFile.Close();  // a change in place was written when it was made
+  ReadFile.Close();
   MsgOpen = false;
 }
 
@@ -156,7 +156,7 @@ std::string MsgDirArea::ReadBytesAt(std::int32_t position, std::int32_t count) {
 
 void MsgDirArea::WriteBytesAt(std::int32_t position, std::string_view bytes) {
   if (MsgOpen) {
-    ReadFile.Write(position, bytes);  // a change of a message read has no result
+    ReadFile.Write(position, bytes);
     return;
   }
   bool ok = TempFile->Seek(position);
