@@ -15,10 +15,6 @@ DateTimeFields SecondsToDateTime(std::int32_t seconds);
 std::int32_t DateTimeToSeconds(const DateTimeFields& fields);
 std::int32_t PackedTimeToSeconds(std::uint32_t packed);
 
-}  // namespace core
-
-namespace core {
-
 // JAM keeps dates as unsigned 32-bit seconds: these use 64-bit arithmetic, so
 // dates after January 2038 do not wrap. Before 2038 they agree with the above.
 DateTimeFields UnsignedSecondsToDateTime(std::uint32_t seconds);

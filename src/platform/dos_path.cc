@@ -130,6 +130,33 @@ std::optional<HostEntry> MatchName(const std::string& dir, std::string_view name
   return HostEntry{std::move(*best), *mode};
 }
 
+// The names of a path, in order, without the separators.
+std::vector<std::string_view> NamesOf(std::string_view path) {
+  std::vector<std::string_view> names;
+  std::size_t pos = 0;
+  while (pos < path.size()) {
+    while (pos < path.size() && IsDosSeparator(path[pos])) ++pos;
+    std::size_t end = pos;
+    while (end < path.size() && !IsDosSeparator(path[end])) ++end;
+    if (end > pos) names.push_back(path.substr(pos, end - pos));
+    pos = end;
+  }
+  return names;
+}
+
+// A host path is nearly always spelled as the host spells it. When the whole
+// of it is there as spelled, every name in it is its own exact match, and one
+// lookup does the work of one per name. "." and ".." are left to the walk.
+std::optional<std::string> AsSpelledOnHost(const std::vector<std::string_view>& names) {
+  std::string host;
+  for (const std::string_view name : names) {
+    if (name == "." || name == "..") return std::nullopt;
+    host += '/' + Cp437NameToHost(name);
+  }
+  if (host.empty() || !EntryMode(host)) return std::nullopt;
+  return host;
+}
+
 }  // namespace
 
 std::string DriveVariableName(char letter) {
@@ -218,14 +245,16 @@ DosError ResolveDosPath(std::string_view path, std::string& hostPath) {
     return *root;
   };
 
-  std::size_t pos = 0;
-  while (pos < path.size()) {
-    while (pos < path.size() && IsDosSeparator(path[pos])) ++pos;
-    std::size_t end = pos;
-    while (end < path.size() && !IsDosSeparator(path[end])) ++end;
-    const std::string_view name = path.substr(pos, end - pos);
-    pos = end;
-    if (name.empty() || name == ".") continue;
+  const std::vector<std::string_view> names = NamesOf(path);
+  if (current == "/") {
+    if (auto spelled = AsSpelledOnHost(names)) {
+      hostPath = std::move(*spelled);
+      return dos::kOk;
+    }
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string_view name = names[i];
+    if (name == ".") continue;
     if (name == "..") {
       if (current != walkRoot()) {
         const std::size_t slash = current.rfind('/');
@@ -234,9 +263,8 @@ DosError ResolveDosPath(std::string_view path, std::string& hostPath) {
       }
       continue;
     }
-    const bool last = path.find_first_not_of("\\/", pos) == std::string_view::npos;
     const auto match = MatchName(current, name);
-    if (last) {
+    if (i + 1 == names.size()) {
       current = JoinHostPath(current, match ? match->name : Cp437NameToHost(LowerCaseName(name)));
     } else {
       if (!match) return dos::kPathNotFound;

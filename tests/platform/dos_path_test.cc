@@ -99,6 +99,11 @@ TEST_F(DosPathTest, HostPathsKeepTheirRootButMatchNamesLikeDos) {
   std::string host;
   ASSERT_EQ(ResolveDosPath(drives_.Host("c/im\\fd.sys"), host), dos::kOk);
   EXPECT_EQ(host, drives_.Host("c/IM/Fd.Sys"));
+  ASSERT_EQ(ResolveDosPath(drives_.Host("c/IM/Fd.Sys"), host), dos::kOk);
+  EXPECT_EQ(host, drives_.Host("c/IM/Fd.Sys"));
+  ASSERT_EQ(ResolveDosPath(drives_.Host("c/IM/../Mixed/./sub"), host), dos::kOk);
+  EXPECT_EQ(host, drives_.Host("c/Mixed/Sub"));
+  EXPECT_EQ(ResolveDosPath(drives_.Host("c/IM/Fd.Sys/x"), host), dos::kPathNotFound);
   ASSERT_EQ(ResolveDosPath("/", host), dos::kOk);
   EXPECT_EQ(host, "/");
 }
