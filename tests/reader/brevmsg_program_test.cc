@@ -125,8 +125,12 @@ TEST_F(BrevmsgProgramTest, TheReportReadsTheSameInEveryFormat) {
     EXPECT_NE(parsed.find("\"PID: Brevlin 3.00\""), std::string::npos) << parsed;
     EXPECT_NE(parsed.find("\" Total calls in today         - 37"), std::string::npos) << parsed;
 
-    // Apart from the message number, every format shows the same message.
+    // Apart from the message number and the time it was posted (the clock
+    // may pass a minute between the runs), every format shows the same message.
     std::string sameShown = shown.out.substr(shown.out.find('\n'));
+    std::size_t date = sameShown.find("\nDate:    ");
+    ASSERT_NE(date, std::string::npos) << shown.out;
+    sameShown.erase(date, sameShown.find('\n', date + 1) - date);
     if (firstShown.empty()) {
       firstShown = sameShown;
     } else {
