@@ -8,27 +8,19 @@
 #include <string>
 #include <string_view>
 
+#include "core/byte_fields.h"
+
 namespace stats {
 
-inline std::uint16_t GetU16(const std::uint8_t* bytes, std::size_t offset) {
-  return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
+using core::GetU16;
+using core::PutU16;
 
 inline std::int32_t GetI32(const std::uint8_t* bytes, std::size_t offset) {
-  std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | bytes[offset + static_cast<std::size_t>(i)];
-  return static_cast<std::int32_t>(value);
-}
-
-inline void PutU16(std::uint8_t* bytes, std::size_t offset, std::uint16_t value) {
-  bytes[offset] = static_cast<std::uint8_t>(value & 0xFF);
-  bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+  return static_cast<std::int32_t>(core::GetU32(bytes, offset));
 }
 
 inline void PutI32(std::uint8_t* bytes, std::size_t offset, std::int32_t value) {
-  auto bits = static_cast<std::uint32_t>(value);
-  for (std::size_t i = 0; i < 4; ++i)
-    bytes[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  core::PutU32(bytes, offset, static_cast<std::uint32_t>(value));
 }
 
 // A string field: a length byte, then `capacity` character bytes of which only
