@@ -9,6 +9,7 @@
 
 #include "../support/fault_env.h"
 #include "../support/temp_tree.h"
+#include "core/buffered_file.h"
 
 namespace core {
 namespace {
@@ -420,6 +421,36 @@ TEST_F(FileLayerTest, WholeFileOperationsStopAtTheFirstFailureAndClose) {
     if (c.op != Op::Close) {
       EXPECT_EQ(tree_.ReadFile("AREA.SQD"), "abcdef") << static_cast<int>(c.op);
     }
+  }
+}
+
+// The descriptors this process has open.
+std::ptrdiff_t OpenDescriptors() {
+  return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+}
+
+TEST_F(FileLayerTest, NoFailureLeavesAFileOpen) {
+  tree_.WriteFile("AREA.SQD", "abcdef");
+  const std::ptrdiff_t before = OpenDescriptors();
+  for (Op op : {Op::Open, Op::CreateNew, Op::Seek, Op::Read, Op::Write, Op::FileSize, Op::Close,
+                Op::CreateTemp}) {
+    FaultInjectingEnv env(platform::CurrentEnv());
+    platform::ScopedEnv scoped(env);
+    env.FailFrom(op, 1, dos::kDiskWrite);
+    char buffer[4];
+    ReadFileAt(Q("AREA.SQD"), buffer, 4, 0);
+    WriteFileAt(Q("AREA.SQD"), "XY", 2, 1);
+    WriteFileAt(Q("NEW.DAT"), "XY", 2, 1);
+    ExtendFile(Q("AREA.SQD"), 20000);
+    TempFileName(Q(""));
+    {
+      BufferedFile file(4000);
+      file.Open(Q("1.MSG"), ModeReadWriteShared);
+      file.Write("x", 1);
+      file.Seek(9000);
+      file.Close();
+    }
+    EXPECT_EQ(OpenDescriptors(), before) << static_cast<int>(op);
   }
 }
 
