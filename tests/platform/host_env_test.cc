@@ -140,10 +140,15 @@ TEST_F(HostEnvTest, OpenAndCreateFailures) {
       {"create new over existing", [&](FileHandle& h) { return env_.CreateNew("fd.sys", h); },
        dos::kFileExists},
   };
+  const auto openDescriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+  };
+  const auto before = openDescriptors();
   for (const auto& c : cases) {
     FileHandle h = 12345;
     EXPECT_EQ(c.call(h), c.error) << c.what;
     EXPECT_EQ(h, platform::kNoHandle) << c.what;
+    EXPECT_EQ(openDescriptors(), before) << c.what;  // nothing left open
   }
   EXPECT_EQ(tree_.ReadFile("c/IM/Fd.Sys"), "abc");
   EXPECT_EQ(env_.Close(platform::kNoHandle), dos::kInvalidHandle);
