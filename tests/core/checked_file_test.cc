@@ -59,6 +59,13 @@ TEST_F(CheckedFileTest, CreatesWritesReadsAndUpdates) {
   moved.Seek(0);
   EXPECT_EQ(moved.ReadSome(word, 3), 3u);
 
+  {
+    CheckedFile cut = CheckedFile::OpenForUpdate("Q:\\BREVLIN.DAT");
+    cut.Seek(6);
+    cut.Truncate();
+  }
+  EXPECT_EQ(tree_.ReadFile("brevlin.dat"), "Monday");
+
   CheckedFile::Create("Q:\\BREVLIN.DAT").Close();  // an old file is cut to nothing
   EXPECT_EQ(tree_.ReadFile("brevlin.dat"), "");
 }
@@ -109,6 +116,8 @@ TEST_F(CheckedFileTest, HostFailuresOfAnOpenFileEndTheProgram) {
        RuntimeErrorLine(6, "invalid file handle", "seeking Q:\\BREVLIN.ASC")},
       {Op::Read, dos::kAccessDenied,
        RuntimeErrorLine(5, "access denied", "reading Q:\\BREVLIN.ASC")},
+      {Op::Truncate, dos::kWriteProtected,
+       RuntimeErrorLine(150, "disk write-protected", "writing Q:\\BREVLIN.ASC")},
       {Op::Close, dos::kDiskWrite,
        RuntimeErrorLine(101, "disk write error", "closing Q:\\BREVLIN.ASC")},
   };
@@ -121,6 +130,7 @@ TEST_F(CheckedFileTest, HostFailuresOfAnOpenFileEndTheProgram) {
           CheckedFile file = CheckedFile::Create("Q:\\BREVLIN.ASC");
           file.Seek(0);
           file.Write(std::string_view("\x1b[2J"));
+          file.Truncate();
           char buffer[4];
           file.ReadSome(buffer, 4);
           file.Close();
