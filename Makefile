@@ -2,7 +2,7 @@
 # ASan+UBSan), `make demo` (the generator on a demo BBS tree), `make bench`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test test-release test-sanitize demo bench clean
+.PHONY: all deps build test test-release test-sanitize demo bench clean
 
 all: build
 
@@ -10,7 +10,12 @@ build:
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
-test: test-release test-sanitize
+# Missing Debian packages are installed when run as root (see the script).
+deps:
+	bash tools/install-deps.sh
+
+test: deps
+	$(MAKE) test-release test-sanitize
 
 test-release: build
 	ctest --preset release -j $(JOBS)
@@ -20,7 +25,8 @@ test-sanitize:
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
-demo: build
+demo: deps
+	$(MAKE) build
 	bash tools/demo.sh build/release build/demo
 
 bench: build

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need when they are
+# missing: the compiler and CMake, GoogleTest and Google Benchmark, tmux for
+# the screen tests, python3 for the JSON checks, and the i386 build of
+# jamnntpd, the NNTP gateway that reads our JAM bases in a peer test (its
+# amd64 build misreads JAM index files). As root it installs them; otherwise
+# it says what is missing and goes on (the peer test then skips).
+set -euo pipefail
+
+need=()
+command -v cmake >/dev/null || need+=(cmake)
+command -v g++ >/dev/null || need+=(g++)
+command -v make >/dev/null || need+=(make)
+command -v tmux >/dev/null || need+=(tmux)
+command -v python3 >/dev/null || need+=(python3)
+command -v iconv >/dev/null || need+=(libc-bin)
+[ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev libgmock-dev)
+[ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+[ -x /usr/sbin/jamnntpd ] || need+=(jamnntpd:i386)
+[ ${#need[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "install-deps: missing packages (run as root to install): ${need[*]}" >&2
+  exit 0
+fi
+export DEBIAN_FRONTEND=noninteractive
+case " ${need[*]} " in
+  *:i386*) dpkg --add-architecture i386 ;;
+esac
+apt-get update -qq
+apt-get install -y -qq "${need[@]}"
