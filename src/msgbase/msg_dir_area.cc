@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <vector>
 
 #include "core/file_layer.h"
 #include "core/text.h"
@@ -36,6 +37,9 @@ std::int32_t NumberOfName(std::string_view name, std::int32_t highest) {
   if (value < 1 || value > static_cast<std::uint32_t>(highest)) return 0;
   return static_cast<std::int32_t>(value);
 }
+
+// The name this store gives message `n`.
+std::string PlainMessageName(std::int32_t n) { return core::LongToStr(n) + ".msg"; }
 
 }  // namespace
 
@@ -94,27 +98,41 @@ void MsgDirArea::PutDefaultZone(std::uint16_t zone) { DefaultZone = zone; }
 std::string MsgDirArea::MessageFileName(std::int32_t n) const {
   const auto found = FoundNames.find(n);
   if (found != FoundNames.end()) return AreaPath + found->second;
-  return AreaPath + core::LongToStr(n) + ".msg";
+  return AreaPath + PlainMessageName(n);
 }
 
 bool MsgDirArea::IsUsed(std::int32_t n) const {
   return n >= 1 && n <= kHighestNumber && UsedNumbers[n];
 }
 
-// One listing of the directory, however many messages it holds.
+// One listing of the directory, however many messages it holds; only the
+// names are needed. A name spelled other than "12.msg" (12.MSG, 012.msg) is
+// kept to open the message by. Where two names stand for one number (12.MSG
+// and 12.msg made by different programs), the first in name order is the one
+// opened, so the choice does not depend on the order of the listing.
 void MsgDirArea::RescanNumbers() {
   UsedNumbers.reset();
   FoundNames.clear();
-  platform::Env& env = platform::CurrentEnv();
-  platform::DirSearch search;
-  platform::DirEntry entry;
-  for (platform::DosError code = env.FindFirst(
-           AreaPath + "*.MSG", platform::attr::kReadOnly | platform::attr::kArchive, search, entry);
-       code == dos::kOk; code = env.FindNext(search, entry)) {
-    const std::int32_t n = NumberOfName(entry.name, kHighestNumber);
+  std::vector<std::string> names;
+  if (platform::CurrentEnv().ListNames(AreaPath, "*.MSG", names) != dos::kOk) names.clear();
+  for (std::string& name : names) {
+    const std::int32_t n = NumberOfName(name, kHighestNumber);
     if (n == 0) continue;
-    UsedNumbers.set(n);
-    FoundNames.emplace(n, entry.name);
+    const bool plain = name == PlainMessageName(n);
+    if (!UsedNumbers[n]) {
+      UsedNumbers.set(n);
+      if (!plain) FoundNames.emplace(n, std::move(name));
+      continue;
+    }
+    const auto kept = FoundNames.find(n);
+    if (name >= (kept != FoundNames.end() ? kept->second : PlainMessageName(n))) continue;
+    if (plain) {
+      FoundNames.erase(kept);
+    } else if (kept != FoundNames.end()) {
+      kept->second = std::move(name);
+    } else {
+      FoundNames.emplace(n, std::move(name));
+    }
   }
 }
 

@@ -187,8 +187,9 @@ class MsgDirArea : public MessageArea {
   bool DirectFlag = false;
   std::string LastMsgId;
   std::bitset<kHighestNumber + 1> UsedNumbers;
-  // Names as the scan found them, so a message named 12.Msg by another
-  // program is opened directly instead of by listing the directory again.
+  // Names the scan found spelled other than this store spells them, so a
+  // message named 12.Msg by another program is opened directly instead of by
+  // listing the directory again.
   std::map<std::int32_t, std::string> FoundNames;
 };
 

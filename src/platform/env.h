@@ -85,6 +85,14 @@ class Env {
   virtual DosError FindFirst(std::string_view pattern, std::uint8_t attributeMask,
                              DirSearch& search, DirEntry& found) = 0;
   virtual DosError FindNext(DirSearch& search, DirEntry& found) = 0;
+  // The names of the files in the directory `dir` (a DOS path, empty = the
+  // current directory) that match `pattern` (* and ?, ignoring case), in no
+  // particular order, as a search for normal and read-only files finds them:
+  // no directories, no hidden names. Entries are not examined beyond what
+  // the listing itself tells, so listing a directory of thousands of
+  // messages costs one pass over its names. 3 for a missing directory.
+  virtual DosError ListNames(std::string_view dir, std::string_view pattern,
+                             std::vector<std::string>& names) = 0;
 
   // Files. `Create` makes or truncates a file for reading and writing;
   // `CreateNew` fails with 80 when the name exists.

@@ -16,4 +16,11 @@ std::string JoinHostPath(const std::string& dir, const std::string& name);
 bool ListHostDirectory(const std::string& dir,
                        const std::function<void(const std::string& name, int dirFd)>& visit);
 
+// ListHostDirectory that also hands over the entry's type as the listing
+// gives it (a DT_ value of dirent.h; DT_UNKNOWN where the file system does not
+// tell), for callers that can do without examining most entries.
+bool ListHostEntries(
+    const std::string& dir,
+    const std::function<void(const std::string& name, int dirFd, unsigned char type)>& visit);
+
 }  // namespace platform

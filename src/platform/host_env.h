@@ -13,6 +13,8 @@ class HostEnvironment final : public Env {
   DosError FindFirst(std::string_view pattern, std::uint8_t attributeMask, DirSearch& search,
                      DirEntry& found) override;
   DosError FindNext(DirSearch& search, DirEntry& found) override;
+  DosError ListNames(std::string_view dir, std::string_view pattern,
+                     std::vector<std::string>& names) override;
 
   DosError Open(std::string_view path, std::uint8_t openMode, FileHandle& handle) override;
   DosError Create(std::string_view path, FileHandle& handle) override;

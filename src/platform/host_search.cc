@@ -1,5 +1,6 @@
 // Directory search of the host environment: DOS find first / find next with
 // attribute masks and the wildcards * and ?.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -134,6 +135,31 @@ DosError HostEnvironment::FindNext(DirSearch& search, DirEntry& found) {
   if (search.next >= search.matches.size()) return dos::kNoMoreFiles;
   found = search.matches[search.next++];
   return dos::kOk;
+}
+
+// A search without the hidden and directory attributes leaves out names with
+// a leading dot and directories. The listing's entry type tells a directory
+// from a file on the usual file systems; only an entry it does not type (or
+// a link, which counts as what it points to) is examined, and one that
+// cannot be (a dangling link) is left out, as a search leaves it out.
+DosError HostEnvironment::ListNames(std::string_view dir, std::string_view pattern,
+                                    std::vector<std::string>& names) {
+  names.clear();
+  std::string hostDir;
+  if (const DosError error = ResolveDosPath(dir, hostDir)) return error;
+  const bool listed =
+      ListHostEntries(hostDir, [&](const std::string& hostName, int dirFd, unsigned char type) {
+        if (hostName[0] == '.') return;
+        std::string dosName = HostNameToCp437(hostName);
+        if (!WildcardMatch(pattern, dosName)) return;
+        if (type == DT_DIR) return;
+        if (type == DT_UNKNOWN || type == DT_LNK) {
+          struct stat st;
+          if (fstatat(dirFd, hostName.c_str(), &st, 0) != 0 || S_ISDIR(st.st_mode)) return;
+        }
+        names.push_back(std::move(dosName));
+      });
+  return listed ? dos::kOk : dos::kPathNotFound;
 }
 
 }  // namespace platform

@@ -56,6 +56,34 @@ std::vector<Line> AllLines(MessageArea& area, std::uint16_t maxLen) {
   return lines;
 }
 
+// A message is opened by the name the listing found it under, however the
+// program that saved it spelled the number; of two names for one number the
+// first in name order is read, whatever order the directory lists them in.
+TEST(MsgDirReading, AMessageIsReadUnderTheNameItWasFoundBy) {
+  const struct {
+    std::vector<const char*> names;  // each file holds its own name as its text
+    const char* read;
+  } cases[] = {
+      {{"4.msg"}, "4.msg"},
+      {{"4.MSG"}, "4.MSG"},
+      {{"004.Msg"}, "004.Msg"},
+      {{"4.msg", "4.MSG"}, "4.MSG"},
+      {{"4.MSG", "4.msg"}, "4.MSG"},
+      {{"4.msg", "04.msg", "4.Msg"}, "04.msg"},
+      {{"04.msg", "4.msg"}, "04.msg"},
+  };
+  for (const auto& c : cases) {
+    AreaDir dir;
+    for (const char* name : c.names) dir.Write(name, StoredText(std::string(name) + '\0'));
+    auto area = dir.Open();
+    area->FindFrom(1);
+    ASSERT_EQ(area->MsgNumber(), 4) << c.read;
+    area->ReadHeader();
+    EXPECT_EQ(area->NextLine(79), c.read);
+    EXPECT_EQ(area->MessageCount(), 1) << c.read;
+  }
+}
+
 TEST(MsgDirReading, FindMovesBetweenExistingNumbers) {
   AreaDir dir;
   for (const char* name : {"3.MSG", "5.msg"}) dir.Write(name, StoredText("x"));

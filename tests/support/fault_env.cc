@@ -20,6 +20,11 @@ DosError ForwardingEnv::FindNext(DirSearch& search, DirEntry& found) {
   if (const DosError code = Intercept(Op::FindNext)) return code;
   return inner_.FindNext(search, found);
 }
+DosError ForwardingEnv::ListNames(std::string_view dir, std::string_view pattern,
+                                  std::vector<std::string>& names) {
+  if (const DosError code = Intercept(Op::ListNames)) return code;
+  return inner_.ListNames(dir, pattern, names);
+}
 DosError ForwardingEnv::Open(std::string_view path, std::uint8_t openMode, FileHandle& handle) {
   if (const DosError code = Intercept(Op::Open)) {
     handle = platform::kNoHandle;

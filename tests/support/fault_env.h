@@ -25,6 +25,7 @@ enum class Op {
   ResolvePath,
   FindFirst,
   FindNext,
+  ListNames,
   Open,
   Create,
   CreateNew,
@@ -53,6 +54,8 @@ class ForwardingEnv : public platform::Env {
   platform::DosError FindFirst(std::string_view pattern, std::uint8_t attributeMask,
                                platform::DirSearch& search, platform::DirEntry& found) override;
   platform::DosError FindNext(platform::DirSearch& search, platform::DirEntry& found) override;
+  platform::DosError ListNames(std::string_view dir, std::string_view pattern,
+                               std::vector<std::string>& names) override;
   platform::DosError Open(std::string_view path, std::uint8_t openMode,
                           platform::FileHandle& handle) override;
   platform::DosError Create(std::string_view path, platform::FileHandle& handle) override;
