@@ -166,6 +166,10 @@ class JamArea final : public MessageArea {
   ErrorWord ReadHeaderAt(std::uint32_t hdrOffset);
   std::vector<Subfield> Subfields() const;
   void AddControlLine(std::string_view prefix, std::string_view value);
+  std::string_view CharactersAhead();
+  void MovePast(std::size_t count);
+  // The text being read, for the word wrapping of NextLine.
+  class ReadText;
   ErrorWord WriteFixedHeader();
   ErrorWord FindLastRead(core::FileVar& file, std::int32_t user, std::int64_t& position,
                          std::array<std::uint8_t, jam::kLastReadRecordSize>& record);

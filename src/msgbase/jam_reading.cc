@@ -33,20 +33,6 @@ std::string& StoreMsgId() {
   return msgId;
 }
 
-// The text of the message read, as the area's character reader gives it: the
-// control lines, then the text as far as the text file holds it.
-class AreaText final : public WrappableText {
- public:
-  explicit AreaText(MessageArea& area) : area_(area) {}
-  bool AtEnd() override { return area_.AtTextEnd(); }
-  char Next() override { return area_.NextChar(); }
-  std::int32_t Position() override { return area_.TextPosition(); }
-  void SetPosition(std::int32_t position) override { area_.SetTextPosition(position); }
-
- private:
-  MessageArea& area_;
-};
-
 std::int32_t ClampToLong(std::int64_t value) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(
       value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
@@ -316,13 +302,14 @@ bool JamArea::AtTextEnd() {
 
 // The control lines come first (negative positions), then the text, read
 // through a window of up to 4001 bytes that starts 80 bytes before the wanted
-// position so that short steps back stay inside it.
-char JamArea::NextChar() {
+// position so that short steps back stay inside it. What lies before the
+// control lines, or beyond what the text file gave, reads as zeros.
+std::string_view JamArea::CharactersAhead() {
+  static constexpr char kZero[1] = {'\0'};
   if (textPos_ < 0) {
     std::int64_t at = std::int64_t{controlFill_} + textPos_;
-    char c = at >= 0 ? controlLines_[static_cast<std::size_t>(at)] : '\0';
-    if (++textPos_ == 0) textPos_ = static_cast<std::int32_t>(textOffset_);
-    return c;
+    if (at < 0) return std::string_view(kZero, 1);
+    return std::string_view(controlLines_.data() + at, static_cast<std::size_t>(controlFill_ - at));
   }
   if (textPos_ < bufferStart_ || textPos_ >= std::int64_t{bufferStart_} + bufferFill_) {
     bufferStart_ = std::max(textPos_ - 80, 0);
@@ -335,14 +322,49 @@ char JamArea::NextChar() {
     bufferFill_ = static_cast<std::uint16_t>(std::min<std::size_t>(got, text_.size()));
   }
   std::int64_t at = std::int64_t{textPos_} - bufferStart_;
-  char c = at < bufferFill_ ? static_cast<char>(text_[static_cast<std::size_t>(at)]) : '\0';
-  if (textPos_ < std::numeric_limits<std::int32_t>::max()) ++textPos_;
+  if (at >= bufferFill_) return std::string_view(kZero, 1);
+  return std::string_view(reinterpret_cast<const char*>(text_.data()) + at,
+                          static_cast<std::size_t>(bufferFill_ - at));
+}
+
+// The last control line is followed by the text at its offset.
+void JamArea::MovePast(std::size_t count) {
+  if (textPos_ < 0) {
+    textPos_ = static_cast<std::int32_t>(textPos_ + static_cast<std::int64_t>(count));
+    if (textPos_ == 0) textPos_ = static_cast<std::int32_t>(textOffset_);
+    return;
+  }
+  textPos_ = ClampToLong(std::int64_t{textPos_} + static_cast<std::int64_t>(count));
+}
+
+char JamArea::NextChar() {
+  const char c = CharactersAhead().front();
+  MovePast(1);
   return c;
 }
 
+// The text of the message read: the control lines, then the text as far as
+// the text file holds it.
+class JamArea::ReadText final : public WrappableText {
+ public:
+  explicit ReadText(JamArea& area) : area_(area) {}
+  bool AtEnd() override { return area_.AtTextEnd(); }
+  std::string_view Run() override {
+    const std::string_view run = area_.CharactersAhead();
+    if (area_.textPos_ < 0) return run;
+    return run.substr(0, static_cast<std::size_t>(area_.textEnd_ + 1 - area_.textPos_));
+  }
+  void Take(std::size_t count) override { area_.MovePast(count); }
+  std::int32_t Position() override { return area_.textPos_; }
+  void SetPosition(std::int32_t position) override { area_.textPos_ = position; }
+
+ private:
+  JamArea& area_;
+};
+
 // Lines are wrapped at most at 255 characters, the control lines first.
 std::string JamArea::NextLine(std::uint16_t maxLen) {
-  AreaText text(*this);
+  ReadText text(*this);
   return NextWrappedLine(text, std::clamp<std::uint16_t>(maxLen, 1, 255), SoftReturn::KeepsLineOpen,
                          LineOpen);
 }

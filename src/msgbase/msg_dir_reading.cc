@@ -52,7 +52,8 @@ class ChunkText final : public WrappableText {
   ChunkText(std::string bytes, std::int32_t position)
       : bytes_(std::move(bytes)), start_(position) {}
   bool AtEnd() override { return next_ >= bytes_.size(); }
-  char Next() override { return bytes_[next_++]; }
+  std::string_view Run() override { return std::string_view(bytes_).substr(next_); }
+  void Take(std::size_t count) override { next_ += count; }
   std::int32_t Position() override { return start_ + static_cast<std::int32_t>(next_); }
   void SetPosition(std::int32_t position) override {
     next_ = static_cast<std::size_t>(position - start_);

@@ -262,6 +262,7 @@ class SquishArea final : public MessageArea {
   std::uint32_t Attributes() const;
   // The reading position is past the data read or at the zero byte ending it.
   bool TextUsedUp() const;
+  std::string_view TextRun() const;
   // The text being read, for the word wrapping of NextLine.
   class ReadText;
   bool ReadData(std::uint64_t position, void* buffer, std::uint32_t count);

@@ -145,6 +145,15 @@ char SquishArea::NextChar() {
 
 bool SquishArea::AtTextEnd() { return endOfText_; }
 
+// The text from the reading position up to its NUL or the end of what was
+// read; empty when it is used up.
+std::string_view SquishArea::TextRun() const {
+  if (TextUsedUp()) return {};
+  const std::string_view rest(reinterpret_cast<const char*>(text_.data()) + textLength_ - 1,
+                              textRead_ - (textLength_ - 1));
+  return rest.substr(0, rest.find('\0'));
+}
+
 // The text from the reading position. Finding it used up ends the text, as
 // NextChar does: the line that reaches the end leaves AtTextEnd true.
 class SquishArea::ReadText final : public WrappableText {
@@ -154,7 +163,10 @@ class SquishArea::ReadText final : public WrappableText {
     if (area_.TextUsedUp()) area_.endOfText_ = true;
     return area_.endOfText_;
   }
-  char Next() override { return area_.NextChar(); }
+  std::string_view Run() override { return area_.TextRun(); }
+  void Take(std::size_t count) override {
+    area_.textLength_ = static_cast<std::uint16_t>(area_.textLength_ + count);
+  }
   std::int32_t Position() override { return area_.textLength_; }
   void SetPosition(std::int32_t position) override {
     area_.textLength_ = static_cast<std::uint16_t>(position);

@@ -19,31 +19,43 @@ std::string NextWrappedLine(WrappableText& text, std::size_t limit, SoftReturn s
   std::int32_t afterLastBlank = 0;   // the reading position behind it
   bool finished = false;
   while (!finished && line.size() < limit && !text.AtEnd()) {
-    const auto c = static_cast<unsigned char>(text.Next());
-    switch (c) {
-      case 0:
-      case '\n':
-        break;
-      case '\r':
-        finished = true;
-        lineOpen = false;
-        break;
-      case kSoftReturn:
-        finished = true;
-        lineOpen = softReturn == SoftReturn::KeepsLineOpen;
-        break;
-      case ' ':
-        if (afterWrap && line.empty()) {
-          afterWrap = false;  // the blank the line before was broken at
+    const std::string_view run = text.Run();
+    std::size_t used = 0;
+    std::size_t blankEnd = 0;  // how much of the run the last blank taken ends
+    while (used < run.size() && !finished && line.size() < limit) {
+      const auto c = static_cast<unsigned char>(run[used++]);
+      switch (c) {
+        case 0:
+        case '\n':
           break;
-        }
-        line += ' ';
-        throughLastBlank = line.size();
-        afterLastBlank = text.Position();
-        break;
-      default:
-        line += static_cast<char>(c);
+        case '\r':
+          finished = true;
+          lineOpen = false;
+          break;
+        case kSoftReturn:
+          finished = true;
+          lineOpen = softReturn == SoftReturn::KeepsLineOpen;
+          break;
+        case ' ':
+          if (afterWrap && line.empty()) {
+            afterWrap = false;  // the blank the line before was broken at
+            break;
+          }
+          line += ' ';
+          throughLastBlank = line.size();
+          blankEnd = used;
+          break;
+        default:
+          line += static_cast<char>(c);
+      }
     }
+    // The position behind the last blank is the store's to tell (the run may
+    // end where the store's positions jump), so the run is taken up to it first.
+    if (blankEnd > 0) {
+      text.Take(blankEnd);
+      afterLastBlank = text.Position();
+    }
+    text.Take(used - blankEnd);
   }
   if (!finished && !text.AtEnd() && throughLastBlank > 0) {
     line.resize(throughLastBlank);

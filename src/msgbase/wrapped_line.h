@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace msgbase {
 
@@ -17,7 +18,12 @@ class WrappableText {
   // No character is left for this line (the text, or the part of it that the
   // store reads for one line, is used up).
   virtual bool AtEnd() = 0;
-  virtual char Next() = 0;
+  // The characters from the reading position on that lie side by side in
+  // the store's buffer (at least one when not AtEnd), so that a line is
+  // scanned in place rather than one call per character.
+  virtual std::string_view Run() = 0;
+  // Moves the reading position past `count` characters of the run.
+  virtual void Take(std::size_t count) = 0;
   virtual std::int32_t Position() = 0;
   virtual void SetPosition(std::int32_t position) = 0;
 
