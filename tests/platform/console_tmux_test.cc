@@ -4,85 +4,44 @@
 // left behind.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "support/run_program.h"
 #include "support/temp_tree.h"
+#include "support/tmux_session.h"
 
 namespace {
 
+using testsupport::ShellQuoted;
 using testsupport::TempTree;
+using testsupport::TmuxSession;
 
-std::string RunShell(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
-// Polls for up to five seconds.
-bool WaitFor(const std::function<bool()>& condition) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return condition();
-}
-
-// One tmux server of its own with one 80 x 25 pane running
+// One pane running
 //   console_probe MODE pid; stty -a > stty.txt; echo done > done.txt
-// in a shell that survives Ctrl+C. The server and everything in it ends with
-// the object.
+// in a shell that survives Ctrl+C and stays on afterwards, so the pane keeps
+// the modes the probe left for asking.
 class ProbePane {
  public:
-  ProbePane(const TempTree& tree, const std::string& mode) : tree_(tree) {
-    static int serial = 0;
-    socket_ = "brevlin-console-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-    const std::string root = tree.Root().string();
-    tree.WriteFile("tmux.conf", "set -g status off\n");
-    // The shell stays on afterwards, so the pane keeps its modes for asking.
-    tree.WriteFile("run.sh", "trap true INT\n" +
-                                 testsupport::ProgramPath("console_probe").string() + " " + mode +
-                                 " " + root + "/pid\nstty -a > " + root +
-                                 "/stty.txt\necho done > " + root + "/done.txt\nexec sleep 60\n");
-    Tmux("-f " + root + "/tmux.conf new-session -d -s probe -x 80 -y 25 'sh " + root + "/run.sh'");
-  }
-  ~ProbePane() { Tmux("kill-server"); }
+  ProbePane(const TempTree& tree, const std::string& mode)
+      : tree_(tree),
+        tmux_(tree, "trap true INT; " + ShellQuoted(testsupport::ProgramPath("console_probe").string()) +
+                        " " + mode + " " + ShellQuoted((tree / "pid").string()) + "; stty -a > " +
+                        ShellQuoted((tree / "stty.txt").string()) + "; echo done > " +
+                        ShellQuoted((tree / "done.txt").string()) + "; exec sleep 60") {}
 
-  std::string Screen() { return Tmux("capture-pane -p -t probe"); }
-  std::string Row(int y) {
-    std::istringstream lines(Screen());
-    std::string line;
-    for (int i = 0; i < y && std::getline(lines, line); ++i) {
-    }
-    return line;
+  TmuxSession& Tmux() { return tmux_; }
+  std::u32string Row(int y) { return tmux_.Rows()[static_cast<std::size_t>(y - 1)]; }
+  // Waits until row y holds exactly `text`.
+  bool WaitForRow(int y, const std::u32string& text) {
+    return TmuxSession::WaitUntil([&] { return Row(y) == text; });
   }
-  // "#{cursor_flag} #{alternate_on}": whether the cursor shows, and whether
-  // the alternate screen is in use.
-  std::string CursorAndScreen() {
-    std::string out = Tmux("display -p -t probe '#{cursor_flag} #{alternate_on}'");
-    if (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-  }
-  void SendKeys(const std::string& keys) { Tmux("send-keys -t probe " + keys); }
-  // From now on, everything the probe writes to the terminal goes to `file`.
-  void RecordOutput(const std::string& file) {
-    Tmux("pipe-pane -o -t probe 'cat >> " + (tree_ / file).string() + "'");
-  }
-  bool Ended() { return tree_.Exists("done.txt"); }
+  // Whether the cursor shows, and whether the alternate screen is in use.
+  std::string CursorAndScreen() { return tmux_.Display("#{cursor_flag} #{alternate_on}"); }
+  bool WaitForEnd() { return TmuxSession::WaitUntil([&] { return tree_.Exists("done.txt"); }); }
 
   // The terminal modes stty reported after the probe, as a set of words.
   std::set<std::string> Modes() {
@@ -97,15 +56,9 @@ class ProbePane {
   }
 
  private:
-  std::string Tmux(const std::string& args) {
-    return RunShell("env -u TMUX LANG=C.UTF-8 tmux -u -L " + socket_ + " " + args + " 2>/dev/null");
-  }
-
   const TempTree& tree_;
-  std::string socket_;
+  TmuxSession tmux_;
 };
-
-bool HaveTmux() { return RunShell("command -v tmux").find("tmux") != std::string::npos; }
 
 void ExpectCookedModes(ProbePane& pane) {
   const std::set<std::string> modes = pane.Modes();
@@ -116,92 +69,93 @@ void ExpectCookedModes(ProbePane& pane) {
 }
 
 TEST(ConsoleTmuxTest, KeysArriveAsDosCodesAndTheTerminalComesBackAfterTheProgram) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   TempTree tree;
   ProbePane pane(tree, "alternate");
-  ASSERT_TRUE(WaitFor([&] { return pane.Row(6) == " Ready"; })) << pane.Screen();
+  ASSERT_TRUE(pane.WaitForRow(6, U" Ready")) << pane.Tmux().Capture();
 
-  EXPECT_EQ(
-      pane.Row(2), " \u2554" + [] {
-        std::string line;
-        for (int i = 0; i < 37; ++i) line += "\u2550";
-        return line;
-      }() + "\u2557");
-  EXPECT_TRUE(pane.Row(3).starts_with(" \u2551 Console probe \u263a ")) << pane.Row(3);
-  EXPECT_EQ(pane.CursorAndScreen(), "0 1") << "cursor hidden, alternate screen";
+  EXPECT_EQ(pane.Row(2), U" \u2554" + std::u32string(37, U'\u2550') + U"\u2557");
+  EXPECT_TRUE(pane.Row(3).starts_with(U" \u2551 Console probe \u263a ")) << pane.Tmux().Capture();
+  EXPECT_EQ(pane.CursorAndScreen(), "0 1\n") << "cursor hidden, alternate screen";
 
   struct Case {
-    std::string keys;  // as tmux send-keys takes them
+    std::string key;  // a tmux key name, or with `typed` characters as they stand
+    bool typed;
     std::string codes;
   };
   // Ctrl+Z and Ctrl+\ are keys as under DOS, which had no job control.
   const Case cases[] = {
-      {"Up", "0 72"},
-      {"Down", "0 80"},
-      {"Left", "0 75"},
-      {"Right", "0 77"},
-      {"Home", "0 71"},
-      {"End", "0 79"},
-      {"PPage", "0 73"},
-      {"NPage", "0 81"},
-      {"IC", "0 82"},
-      {"DC", "0 83"},
-      {"C-Left", "0 115"},
-      {"C-Right", "0 116"},
-      {"C-End", "0 117"},
-      {"F1", "0 59"},
-      {"F2", "0 60"},
-      {"F5", "0 63"},
-      {"F10", "0 68"},
-      {"Enter", "13"},
-      {"Escape", "27"},
-      {"BSpace", "8"},
-      {"C-p", "16"},
-      {"C-z", "26"},
-      {"'C-\\'", "28"},
-      {"-l a", "97"},
-      {"-l '\xc3\xa9'", "130"},
-      {"-l '\xe2\x96\x91'", "176"},
+      {"Up", false, "0 72"},
+      {"Down", false, "0 80"},
+      {"Left", false, "0 75"},
+      {"Right", false, "0 77"},
+      {"Home", false, "0 71"},
+      {"End", false, "0 79"},
+      {"PPage", false, "0 73"},
+      {"NPage", false, "0 81"},
+      {"IC", false, "0 82"},
+      {"DC", false, "0 83"},
+      {"C-Left", false, "0 115"},
+      {"C-Right", false, "0 116"},
+      {"C-End", false, "0 117"},
+      {"F1", false, "0 59"},
+      {"F2", false, "0 60"},
+      {"F5", false, "0 63"},
+      {"F10", false, "0 68"},
+      {"Enter", false, "13"},
+      {"Escape", false, "27"},
+      {"BSpace", false, "8"},
+      {"C-p", false, "16"},
+      {"C-z", false, "26"},
+      {"C-\\", false, "28"},
+      {"a", true, "97"},
+      {"\xc3\xa9", true, "130"},
+      {"\xe2\x96\x91", true, "176"},
   };
 
   int count = 0;
   for (const Case& c : cases) {
-    pane.SendKeys(c.keys);
+    if (c.typed) {
+      pane.Tmux().Text(c.key);
+    } else {
+      pane.Tmux().Keys({c.key});
+    }
     const std::string expected = " Key " + std::to_string(++count) + ": " + c.codes;
-    EXPECT_TRUE(WaitFor([&] { return pane.Row(6) == expected; }))
-        << c.keys << ": row 6 is \"" << pane.Row(6) << "\", not \"" << expected << "\"";
+    EXPECT_TRUE(pane.WaitForRow(6, std::u32string(expected.begin(), expected.end())))
+        << c.key << ": row 6 is not \"" << expected << "\"\n"
+        << pane.Tmux().Capture();
   }
 
-  pane.SendKeys("q");
-  EXPECT_TRUE(WaitFor([&] { return pane.Ended(); })) << pane.Screen();
+  pane.Tmux().Keys({"q"});
+  EXPECT_TRUE(pane.WaitForEnd()) << pane.Tmux().Capture();
 }
 
 TEST(ConsoleTmuxTest, ATuneRingsTheTerminalBellOnce) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   TempTree tree;
   ProbePane pane(tree, "alternate");
-  ASSERT_TRUE(WaitFor([&] { return pane.Row(6) == " Ready"; })) << pane.Screen();
-  pane.RecordOutput("output");
-  pane.SendKeys("b");  // two tones
-  ASSERT_TRUE(WaitFor([&] { return pane.Row(6) == " Key 1: 98"; })) << pane.Screen();
-  pane.SendKeys("a");  // no tone
-  ASSERT_TRUE(WaitFor([&] { return pane.Row(6) == " Key 2: 97"; })) << pane.Screen();
+  ASSERT_TRUE(pane.WaitForRow(6, U" Ready")) << pane.Tmux().Capture();
+  pane.Tmux().RecordOutput(tree / "output");
+  pane.Tmux().Keys({"b"});  // two tones
+  ASSERT_TRUE(pane.WaitForRow(6, U" Key 1: 98")) << pane.Tmux().Capture();
+  pane.Tmux().Keys({"a"});  // no tone
+  ASSERT_TRUE(pane.WaitForRow(6, U" Key 2: 97")) << pane.Tmux().Capture();
   const auto bells = [&] {
     const std::string output = tree.ReadFile("output");
     return std::count(output.begin(), output.end(), '\a');
   };
-  EXPECT_TRUE(WaitFor([&] { return bells() > 0; }));
+  EXPECT_TRUE(TmuxSession::WaitUntil([&] { return bells() > 0; }));
   EXPECT_EQ(bells(), 1);
-  pane.SendKeys("q");
-  EXPECT_TRUE(WaitFor([&] { return pane.Ended(); })) << pane.Screen();
+  pane.Tmux().Keys({"q"});
+  EXPECT_TRUE(pane.WaitForEnd()) << pane.Tmux().Capture();
 }
 
 TEST(ConsoleTmuxTest, EveryWayOfEndingGivesTheTerminalBack) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   struct Case {
     const char* how;
     std::string mode;
-    std::string keys;   // empty: SIGTERM
+    std::string key;    // empty: SIGTERM
     std::string shown;  // on the pane afterwards
   };
   const Case cases[] = {
@@ -216,17 +170,17 @@ TEST(ConsoleTmuxTest, EveryWayOfEndingGivesTheTerminalBack) {
     SCOPED_TRACE(c.how);
     TempTree tree;
     ProbePane pane(tree, c.mode);
-    ASSERT_TRUE(WaitFor([&] { return pane.Row(6) == " Ready"; })) << pane.Screen();
-    EXPECT_EQ(pane.CursorAndScreen(), c.mode == "alternate" ? "0 1" : "0 0");
-    if (c.keys.empty()) {
+    ASSERT_TRUE(pane.WaitForRow(6, U" Ready")) << pane.Tmux().Capture();
+    EXPECT_EQ(pane.CursorAndScreen(), c.mode == "alternate" ? "0 1\n" : "0 0\n");
+    if (c.key.empty()) {
       ASSERT_EQ(kill(std::stoi(tree.ReadFile("pid")), SIGTERM), 0);
     } else {
-      pane.SendKeys(c.keys);
+      pane.Tmux().Keys({c.key});
     }
-    ASSERT_TRUE(WaitFor([&] { return pane.Ended(); })) << pane.Screen();
+    ASSERT_TRUE(pane.WaitForEnd()) << pane.Tmux().Capture();
     ExpectCookedModes(pane);
-    EXPECT_EQ(pane.CursorAndScreen(), "1 0") << "cursor shown, normal screen";
-    const std::string screen = pane.Screen();
+    EXPECT_EQ(pane.CursorAndScreen(), "1 0\n") << "cursor shown, normal screen";
+    const std::string screen = pane.Tmux().Capture();
     if (c.mode == "alternate") {
       EXPECT_EQ(screen.find("Console probe"), std::string::npos)
           << "leaving the alternate screen gives back what was there\n"

@@ -85,12 +85,20 @@ std::string TmuxSession::Display(std::string_view format) {
   return Tmux("display -p " + ShellQuoted(format));
 }
 
-bool TmuxSession::WaitFor(std::string_view text) {
+void TmuxSession::RecordOutput(const std::filesystem::path& file) {
+  Tmux("pipe-pane -o " + ShellQuoted("cat >> " + ShellQuoted(file.string())));
+}
+
+bool TmuxSession::WaitUntil(const std::function<bool()>& condition) {
   for (int attempt = 0; attempt < 200; ++attempt) {
-    if (Capture().find(text) != std::string::npos) return true;
+    if (condition()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  return false;
+  return condition();
+}
+
+bool TmuxSession::WaitFor(std::string_view text) {
+  return WaitUntil([&] { return Capture().find(text) != std::string::npos; });
 }
 
 std::string TmuxSession::Tmux(const std::string& arguments) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -44,7 +45,13 @@ class TmuxSession {
   // followed by a line feed.
   std::string Display(std::string_view format);
 
-  // Polls the screen until it shows the text; false after about ten seconds.
+  // From now on, everything the program writes to the terminal is added to
+  // `file` as it stands (escape sequences, bells and all).
+  void RecordOutput(const std::filesystem::path& file);
+
+  // Polls until the condition holds; false after about ten seconds.
+  static bool WaitUntil(const std::function<bool()>& condition);
+  // Polls the screen until it shows the text.
   bool WaitFor(std::string_view text);
 
  private:
