@@ -1,5 +1,7 @@
 #include "msgbase/wrapped_line.h"
 
+#include <algorithm>
+
 #include "core/text.h"
 
 namespace msgbase {
@@ -8,6 +10,12 @@ namespace {
 
 constexpr unsigned char kSoftReturn = 141;
 
+// Not a blank, a line end or a byte passed over.
+bool IsWordCharacter(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte != ' ' && byte != '\r' && byte != '\n' && byte != 0 && byte != kSoftReturn;
+}
+
 }  // namespace
 
 std::string NextWrappedLine(WrappableText& text, std::size_t limit, SoftReturn softReturn,
@@ -15,6 +23,7 @@ std::string NextWrappedLine(WrappableText& text, std::size_t limit, SoftReturn s
   bool afterWrap = lineOpen;
   lineOpen = true;
   std::string line;
+  line.reserve(limit);
   std::size_t throughLastBlank = 0;  // characters up to and including the last blank taken
   std::int32_t afterLastBlank = 0;   // the reading position behind it
   bool finished = false;
@@ -23,6 +32,15 @@ std::string NextWrappedLine(WrappableText& text, std::size_t limit, SoftReturn s
     std::size_t used = 0;
     std::size_t blankEnd = 0;  // how much of the run the last blank taken ends
     while (used < run.size() && !finished && line.size() < limit) {
+      // Characters of a word are taken in one piece, as far as the line has room.
+      const std::size_t stop = std::min(run.size(), used + (limit - line.size()));
+      std::size_t wordEnd = used;
+      while (wordEnd < stop && IsWordCharacter(run[wordEnd])) ++wordEnd;
+      if (wordEnd > used) {
+        line.append(run.data() + used, wordEnd - used);
+        used = wordEnd;
+        continue;
+      }
       const auto c = static_cast<unsigned char>(run[used++]);
       switch (c) {
         case 0:
@@ -45,8 +63,6 @@ std::string NextWrappedLine(WrappableText& text, std::size_t limit, SoftReturn s
           throughLastBlank = line.size();
           blankEnd = used;
           break;
-        default:
-          line += static_cast<char>(c);
       }
     }
     // The position behind the last blank is the store's to tell (the run may
