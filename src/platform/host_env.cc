@@ -18,6 +18,28 @@
 
 namespace platform {
 
+namespace {
+
+// The next number of a temporary name: a linear congruential sequence seeded
+// once per process. A process forked from one that has already made names
+// (the workers of a tosser) inherits the sequence, so on its first call it
+// mixes in its own process id; else it and its brothers would try the same
+// names in the same order and lose one exclusive creation after another.
+std::uint32_t NextTempNumber() {
+  static std::uint32_t next = std::random_device{}();
+  static pid_t seededIn = getpid();
+  if (const pid_t pid = getpid(); pid != seededIn) {
+    seededIn = pid;
+    // Multiplying by an odd number spreads neighbouring ids over the whole
+    // sequence, and two ids never give the same state.
+    next ^= static_cast<std::uint32_t>(pid) * 0x9E3779B9u;
+  }
+  next = next * 1664525u + 1013904223u;
+  return next;
+}
+
+}  // namespace
+
 Env& HostEnv() {
   static HostEnvironment host;
   return host;
@@ -36,15 +58,13 @@ DosError HostEnvironment::CreateTempFile(std::string_view dir, std::string& name
   // Names like the ones DOS makes up: eight hex digits, no extension. The
   // name is reserved by creating the file exclusively, so no other program
   // can take it between here and the caller's open.
-  static std::uint32_t next = std::random_device{}();
   const std::string separator =
       dir.empty() || dir.back() == '\\' || dir.back() == '/' || dir.back() == ':'
           ? ""
           : (dir.front() == '/' ? "/" : "\\");
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    next = next * 1664525u + 1013904223u;
     char digits[9];
-    std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(next));
+    std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(NextTempNumber()));
     const std::string hostPath = hostDir + (hostDir == "/" ? "" : "/") + LowerCaseName(digits);
     const int fd = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "drive_tree.h"
 #include "platform/env.h"
 
@@ -222,6 +223,30 @@ TEST_F(HostEnvTest, TempFilesAreDistinctReservedFiles) {
   EXPECT_EQ(env_.CreateTempFile("C:\\NODIR", name), dos::kPathNotFound);
   tree_.WriteFile("c/IM/Plain", "");
   EXPECT_EQ(env_.CreateTempFile("C:\\IM\\PLAIN", name), dos::kPathNotFound);
+}
+
+TEST_F(HostEnvTest, ForkedProcessesTryTempNamesOfTheirOwn) {
+  // The parent makes a name first, so that its children inherit a sequence
+  // already under way, as the workers of a tosser do. Each then makes its
+  // first name in a directory of its own, where nothing can be in the way.
+  std::string name;
+  ASSERT_EQ(env_.CreateTempFile("C:\\IM", name), dos::kOk);
+  const auto firstNameIn = [&](const std::string& dir) {
+    tree_.MakeDir("c/" + dir);
+    std::string made;
+    EXPECT_EQ(env_.CreateTempFile("C:\\" + dir, made), dos::kOk) << dir;
+    return made.substr(made.rfind('\\') + 1);
+  };
+  std::set<std::string> names;
+  for (const std::string dir : {"ONE", "TWO"}) {
+    const platformtest::ChildResult child =
+        platformtest::RunInChild([&] { std::fputs(firstNameIn(dir).c_str(), stderr); });
+    ASSERT_EQ(child.exitCode, 0);
+    ASSERT_EQ(child.err.size(), 8u) << child.err;
+    names.insert(child.err);
+  }
+  names.insert(firstNameIn("PARENT"));
+  EXPECT_EQ(names.size(), 3u) << "two of the three processes tried the same first name";
 }
 
 TEST_F(HostEnvTest, VariablesComeInCodePage437) {
