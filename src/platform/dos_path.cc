@@ -163,6 +163,12 @@ std::string DriveVariableName(char letter) {
   return std::string("BREVLIN_DRIVE_") + DosUpper(letter);
 }
 
+std::string UnmappedDriveAdvice(std::string_view program, char letter) {
+  const std::string drive = std::string(1, DosUpper(letter)) + ":";
+  return std::string(program) + ": drive " + drive + " is not mapped; set " +
+         DriveVariableName(letter) + " to the host directory of drive " + drive + "\n";
+}
+
 char DriveLetterOf(std::string_view path) {
   if (path.size() < 2 || path[1] != ':') return 0;
   const char letter = DosUpper(path[0]);

@@ -23,6 +23,11 @@ namespace platform {
 // The variable that maps a drive: 'J' or 'j' -> "BREVLIN_DRIVE_J".
 std::string DriveVariableName(char letter);
 
+// The line that tells the user how to map an unmapped drive:
+// "brevlin: drive J: is not mapped; set BREVLIN_DRIVE_J to the host
+// directory of drive J:" and a line feed.
+std::string UnmappedDriveAdvice(std::string_view program, char letter);
+
 // The upper-case drive letter a DOS path begins with ("j:\jam" -> 'J'), or 0.
 char DriveLetterOf(std::string_view path);
 

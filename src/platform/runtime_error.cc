@@ -42,10 +42,7 @@ void RuntimeError(DosError code, std::string_view operation, std::string_view fi
                         std::string(DosErrorMeaning(code)) + ") " + std::string(operation) + " " +
                         Cp437NameToHost(file) + "\n";
   if (code == dos::kInvalidDrive) {
-    if (const char letter = DriveLetterOf(file)) {
-      message += program + ": drive " + letter + ": is not mapped; set " +
-                 DriveVariableName(letter) + " to the host directory of drive " + letter + ":\n";
-    }
+    if (const char letter = DriveLetterOf(file)) message += UnmappedDriveAdvice(program, letter);
   }
   std::fflush(stdout);
   std::fputs(message.c_str(), stderr);

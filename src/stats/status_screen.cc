@@ -215,10 +215,7 @@ void StatusScreen::AdviseIfDriveUnmapped(std::string_view dosPath) {
     return;
   }
   // Worded as the runtime error for such a drive words it.
-  const std::string drive = std::string(1, letter) + ":";
-  std::string line = "brevlin: drive " + drive + " is not mapped; set " +
-                     platform::DriveVariableName(letter) + " to the host directory of drive " +
-                     drive + "\n";
+  std::string line = platform::UnmappedDriveAdvice("brevlin", letter);
   if (platform::TerminalActive()) {
     heldAdvice_.push_back(std::move(line));
   } else {

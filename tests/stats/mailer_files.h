@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "../support/le_bytes.h"
+
 namespace stats::testing_files {
 
 struct Counters {
@@ -20,13 +22,11 @@ struct TaskFile {
 };
 
 inline void PutWord(std::string& b, std::size_t at, std::uint16_t v) {
-  b[at] = static_cast<char>(v & 0xFF);
-  b[at + 1] = static_cast<char>(v >> 8);
+  b.replace(at, 2, testsupport::LE16(v));
 }
 
 inline void PutLong(std::string& b, std::size_t at, std::int32_t v) {
-  const auto u = static_cast<std::uint32_t>(v);
-  for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+  b.replace(at, 4, testsupport::LE32(static_cast<std::uint32_t>(v)));
 }
 
 inline void PutText(std::string& b, std::size_t at, std::string_view text) {
