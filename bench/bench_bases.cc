@@ -14,9 +14,12 @@ namespace fs = std::filesystem;
 
 const char* StoreName(Store store) {
   switch (store) {
-    case Store::kMsgDir: return "msg";
-    case Store::kJam: return "jam";
-    case Store::kSquish: return "squish";
+    case Store::kMsgDir:
+      return "msg";
+    case Store::kJam:
+      return "jam";
+    case Store::kSquish:
+      return "squish";
   }
   return "?";
 }
@@ -38,9 +41,12 @@ struct Scratch {
 
 char StoreLetter(Store store) {
   switch (store) {
-    case Store::kMsgDir: return 'F';
-    case Store::kJam: return 'J';
-    case Store::kSquish: return 'S';
+    case Store::kMsgDir:
+      return 'F';
+    case Store::kJam:
+      return 'J';
+    case Store::kSquish:
+      return 'S';
   }
   return '?';
 }

@@ -2,13 +2,13 @@
 // message-area interface exactly as the generator posts its report.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "msgbase/message_area.h"
 

@@ -39,9 +39,8 @@ int ReportReadingRss(const std::string& storeName, int count) {
   waitpid(pid, &status, 0);
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
-  std::cout << storeName << " " << count << " messages: peak resident " << usage.ru_maxrss
-            << " KiB" << (WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : " (read FAILED)")
-            << "\n";
+  std::cout << storeName << " " << count << " messages: peak resident " << usage.ru_maxrss << " KiB"
+            << (WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : " (read FAILED)") << "\n";
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 

@@ -46,11 +46,13 @@ void RegisterReadingBenchmarks(int size) {
     // A Squish index holds at most 5200 messages.
     int messages = store == Store::kSquish ? std::min(size, 5000) : size;
     std::string name = std::string("read/") + StoreName(store);
-    benchmark::RegisterBenchmark(name.c_str(), ReadAll, store)->Arg(messages)->Unit(
-        benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(name.c_str(), ReadAll, store)
+        ->Arg(messages)
+        ->Unit(benchmark::kMillisecond);
     name = std::string("baseline/plain_read_") + StoreName(store);
-    benchmark::RegisterBenchmark(name.c_str(), PlainReadOf, store)->Arg(messages)->Unit(
-        benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(name.c_str(), PlainReadOf, store)
+        ->Arg(messages)
+        ->Unit(benchmark::kMillisecond);
   }
 }
 

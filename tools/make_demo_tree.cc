@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
     const char* basePath;
   };
   const Setup setups[] = {
-      {"bbs", 1, 2, "C:\\MAIL\\NETMAIL"},                  // *.MSG netmail
-      {"bbs/jam-echo", 2, 3, "C:\\MAIL\\JAM\\STATS"},        // JAM echomail
+      {"bbs", 1, 2, "C:\\MAIL\\NETMAIL"},                     // *.MSG netmail
+      {"bbs/jam-echo", 2, 3, "C:\\MAIL\\JAM\\STATS"},         // JAM echomail
       {"bbs/squish-local", 3, 1, "C:\\MAIL\\SQUISH\\STATS"},  // Squish local
   };
   for (const Setup& setup : setups) {

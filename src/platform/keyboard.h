@@ -46,9 +46,9 @@ class Keyboard {
 class ScriptedKeyboard : public Keyboard {
  public:
   ScriptedKeyboard() = default;
-  void Type(std::string_view chars);       // plain characters
-  void Press(std::uint8_t code);           // one character code
-  void PressExtended(std::uint8_t scan);   // 0, then scan
+  void Type(std::string_view chars);      // plain characters
+  void Press(std::uint8_t code);          // one character code
+  void PressExtended(std::uint8_t scan);  // 0, then scan
   std::uint8_t ReadKey() override;
   bool KeyPressed() override;
   bool Exhausted() const { return pending_.empty(); }

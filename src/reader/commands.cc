@@ -199,8 +199,8 @@ int RunCommand(const Options& options, std::ostream& out, std::ostream& err) {
       first = false;
       PrintHeader(s, out);
       out << std::string(static_cast<std::size_t>(options.width), '-') << "\n";
-      for (const auto& line : WrappedLines(area, static_cast<std::uint16_t>(options.width),
-                                           options.kludges)) {
+      for (const auto& line :
+           WrappedLines(area, static_cast<std::uint16_t>(options.width), options.kludges)) {
         out << TerminalText(line) << "\n";
       }
     }

@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     return reader::kExitUsage;
   }
   // Lines one short of the terminal width, so none wraps; a message line holds at most 255.
-  if (int columns = platform::TerminalColumns(); columns > 1) options.width = std::min(columns - 1, 255);
+  if (int columns = platform::TerminalColumns(); columns > 1)
+    options.width = std::min(columns - 1, 255);
   return reader::RunCommand(options, std::cout, std::cerr);
 }

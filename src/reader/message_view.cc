@@ -31,12 +31,12 @@ MessageSummary ReadSummary(msgbase::MessageArea& area) {
   area.OrigAddr(s.orig);
   area.DestAddr(s.dest);
   const std::pair<bool, const char*> flags[] = {
-      {area.HasPrivate(), "private"},       {area.HasCrash(), "crash"},
-      {area.HasReceived(), "received"},     {area.HasSent(), "sent"},
-      {area.HasFileAttach(), "file"},       {area.HasKillSent(), "kill"},
-      {area.HasLocal(), "local"},           {area.HasHold(), "hold"},
-      {area.HasDirect(), "direct"},         {area.HasFileRequest(), "freq"},
-      {area.HasReceiptRequest(), "rrq"},    {area.HasIsReceipt(), "receipt"},
+      {area.HasPrivate(), "private"},    {area.HasCrash(), "crash"},
+      {area.HasReceived(), "received"},  {area.HasSent(), "sent"},
+      {area.HasFileAttach(), "file"},    {area.HasKillSent(), "kill"},
+      {area.HasLocal(), "local"},        {area.HasHold(), "hold"},
+      {area.HasDirect(), "direct"},      {area.HasFileRequest(), "freq"},
+      {area.HasReceiptRequest(), "rrq"}, {area.HasIsReceipt(), "receipt"},
       {area.HasAuditRequest(), "arq"},
   };
   for (const auto& [set, name] : flags) {

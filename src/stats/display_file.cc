@@ -29,15 +29,14 @@ std::string CounterText(std::int32_t value, int width) {
 std::int32_t Kilobytes(std::int32_t bytes) { return bytes / 1024; }
 
 std::string LastInText(const LastCallRecord& node, std::string_view separator, int width) {
-  return core::PadRight(RemoteText(node.InName) + std::string(separator) + RemoteText(node.InSystem),
-                        ' ', width);
+  return core::PadRight(
+      RemoteText(node.InName) + std::string(separator) + RemoteText(node.InSystem), ' ', width);
 }
 
 std::string LastOutText(const LastCallRecord& node, std::string_view separator, int width) {
-  return core::PadRight(
-      RemoteText(node.OutName) + std::string(separator) +
-          RemoteText(node.OutSystem.substr(0, kOutSystemShown)),
-      ' ', width);
+  return core::PadRight(RemoteText(node.OutName) + std::string(separator) +
+                            RemoteText(node.OutSystem.substr(0, kOutSystemShown)),
+                        ' ', width);
 }
 
 void AddLine(std::string& text, std::string_view line) {

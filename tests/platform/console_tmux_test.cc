@@ -28,8 +28,9 @@ class ProbePane {
  public:
   ProbePane(const TempTree& tree, const std::string& mode)
       : tree_(tree),
-        tmux_(tree, "trap true INT; " + ShellQuoted(testsupport::ProgramPath("console_probe").string()) +
-                        " " + mode + " " + ShellQuoted((tree / "pid").string()) + "; stty -a > " +
+        tmux_(tree, "trap true INT; " +
+                        ShellQuoted(testsupport::ProgramPath("console_probe").string()) + " " +
+                        mode + " " + ShellQuoted((tree / "pid").string()) + "; stty -a > " +
                         ShellQuoted((tree / "stty.txt").string()) + "; echo done > " +
                         ShellQuoted((tree / "done.txt").string()) + "; exec sleep 60") {}
 
@@ -41,7 +42,9 @@ class ProbePane {
   }
   // Whether the cursor shows, and whether the alternate screen is in use.
   std::string CursorAndScreen() { return tmux_.Display("#{cursor_flag} #{alternate_on}"); }
-  bool WaitForEnd() { return TmuxSession::WaitUntil([&] { return tree_.Exists("done.txt"); }); }
+  bool WaitForEnd() {
+    return TmuxSession::WaitUntil([&] { return tree_.Exists("done.txt"); });
+  }
 
   // The terminal modes stty reported after the probe, as a set of words.
   std::set<std::string> Modes() {
@@ -85,32 +88,15 @@ TEST(ConsoleTmuxTest, KeysArriveAsDosCodesAndTheTerminalComesBackAfterTheProgram
   };
   // Ctrl+Z and Ctrl+\ are keys as under DOS, which had no job control.
   const Case cases[] = {
-      {"Up", false, "0 72"},
-      {"Down", false, "0 80"},
-      {"Left", false, "0 75"},
-      {"Right", false, "0 77"},
-      {"Home", false, "0 71"},
-      {"End", false, "0 79"},
-      {"PPage", false, "0 73"},
-      {"NPage", false, "0 81"},
-      {"IC", false, "0 82"},
-      {"DC", false, "0 83"},
-      {"C-Left", false, "0 115"},
-      {"C-Right", false, "0 116"},
-      {"C-End", false, "0 117"},
-      {"F1", false, "0 59"},
-      {"F2", false, "0 60"},
-      {"F5", false, "0 63"},
-      {"F10", false, "0 68"},
-      {"Enter", false, "13"},
-      {"Escape", false, "27"},
-      {"BSpace", false, "8"},
-      {"C-p", false, "16"},
-      {"C-z", false, "26"},
-      {"C-\\", false, "28"},
-      {"a", true, "97"},
-      {"\xc3\xa9", true, "130"},
-      {"\xe2\x96\x91", true, "176"},
+      {"Up", false, "0 72"},     {"Down", false, "0 80"},       {"Left", false, "0 75"},
+      {"Right", false, "0 77"},  {"Home", false, "0 71"},       {"End", false, "0 79"},
+      {"PPage", false, "0 73"},  {"NPage", false, "0 81"},      {"IC", false, "0 82"},
+      {"DC", false, "0 83"},     {"C-Left", false, "0 115"},    {"C-Right", false, "0 116"},
+      {"C-End", false, "0 117"}, {"F1", false, "0 59"},         {"F2", false, "0 60"},
+      {"F5", false, "0 63"},     {"F10", false, "0 68"},        {"Enter", false, "13"},
+      {"Escape", false, "27"},   {"BSpace", false, "8"},        {"C-p", false, "16"},
+      {"C-z", false, "26"},      {"C-\\", false, "28"},         {"a", true, "97"},
+      {"\xc3\xa9", true, "130"}, {"\xe2\x96\x91", true, "176"},
   };
 
   int count = 0;

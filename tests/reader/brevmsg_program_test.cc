@@ -37,10 +37,12 @@ class BrevmsgProgramTest : public ::testing::Test {
  protected:
   void MakeBbs(const Format& format, std::uint8_t kind) {
     tree_->WriteFile("im/FD.SYS", FdSysBytes("C:\\IM\\"));
-    tree_->WriteFile("im/LASTCALL.IM",
-                    TaskFileBytes({"Marta", "Northern Lights", "Hub", "Ostrevel Hub",
-                                   {3, 2, 1, 4, 5, 6, 10240, 20480},
-                                   {37, 12, 21, 14, 9, 3, 1843200, 965632}}));
+    tree_->WriteFile("im/LASTCALL.IM", TaskFileBytes({"Marta",
+                                                      "Northern Lights",
+                                                      "Hub",
+                                                      "Ostrevel Hub",
+                                                      {3, 2, 1, 4, 5, 6, 10240, 20480},
+                                                      {37, 12, 21, 14, 9, 3, 1843200, 965632}}));
     stats::ConfigRecord config = stats::GeneratorDefaults();
     config.MsgFormat = format.msgFormat;
     config.MsgBaseKind = kind;
@@ -50,7 +52,7 @@ class BrevmsgProgramTest : public ::testing::Test {
     config.Address = {1, 2, 3, 0};
     auto bytes = stats::EncodeConfigRecord(config);
     tree_->WriteFile("bbs/BREVLIN.CFG",
-                    std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+                     std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     tree_->WriteFile("bbs/brevlin.dat", "Sunday December 20, 2026\r\n");
     tree_->MakeDir("mail");
     std::unique_ptr<msgbase::MessageArea> area;
@@ -73,14 +75,16 @@ class BrevmsgProgramTest : public ::testing::Test {
 // and printed back with its keys in order, one per line.
 std::string ParsedJson(const std::string& jsonLines, const TempTree& tree) {
   tree.WriteFile("out.json", jsonLines);
-  std::string command = "python3 -c 'import json,sys\n"
-                        "for line in open(sys.argv[1], encoding=\"utf-8\"):\n"
-                        "    print(json.dumps(json.loads(line), ensure_ascii=False))' " +
-                        (tree / "out.json").string();
+  std::string command =
+      "python3 -c 'import json,sys\n"
+      "for line in open(sys.argv[1], encoding=\"utf-8\"):\n"
+      "    print(json.dumps(json.loads(line), ensure_ascii=False))' " +
+      (tree / "out.json").string();
   std::string parsed;
   if (FILE* pipe = popen(command.c_str(), "r")) {
     std::array<char, 4096> buffer;
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) parsed.append(buffer.data(), n);
+    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe))
+      parsed.append(buffer.data(), n);
     if (pclose(pipe) != 0) return "python3 could not parse: " + jsonLines;
   }
   return parsed;
@@ -96,8 +100,8 @@ TEST_F(BrevmsgProgramTest, TheReportReadsTheSameInEveryFormat) {
     ASSERT_NE(posted.out.find("Message Saved"), std::string::npos) << format.name << posted.out;
 
     ProgramResult count = Run("brevmsg", {"count", format.areaId});
-    EXPECT_EQ(count.out, "1 message, highest number " +
-                             std::string(format.msgFormat == 1 ? "2" : "1") + "\n")
+    EXPECT_EQ(count.out,
+              "1 message, highest number " + std::string(format.msgFormat == 1 ? "2" : "1") + "\n")
         << format.name << count.err;
 
     ProgramResult list = Run("brevmsg", {"list", format.areaId});

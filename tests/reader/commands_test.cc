@@ -1,7 +1,6 @@
 // brevmsg's commands against *.MSG areas written the way other FidoNet
 // programs write them.
 #include "reader/commands.h"
-#include "reader/display_text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +8,7 @@
 
 #include "../msgbase/msg_dir_fixture.h"
 #include "../support/temp_tree.h"
+#include "reader/display_text.h"
 
 namespace {
 
@@ -39,8 +39,10 @@ class ReaderCommandsTest : public ::testing::Test {
     report.subject = "Today's Stats";
     report.date = "21 Dec 26  23:59:58";
     report.attributes = 0x0101;  // private, local
-    tree_.WriteFile("area/2.msg", StoredMessage(report, "\x01MSGID: 1:2/3 12345678\r"
-                                                        "Calls In: 12\rCalls Out: 7\r" + std::string(1, '\0')));
+    tree_.WriteFile("area/2.msg", StoredMessage(report,
+                                                "\x01MSGID: 1:2/3 12345678\r"
+                                                "Calls In: 12\rCalls Out: 7\r" +
+                                                    std::string(1, '\0')));
     // A netmail message from a point, with the FTS-0001 control lines and a
     // soft carriage return inside a paragraph.
     StoredHeader net;
@@ -53,10 +55,11 @@ class ReaderCommandsTest : public ::testing::Test {
     net.destNode = 3;
     net.destNet = 2;
     net.attributes = 0x0001;
-    tree_.WriteFile("area/5.MSG",
-                    StoredMessage(net, "\x01INTL 1:2/3 2:345/6\r\x01" "FMPT 7\r\x01TOPT 1\r"
-                                       "First half\x8Dsecond half\rSEEN-BY: 2/3\r" +
-                                           std::string(1, '\0')));
+    tree_.WriteFile("area/5.MSG", StoredMessage(net,
+                                                "\x01INTL 1:2/3 2:345/6\r\x01"
+                                                "FMPT 7\r\x01TOPT 1\r"
+                                                "First half\x8Dsecond half\rSEEN-BY: 2/3\r" +
+                                                    std::string(1, '\0')));
     area_ = "F" + (tree_.Root() / "area").string();
   }
 
@@ -67,10 +70,11 @@ class ReaderCommandsTest : public ::testing::Test {
 TEST_F(ReaderCommandsTest, ListsEveryMessageInNumberOrder) {
   Output r = Brevmsg({"list", area_});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "     2  12-21-26 23:59  Brevlin              Sysop                Today's Stats"
-            "  [private local]\n"
-            "     5  03-07-96 09:05  Ann Other            Sysop                Routing  [private]\n");
+  EXPECT_EQ(
+      r.out,
+      "     2  12-21-26 23:59  Brevlin              Sysop                Today's Stats"
+      "  [private local]\n"
+      "     5  03-07-96 09:05  Ann Other            Sysop                Routing  [private]\n");
 }
 
 TEST_F(ReaderCommandsTest, ShowsHeaderAndTextWithControlLinesOnRequest) {
@@ -110,11 +114,13 @@ TEST_F(ReaderCommandsTest, ControlBytesFromOtherSystemsNeverReachTheOutputRaw) {
   hostile.to = "Sysop\x07";
   hostile.subject = "\x1B]0;owned\x07\x1B[2J";
   hostile.date = "01 Jan 26  00:00:00";
-  tree_.WriteFile("area/9.msg", StoredMessage(hostile, "Hi\x1B[1A\x08\x08 there\r" +
-                                                           std::string(1, '\0')));
-  for (auto args : std::vector<std::vector<std::string>>{
-           {"list", area_}, {"show", area_, "9"}, {"show", area_, "9", "--kludges"},
-           {"show", area_, "9", "--json"}, {"list", area_, "--json"}}) {
+  tree_.WriteFile("area/9.msg",
+                  StoredMessage(hostile, "Hi\x1B[1A\x08\x08 there\r" + std::string(1, '\0')));
+  for (auto args : std::vector<std::vector<std::string>>{{"list", area_},
+                                                         {"show", area_, "9"},
+                                                         {"show", area_, "9", "--kludges"},
+                                                         {"show", area_, "9", "--json"},
+                                                         {"list", area_, "--json"}}) {
     Output r = Brevmsg(args);
     ASSERT_EQ(r.code, 0) << r.err;
     for (char c : r.out) {
@@ -142,10 +148,15 @@ TEST_F(ReaderCommandsTest, FailuresNameTheAreaOrTheNumber) {
 }
 
 TEST(ReaderArgumentsTest, UsageErrors) {
-  const std::vector<std::vector<std::string>> bad = {
-      {}, {"list"}, {"frob", "Fx"}, {"show", "Fx"}, {"show", "Fx", "two"},
-      {"show", "Fx", "0"}, {"count", "Fx", "3"}, {"list", "Fx", "--kludges"},
-      {"list", "Fx", "--bogus"}};
+  const std::vector<std::vector<std::string>> bad = {{},
+                                                     {"list"},
+                                                     {"frob", "Fx"},
+                                                     {"show", "Fx"},
+                                                     {"show", "Fx", "two"},
+                                                     {"show", "Fx", "0"},
+                                                     {"count", "Fx", "3"},
+                                                     {"list", "Fx", "--kludges"},
+                                                     {"list", "Fx", "--bogus"}};
   for (const auto& args : bad) {
     reader::Options options;
     std::string error;

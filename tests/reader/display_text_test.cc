@@ -14,12 +14,15 @@ struct TextCase {
 TEST(DisplayTextTest, MakesTextsSafeForTheTerminalAndForJson) {
   const TextCase cases[] = {
       {"plain", "Today's Stats", "Today's Stats", "\"Today's Stats\""},
-      {"code page 437 letters and boxes", "Caf\x82 \xC4\xBF", "Caf\xC3\xA9 \xE2\x94\x80\xE2\x94\x90",
-       "\"Caf\xC3\xA9 \xE2\x94\x80\xE2\x94\x90\""},
+      {"code page 437 letters and boxes", "Caf\x82 \xC4\xBF",
+       "Caf\xC3\xA9 \xE2\x94\x80\xE2\x94\x90", "\"Caf\xC3\xA9 \xE2\x94\x80\xE2\x94\x90\""},
       {"escape sequence", "\x1B[2J", "\xE2\x90\x9B[2J", "\"\\u001b[2J\""},
       {"bell, tab, SOH and DEL", std::string("\x07\t\x01\x7F", 4),
        "\xE2\x90\x87\xE2\x90\x89\xE2\x90\x81\xE2\x90\xA1", "\"\\u0007\\u0009\\u0001\\u007f\""},
-      {"NUL", std::string("a\0b", 3), "a\xE2\x90\x80" "b", "\"a\\u0000b\""},
+      {"NUL", std::string("a\0b", 3),
+       "a\xE2\x90\x80"
+       "b",
+       "\"a\\u0000b\""},
       {"quotes and backslashes", "say \"C:\\IM\"", "say \"C:\\IM\"", "\"say \\\"C:\\\\IM\\\"\""},
   };
   for (const auto& c : cases) {

@@ -25,15 +25,10 @@ class EchomailFromATosser : public jamtest::JamTest {};
 
 TEST_F(EchomailFromATosser, JamSubfieldsShowAsTheirControlLines) {
   jamtest::RawMessage echo;
-  echo.subfields = {{0, "2:345/6"},
-                    {2, "Ann Other"},
-                    {3, "All"},
-                    {6, "Echo tossed in"},
-                    {4, "2:345/6 1a2b3c4d"},
-                    {8, "2:345/6 @20261221.120000.UTC"},
-                    {2001, "345/6 2/3"},
-                    {2002, "345/6"},
-                    {2003, "IMM"}};
+  echo.subfields = {
+      {0, "2:345/6"},        {2, "Ann Other"},        {3, "All"},
+      {6, "Echo tossed in"}, {4, "2:345/6 1a2b3c4d"}, {8, "2:345/6 @20261221.120000.UTC"},
+      {2001, "345/6 2/3"},   {2002, "345/6"},         {2003, "IMM"}};
   echo.text = "Hello\rWorld\r";
   PutRawBase(jamtest::BuildRawBase({echo}));
   std::string id = "J" + BasePath();
@@ -83,7 +78,8 @@ TEST(SquishNearItsLimit, AMessageOfAlmost34000CharactersShowsWhole) {
       << "the last line is whole";
   std::size_t lines = 0;
   for (char c : shown) lines += c == '\n';
-  EXPECT_EQ(lines, 5u + 1u + 485u) << "five header lines, the rule, every line: none wrapped or lost";
+  EXPECT_EQ(lines, 5u + 1u + 485u)
+      << "five header lines, the rule, every line: none wrapped or lost";
 }
 
 }  // namespace

@@ -9,7 +9,9 @@ namespace {
 TEST(LastCallTextTest, ControlBytesOfRemoteSystemsShowAsBlanks) {
   stats::LastCallRecord node;
   node.InName = "Eve\x1B[2J";
-  node.InSystem = "Evil\x07\x7F" "BBS";
+  node.InSystem =
+      "Evil\x07\x7F"
+      "BBS";
   node.OutName = "Mallory\r\n";
   node.OutSystem = std::string("Hub\0X", 5);
   EXPECT_EQ(stats::LastInText(node, " - ", 20), "Eve [2J - Evil  BBS ");

@@ -33,7 +33,9 @@ std::string TempTree::ReadFile(std::string_view relative) const {
 
 bool TempTree::Exists(std::string_view relative) const { return fs::exists(root_ / relative); }
 
-void TempTree::MakeDir(std::string_view relative) const { fs::create_directories(root_ / relative); }
+void TempTree::MakeDir(std::string_view relative) const {
+  fs::create_directories(root_ / relative);
+}
 
 std::string ReadHostFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

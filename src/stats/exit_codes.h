@@ -1,0 +1,14 @@
+// The generator's exit codes, as cron and scripts see them. A failure of one
+// of the program's own files ends it with the DOS runtime error number
+// instead (2 file not found, 3 path not found, 5 access denied, 15 invalid
+// drive, 100 disk read error, 101 disk write error, ...).
+#pragma once
+
+namespace stats {
+
+inline constexpr int kExitOk = 0;
+// The daily report was due and could not be posted; the day stays
+// unrecorded, so the next run tries again (EX_TEMPFAIL of sysexits.h).
+inline constexpr int kExitReportNotPosted = 75;
+
+}  // namespace stats
