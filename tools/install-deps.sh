@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need when they are
 # missing: the compiler and CMake, GoogleTest and Google Benchmark, tmux for
-# the screen tests, python3 for the JSON checks, and the i386 build of
-# jamnntpd, the NNTP gateway that reads our JAM bases in a peer test (its
-# amd64 build misreads JAM index files). As root it installs them; otherwise
+# the screen tests, python3 for the JSON checks, clang-format for the format
+# check, and the i386 build of jamnntpd, the NNTP gateway that reads our JAM
+# bases in a peer test (its amd64 build misreads JAM index files). As root it installs them; otherwise
 # it says what is missing and goes on (the peer test then skips).
 set -euo pipefail
 
@@ -13,6 +13,7 @@ command -v g++ >/dev/null || need+=(g++)
 command -v make >/dev/null || need+=(make)
 command -v tmux >/dev/null || need+=(tmux)
 command -v python3 >/dev/null || need+=(python3)
+command -v clang-format >/dev/null || need+=(clang-format)
 command -v iconv >/dev/null || need+=(libc-bin)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev libgmock-dev)
 [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)

@@ -5,6 +5,7 @@
 
 #include "core/checked_file.h"
 #include "core/file_layer.h"
+#include "core/version.h"
 #include "platform/env.h"
 #include "platform/runtime_error.h"
 #include "setup/address_field.h"
@@ -62,7 +63,8 @@ stats::ConfigRecord ConvertOldText(std::string_view text) {
 }
 
 void ConvertConfiguration(ProgressConsole& console) {
-  console.ShowTitle("Brevlin Conversion from all previous versions to v3.00");
+  console.ShowTitle("Brevlin Conversion from all previous versions to v" +
+                    std::string(core::kVersion));
   console.Write("Reading in Old Configuration...");
   if (!setup::FileOpens(stats::kConfigName)) {
     console.WriteLine("ERROR!");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/version.h"
 #include "platform/runtime_error.h"
 #include "platform/terminal_size.h"
 #include "reader/commands.h"
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
       return reader::kExitOk;
     }
     if (arg == "--version") {
-      std::cout << "brevmsg 3.00 (Brevlin)\n";
+      std::cout << "brevmsg " << core::kVersion << " (Brevlin)\n";
       return reader::kExitOk;
     }
   }

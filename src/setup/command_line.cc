@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "setup/setup_main_menu.h"
+#include "core/version.h"
 
 namespace setup {
 
@@ -16,7 +16,7 @@ std::optional<int> AnswerCommandLine(int argc, char** argv, std::string_view pro
     return 0;
   }
   if (argc == 2 && option == "--version") {
-    std::printf("%s %s\n", std::string(program).c_str(), kVersion);
+    std::printf("%s %s\n", std::string(program).c_str(), std::string(core::kVersion).c_str());
     return 0;
   }
   const std::string name(program);

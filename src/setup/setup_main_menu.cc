@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/version.h"
 #include "platform/console_info.h"
 #include "platform/text_screen.h"
 #include "setup/config_screens.h"
@@ -34,7 +35,7 @@ void DrawBackground() {
   screen.GotoXY(3, 2);
   screen.TextColor(kWhite);
   screen.TextBackground(kCyan);
-  screen.Write(std::string("Brevlin Setup v") + kVersion);
+  screen.Write(std::string("Brevlin Setup v") + std::string(core::kVersion));
 }
 
 void ShowAbout() {
@@ -47,7 +48,7 @@ void ShowAbout() {
   screen.GotoXY(2, 2);
   screen.Write("              Brevlin - The Brevlin Generator");
   screen.GotoXY(2, 3);
-  screen.Write(std::string("                           Version ") + kVersion);
+  screen.Write(std::string("                           Version ") + std::string(core::kVersion));
   ReadKeyPress();
   DiscardWaitingKeys();
   window.Close();

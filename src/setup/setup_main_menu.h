@@ -4,8 +4,6 @@
 
 namespace setup {
 
-inline constexpr const char* kVersion = "3.00";
-
 // Runs brevset on the process's screen and keyboard until the main menu is
 // left with Esc.
 void RunSetup();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "core/version.h"
 #include "platform/runtime_error.h"
 #include "stats/run_driver.h"
 #include "stats/run_state.h"
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (argc == 2 && arg == "--version") {
-      std::printf("brevlin %s\n", std::string(stats::kVersion).c_str());
+      std::printf("brevlin %s\n", std::string(core::kVersion).c_str());
       return 0;
     }
     const char* unexpected = argc > 2 ? argv[2] : argv[1];

@@ -4,15 +4,14 @@
 
 #include <string>
 
+#include "core/version.h"
 #include "stats/config_record.h"
 #include "stats/last_call_record.h"
 
 namespace stats {
 
-inline constexpr std::string_view kVersion = "3.00";
-
 struct RunState {
-  std::string Version{kVersion};
+  std::string Version{core::kVersion};
   ConfigRecord Config;
   std::string InterMailDir;     // from IM, ending in exactly one backslash
   std::string SystemPath;       // the mailer's system directory, from FD.SYS
