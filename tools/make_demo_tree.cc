@@ -80,13 +80,16 @@ int main(int argc, char** argv) {
   // BREVLIN.CFG and brevlin.dat from the directory it is started in.
   struct Setup {
     const char* dir;
-    std::uint8_t format, kind;
+    stats::MessageFormat format;
+    stats::MessageBaseKind kind;
     const char* basePath;
   };
   const Setup setups[] = {
-      {"bbs", 1, 2, "C:\\MAIL\\NETMAIL"},                     // *.MSG netmail
-      {"bbs/jam-echo", 2, 3, "C:\\MAIL\\JAM\\STATS"},         // JAM echomail
-      {"bbs/squish-local", 3, 1, "C:\\MAIL\\SQUISH\\STATS"},  // Squish local
+      {"bbs", stats::MessageFormat::kMsgDir, stats::MessageBaseKind::kNetmail, "C:\\MAIL\\NETMAIL"},
+      {"bbs/jam-echo", stats::MessageFormat::kJam, stats::MessageBaseKind::kEchomail,
+       "C:\\MAIL\\JAM\\STATS"},
+      {"bbs/squish-local", stats::MessageFormat::kSquish, stats::MessageBaseKind::kLocal,
+       "C:\\MAIL\\SQUISH\\STATS"},
   };
   for (const Setup& setup : setups) {
     stats::ConfigRecord config = stats::GeneratorDefaults();

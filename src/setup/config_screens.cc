@@ -22,7 +22,6 @@ constexpr int kMarkColumn = 22;
 constexpr int kValueColumn = 24;
 constexpr std::size_t kValueWidth = 35;
 constexpr std::uint32_t kRefusalTime = 3000;
-constexpr std::uint8_t kMsgFormatMsg = 1;  // *.MSG: the base path is a directory
 
 // The row of entry n inside a screen's window.
 int RowOf(int n) { return n + 1; }
@@ -65,9 +64,12 @@ bool EditTextEntry(SelectionList& list, int n, std::string& field, std::size_t c
   return true;
 }
 
-// 1, 2, 3, 1, ...; a value outside 1 to 3 steps to 1.
-std::uint8_t NextOfThree(std::uint8_t value) {
-  return value >= 1 && value < 3 ? static_cast<std::uint8_t>(value + 1) : 1;
+// The values 1, 2, 3, 1, ... of a field with three choices; a stored value
+// outside them steps to 1.
+template <typename Choice>
+Choice NextOfThree(Choice value) {
+  const auto n = static_cast<std::uint8_t>(value);
+  return Choice{n >= 1 && n < 3 ? static_cast<std::uint8_t>(n + 1) : std::uint8_t{1}};
 }
 
 std::uint8_t Toggled(std::uint8_t flag) { return flag == 0 ? 1 : 0; }
@@ -114,7 +116,8 @@ FieldOptions PathField() {
 
 FieldOptions MsgBasePathField(const stats::ConfigRecord& record) {
   FieldOptions o = PathField();
-  o.AppendBackslash = record.MsgFormat == kMsgFormatMsg;
+  // A *.MSG base is a directory.
+  o.AppendBackslash = record.MsgFormat == stats::MessageFormat::kMsgDir;
   return o;
 }
 
@@ -141,30 +144,28 @@ void ShowAddress(const core::FidoAddress& address) {
 
 }  // namespace
 
-std::string MsgFormatName(std::uint8_t format) {
+std::string MsgFormatName(stats::MessageFormat format) {
   switch (format) {
-    case 1:
+    case stats::MessageFormat::kMsgDir:
       return "*.MSG ";
-    case 2:
+    case stats::MessageFormat::kJam:
       return "JAM   ";
-    case 3:
+    case stats::MessageFormat::kSquish:
       return "Squish";
-    default:
-      return "ERROR!";
   }
+  return "ERROR!";
 }
 
-std::string MsgBaseKindName(std::uint8_t kind) {
+std::string MsgBaseKindName(stats::MessageBaseKind kind) {
   switch (kind) {
-    case 1:
+    case stats::MessageBaseKind::kLocal:
       return "Local   ";
-    case 2:
+    case stats::MessageBaseKind::kNetmail:
       return "Netmail ";
-    case 3:
+    case stats::MessageBaseKind::kEchomail:
       return "Echomail";
-    default:
-      return "ERROR!  ";
   }
+  return "ERROR!  ";
 }
 
 bool EditMessageBase(stats::ConfigRecord& record) {

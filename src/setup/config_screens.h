@@ -18,9 +18,9 @@ void EditConfiguration(stats::ConfigRecord& record);
 bool EditMessageBase(stats::ConfigRecord& record);
 bool EditFileNames(stats::ConfigRecord& record);
 
-// "*.MSG ", "JAM   ", "Squish" for 1 to 3, "ERROR!" otherwise.
-std::string MsgFormatName(std::uint8_t format);
-// "Local   ", "Netmail ", "Echomail" for 1 to 3, "ERROR!  " otherwise.
-std::string MsgBaseKindName(std::uint8_t kind);
+// "*.MSG ", "JAM   ", "Squish" for the three formats, "ERROR!" otherwise.
+std::string MsgFormatName(stats::MessageFormat format);
+// "Local   ", "Netmail ", "Echomail" for the three kinds, "ERROR!  " otherwise.
+std::string MsgBaseKindName(stats::MessageBaseKind kind);
 
 }  // namespace setup

@@ -33,8 +33,8 @@ ConfigRecord DecodeConfigRecord(const std::uint8_t* bytes) {
   for (std::size_t i = 0; i < kConfigRecordSize; ++i) record.raw[i] = bytes[i];
   record.BbsType = bytes[kBbsTypeAt];
   record.BbsName = GetString(bytes, kBbsNameAt, kBbsNameCapacity);
-  record.MsgFormat = bytes[kMsgFormatAt];
-  record.MsgBaseKind = bytes[kMsgBaseKindAt];
+  record.MsgFormat = MessageFormat{bytes[kMsgFormatAt]};
+  record.MsgBaseKind = MessageBaseKind{bytes[kMsgBaseKindAt]};
   record.LastCallNode = bytes[kLastCallNodeAt];
   record.MsgPrivate = bytes[kMsgPrivateAt];
   record.SendMessage = bytes[kSendMessageAt];
@@ -55,8 +55,8 @@ std::array<std::uint8_t, kConfigRecordSize> EncodeConfigRecord(const ConfigRecor
   std::uint8_t* out = bytes.data();
   out[kBbsTypeAt] = record.BbsType;
   PutString(out, kBbsNameAt, kBbsNameCapacity, record.BbsName);
-  out[kMsgFormatAt] = record.MsgFormat;
-  out[kMsgBaseKindAt] = record.MsgBaseKind;
+  out[kMsgFormatAt] = static_cast<std::uint8_t>(record.MsgFormat);
+  out[kMsgBaseKindAt] = static_cast<std::uint8_t>(record.MsgBaseKind);
   out[kLastCallNodeAt] = record.LastCallNode;
   out[kMsgPrivateAt] = record.MsgPrivate;
   out[kSendMessageAt] = record.SendMessage;
@@ -76,8 +76,8 @@ ConfigRecord GeneratorDefaults() {
   ConfigRecord record;
   record.BbsType = 1;
   record.BbsName = "Ostrevel BBS";
-  record.MsgFormat = 2;
-  record.MsgBaseKind = 3;
+  record.MsgFormat = MessageFormat::kJam;
+  record.MsgBaseKind = MessageBaseKind::kEchomail;
   record.LastCallNode = 1;
   record.MsgPrivate = 0;
   record.SendMessage = 1;
@@ -94,8 +94,8 @@ ConfigRecord SetupDefaults() {
   ConfigRecord record;
   record.BbsType = 1;
   record.BbsName = "A new Brevlin BBS";
-  record.MsgFormat = 2;
-  record.MsgBaseKind = 1;
+  record.MsgFormat = MessageFormat::kJam;
+  record.MsgBaseKind = MessageBaseKind::kLocal;
   record.LastCallNode = 1;
   record.MsgPrivate = 0;
   record.SendMessage = 0;

@@ -13,11 +13,20 @@ namespace stats {
 
 inline constexpr std::size_t kConfigRecordSize = 665;
 
+// The store of the message base that receives the daily report. The byte may
+// hold any value (the converter writes 0); only these name a store.
+enum class MessageFormat : std::uint8_t { kMsgDir = 1, kJam = 2, kSquish = 3 };
+
+// The kind of area the report is posted to, in the record's own numbering
+// (the message areas count their MailKind differently; the report maps one
+// to the other). Any other byte value is possible and is shown as an error.
+enum class MessageBaseKind : std::uint8_t { kLocal = 1, kNetmail = 2, kEchomail = 3 };
+
 struct ConfigRecord {
   std::uint8_t BbsType = 0;
-  std::string BbsName;            // capacity 45
-  std::uint8_t MsgFormat = 0;     // 1 *.MSG, 2 JAM, 3 Squish
-  std::uint8_t MsgBaseKind = 0;   // 1 Local, 2 Netmail, 3 Echomail
+  std::string BbsName;  // capacity 45
+  MessageFormat MsgFormat{};
+  MessageBaseKind MsgBaseKind{};
   std::uint8_t LastCallNode = 0;  // 1..99
   std::uint8_t MsgPrivate = 0;
   std::uint8_t SendMessage = 0;

@@ -11,31 +11,28 @@ namespace {
 
 constexpr std::size_t kAreaIdLength = 128;
 constexpr int kCounterWidth = 27;
-constexpr std::uint8_t kNetmail = 2;
-constexpr std::uint8_t kEchomail = 3;
 
 std::string Counter(std::int32_t value) { return CounterText(value, kCounterWidth); }
 
 // A control line: SOH, then the keyword and its value.
 std::string ControlLine(std::string_view text) { return '\x01' + std::string(text); }
 
-// The store letter and the "Using A ..." text of each MsgFormat.
+// The store letter and the "Using A ..." text of each message format.
 struct StoreChoice {
   char letter;
   const char* status;
 };
 
-std::optional<StoreChoice> StoreFor(std::uint8_t msgFormat) {
-  switch (msgFormat) {
-    case 1:
+std::optional<StoreChoice> StoreFor(MessageFormat format) {
+  switch (format) {
+    case MessageFormat::kMsgDir:
       return StoreChoice{'F', "Using A *.MSG Message Base "};
-    case 2:
+    case MessageFormat::kJam:
       return StoreChoice{'J', "Using A JAM Message Base     "};
-    case 3:
+    case MessageFormat::kSquish:
       return StoreChoice{'S', "Using A SQUISH Message Base"};
-    default:
-      return std::nullopt;
   }
+  return std::nullopt;
 }
 
 // A netmail report goes to the system itself, for its own sysop: INTL in its
@@ -84,6 +81,18 @@ void WriteClosingLines(msgbase::MessageArea& area, const ReportHeader& header,
 
 }  // namespace
 
+msgbase::MailKind ReportMailKind(MessageBaseKind kind) {
+  switch (kind) {
+    case MessageBaseKind::kNetmail:
+      return msgbase::kNetMail;
+    case MessageBaseKind::kEchomail:
+      return msgbase::kEchoMail;
+    case MessageBaseKind::kLocal:
+      break;
+  }
+  return msgbase::kLocalMail;
+}
+
 ReportHeader InitReportHeader() {
   ReportHeader header;
   header.Sender = "Brevlin";
@@ -98,16 +107,19 @@ void WriteMsgIdLine(msgbase::MessageArea& area, const core::FidoAddress& orig) {
 }
 
 void AddressReport(ReportHeader& header, const ConfigRecord& config) {
-  if (config.MsgBaseKind == kEchomail) header.Echo = true;
+  const msgbase::MailKind kind = ReportMailKind(config.MsgBaseKind);
+  if (kind == msgbase::kEchoMail) header.Echo = true;
   header.Orig = config.Address;
-  if (config.MsgBaseKind == kNetmail) header.Dest = config.Address;
+  if (kind == msgbase::kNetMail) header.Dest = config.Address;
 }
 
 void ComposeReport(msgbase::MessageArea& area, const ReportHeader& header, const RunState& state,
                    std::string_view storedDate) {
   area.BeginNewMessage();
   WriteMsgIdLine(area, header.Orig);
-  if (state.Config.MsgBaseKind == kNetmail) WriteNetmailLines(area, header);
+  if (ReportMailKind(state.Config.MsgBaseKind) == msgbase::kNetMail) {
+    WriteNetmailLines(area, header);
+  }
   area.AppendControlLine(ControlLine("PID: Brevlin " + state.Version));
   WriteBody(area, state, storedDate);
   WriteClosingLines(area, header, state);

@@ -24,6 +24,10 @@ struct ReportHeader {
   bool Echo = false;
 };
 
+// The mail kind, as the message areas count it, of a report posted to an
+// area of `kind`; a byte outside the three kinds posts as local mail.
+msgbase::MailKind ReportMailKind(MessageBaseKind kind);
+
 ReportHeader InitReportHeader();
 
 // Echo for an echomail area; the configured address as the origin, and for

@@ -44,8 +44,8 @@ class BrevmsgProgramTest : public ::testing::Test {
                                                       {3, 2, 1, 4, 5, 6, 10240, 20480},
                                                       {37, 12, 21, 14, 9, 3, 1843200, 965632}}));
     stats::ConfigRecord config = stats::GeneratorDefaults();
-    config.MsgFormat = format.msgFormat;
-    config.MsgBaseKind = kind;
+    config.MsgFormat = stats::MessageFormat{format.msgFormat};
+    config.MsgBaseKind = stats::MessageBaseKind{kind};
     config.MsgBasePath = "C:\\MAIL\\STATS";
     config.AnsiFileName = "C:\\BBS\\BREVLIN.ANS";
     config.AsciiFileName = "C:\\BBS\\BREVLIN.TXT";

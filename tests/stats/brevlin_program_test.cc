@@ -31,7 +31,7 @@ class BrevlinProgram : public ::testing::Test {
     config_.SendMessage = 0;
     config_.AnsiFileName = "C:\\BBS\\BREVLIN.ANS";
     config_.AsciiFileName = "C:\\BBS\\BREVLIN.TXT";
-    config_.MsgFormat = 1;
+    config_.MsgFormat = stats::MessageFormat::kMsgDir;
     config_.MsgBasePath = "C:\\MAIL\\STATS";
   }
 

@@ -58,7 +58,7 @@ TEST(ConfigRecord, GeneratorDefaultsAtTheirOffsets) {
 TEST(ConfigRecord, SetupDefaultsSendNoMessageButCreateFiles) {
   const ConfigRecord setup = SetupDefaults();
   EXPECT_EQ(setup.BbsName, "A new Brevlin BBS");
-  EXPECT_EQ(setup.MsgBaseKind, 1);
+  EXPECT_EQ(setup.MsgBaseKind, MessageBaseKind::kLocal);
   EXPECT_EQ(setup.SendMessage, 0);
   EXPECT_EQ(setup.CreateFiles, 1);
   EXPECT_EQ(setup.MsgTo, "");
@@ -87,8 +87,8 @@ TEST(ConfigRecord, DecodesEveryFieldFromItsOffset) {
   const ConfigRecord r = DecodeConfigRecord(reinterpret_cast<const std::uint8_t*>(b.data()));
   EXPECT_EQ(r.BbsType, 10);
   EXPECT_EQ(r.BbsName, "Nexus Point");
-  EXPECT_EQ(r.MsgFormat, 3);
-  EXPECT_EQ(r.MsgBaseKind, 2);
+  EXPECT_EQ(r.MsgFormat, MessageFormat::kSquish);
+  EXPECT_EQ(r.MsgBaseKind, MessageBaseKind::kNetmail);
   EXPECT_EQ(r.LastCallNode, 42);
   EXPECT_EQ(r.MsgPrivate, 1);
   EXPECT_EQ(r.SendMessage, 0);

@@ -16,7 +16,7 @@ class DailyReportTest : public BbsFixture {
  protected:
   DailyReportTest() {
     state_.Config = GeneratorDefaults();
-    state_.Config.MsgFormat = 1;
+    state_.Config.MsgFormat = MessageFormat::kMsgDir;
     state_.Config.MsgBasePath = "C:\\NOAREA";
   }
 

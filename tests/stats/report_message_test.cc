@@ -18,7 +18,7 @@ std::string N(int count, char ch) { return std::string(static_cast<std::size_t>(
 RunState StateFor(std::uint8_t kind, core::FidoAddress address) {
   RunState state;
   state.Config = GeneratorDefaults();
-  state.Config.MsgBaseKind = kind;
+  state.Config.MsgBaseKind = MessageBaseKind{kind};
   state.Config.Address = address;
   DayStats& day = state.DailyTotals.PreviousDay;
   day = DayStats{11, 22, 33, 44, 55, 66, 1023, 2048};
@@ -176,7 +176,7 @@ TEST_F(ReportMessageTest, AnAreaThatCannotBeOpenedIsNamedOnTheStatusLine) {
   };
   for (const Case& c : cases) {
     RunState state = StateFor(1, {1, 2, 3, 0});
-    state.Config.MsgFormat = c.format;
+    state.Config.MsgFormat = MessageFormat{c.format};
     state.Config.MsgBasePath = c.path;
     StatusScreen plain(StatusScreen::Output::kPlainLines, true);
     ReportHeader header = InitReportHeader();

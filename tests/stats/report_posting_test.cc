@@ -70,7 +70,7 @@ class ReportPosting : public BbsFixture {
   ReportPosting() {
     tree_.MakeDir("mail/stats");
     state_.Config = GeneratorDefaults();
-    state_.Config.MsgFormat = 1;
+    state_.Config.MsgFormat = MessageFormat::kMsgDir;
     state_.Config.MsgBasePath = "C:\\MAIL\\STATS";
     state_.DailyTotals.PreviousDay = DayStats{11, 22, 33, 44, 55, 66, 1023, 2048};
   }
@@ -124,7 +124,7 @@ TEST_F(ReportPosting, EachKindOfReportInAnEmptyMsgAreaByteForByte) {
   for (const Case& c : cases) {
     fs::remove_all(tree_ / "mail/stats");
     tree_.MakeDir("mail/stats");
-    state_.Config.MsgBaseKind = c.kind;
+    state_.Config.MsgBaseKind = MessageBaseKind{c.kind};
     state_.Config.Address = c.orig;
     EXPECT_EQ(Post(), "Using A *.MSG Message Base\nMessage Saved\n") << c.name;
     ASSERT_EQ(AreaFiles(), std::vector<std::string>{"2.msg"}) << c.name;
@@ -207,8 +207,8 @@ TEST_F(ReportPosting, JamAndSquishBasesGetTheReportToo) {
         ASSERT_EQ(area->CreateArea(100, 0), 0) << which;
         msgbase::DestroyAreaObject(area);
       }
-      state_.Config.MsgFormat = store.format;
-      state_.Config.MsgBaseKind = kind;
+      state_.Config.MsgFormat = MessageFormat{store.format};
+      state_.Config.MsgBaseKind = MessageBaseKind{kind};
       state_.Config.Address = own;
       EXPECT_EQ(Post(), std::string(store.status) + "Message Saved\n") << which;
 

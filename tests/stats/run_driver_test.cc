@@ -43,7 +43,7 @@ class RunDriverTest : public BbsFixture {
 // report of the remembered day into the *.MSG area C:\MAIL\STATS.
 TEST_F(RunDriverTest, AFullRunShowsItsTextsWithTheirWaits) {
   tree_.MakeDir("mail/stats");
-  config_.MsgFormat = 1;
+  config_.MsgFormat = MessageFormat::kMsgDir;
   config_.MsgBasePath = "C:\\MAIL\\STATS";
   const std::string bulletins =
       "Reading LASTCALL.IM\n"
