@@ -3,13 +3,15 @@
 #include <cstdio>
 
 #include "platform/terminal.h"
+#include "platform/text_colours.h"
 #include "platform/text_screen.h"
 #include "setup/frame.h"
 
 namespace convert {
 
 namespace {
-constexpr std::uint8_t kBlack = 0, kCyan = 3, kLightGrey = 7, kLightCyan = 11, kWhite = 15;
+using platform::colour::kBlack, platform::colour::kCyan, platform::colour::kLightGrey,
+    platform::colour::kLightCyan, platform::colour::kWhite;
 
 void Print(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);

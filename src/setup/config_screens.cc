@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/text_colours.h"
 #include "platform/text_screen.h"
 #include "setup/address_field.h"
 #include "setup/bbs_types.h"
@@ -17,7 +18,8 @@ namespace setup {
 
 namespace {
 
-constexpr std::uint8_t kBlack = 0, kCyan = 3, kLightGrey = 7, kLightBlue = 9;
+using platform::colour::kBlack, platform::colour::kCyan, platform::colour::kLightGrey,
+    platform::colour::kLightBlue;
 constexpr int kMarkColumn = 22;
 constexpr int kValueColumn = 24;
 constexpr std::size_t kValueWidth = 35;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/text_colours.h"
 #include "platform/text_screen.h"
 
 namespace setup {
@@ -135,7 +136,7 @@ void DrawPanel(int x1, int y1, int x2, int y2, std::uint8_t bg, std::uint8_t upp
   screen.TextColor(lowerColour);
   screen.Write(std::string(inner, '\xC4') + "\xD9");
   CastShadow(x1, y1, x2, y2);
-  screen.TextColor(7);
+  screen.TextColor(platform::colour::kLightGrey);
 }
 
 }  // namespace setup

@@ -3,6 +3,7 @@
 #include "platform/env.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
+#include "platform/text_colours.h"
 #include "platform/text_screen.h"
 #include "setup/key_input.h"
 #include "setup/window.h"
@@ -11,7 +12,8 @@ namespace setup {
 
 namespace {
 
-constexpr std::uint8_t kLightRed = 12, kLightCyan = 11, kLightBlue = 9, kBlack = 0;
+using platform::colour::kLightRed, platform::colour::kLightCyan, platform::colour::kLightBlue,
+    platform::colour::kBlack;
 
 int HalfLength(std::string_view text) { return static_cast<int>(text.size()) / 2; }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/text_colours.h"
+
 namespace setup {
 
 using platform::TextScreen;
@@ -26,8 +28,8 @@ void RestoreRegion(const SavedRegion& area) {
     for (int x = area.x1; x <= area.x2; ++x) screen.At(x, y) = area.cells[n++];
   }
   screen.Window(1, 1, TextScreen::kColumns, TextScreen::kRows);
-  screen.TextColor(14);
-  screen.TextBackground(0);
+  screen.TextColor(platform::colour::kYellow);
+  screen.TextBackground(platform::colour::kBlack);
 }
 
 }  // namespace setup

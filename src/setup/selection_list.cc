@@ -3,14 +3,15 @@
 #include <utility>
 
 #include "platform/keyboard.h"
+#include "platform/text_colours.h"
 #include "platform/text_screen.h"
 #include "setup/key_input.h"
 
 namespace setup {
 
 namespace {
-constexpr std::uint8_t kBlack = 0, kBlue = 1, kLightGrey = 7, kDarkGrey = 8, kYellow = 14,
-                       kWhite = 15;
+using platform::colour::kBlack, platform::colour::kBlue, platform::colour::kLightGrey,
+    platform::colour::kDarkGrey, platform::colour::kYellow, platform::colour::kWhite;
 }  // namespace
 
 SelectionList::SelectionList(std::vector<ListEntry> entries)

@@ -4,6 +4,7 @@
 
 #include "core/version.h"
 #include "platform/console_info.h"
+#include "platform/text_colours.h"
 #include "platform/text_screen.h"
 #include "setup/config_screens.h"
 #include "setup/frame.h"
@@ -18,8 +19,8 @@ namespace {
 
 using platform::TextScreen;
 
-constexpr std::uint8_t kBlack = 0, kCyan = 3, kLightGrey = 7, kLightCyan = 11, kYellow = 14,
-                       kWhite = 15;
+using platform::colour::kBlack, platform::colour::kCyan, platform::colour::kLightGrey,
+    platform::colour::kLightCyan, platform::colour::kYellow, platform::colour::kWhite;
 
 void DrawBackground() {
   TextScreen& screen = platform::Screen();

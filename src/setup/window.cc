@@ -2,13 +2,14 @@
 
 #include <utility>
 
+#include "platform/text_colours.h"
 #include "platform/text_screen.h"
 #include "setup/frame.h"
 
 namespace setup {
 
 namespace {
-constexpr std::uint8_t kCyan = 3, kBlack = 0, kDarkGrey = 8;
+using platform::colour::kCyan, platform::colour::kBlack, platform::colour::kDarkGrey;
 }  // namespace
 
 void OpenWindow(SavedRegion& area, int x1, int y1, int x2, int y2, std::uint8_t fg, std::uint8_t bg,

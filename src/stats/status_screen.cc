@@ -11,6 +11,7 @@
 #include "platform/runtime_error.h"
 #include "platform/speaker.h"
 #include "platform/terminal.h"
+#include "platform/text_colours.h"
 #include "platform/text_screen.h"
 
 namespace stats {
@@ -19,10 +20,8 @@ namespace {
 
 constexpr int kStatusColumn = 11;
 constexpr int kStatusRow = 16;
-constexpr std::uint8_t kCyan = 3;
-constexpr std::uint8_t kLightGrey = 7;
-constexpr std::uint8_t kLightRed = 12;
-constexpr std::uint8_t kWhite = 15;
+using platform::colour::kCyan, platform::colour::kLightGrey, platform::colour::kLightRed,
+    platform::colour::kWhite;
 
 const std::string kEsc = "\x1b";
 const std::string kCrLf = "\r\n";
@@ -150,7 +149,7 @@ void StatusScreen::ShowStartupScreen(std::string_view version) {
   platform::TextScreen& screen = platform::Screen();
   screen.ClrScr();
   SetCursorVisible(false);
-  screen.TextBackground(0);
+  screen.TextBackground(platform::colour::kBlack);
   platform::AnsiConsole console(screen);
   console.Write(BannerBytes());
   screen.GotoXY(3, 8);
@@ -199,7 +198,7 @@ void StatusScreen::ShowFdSysFailure() {
 }
 
 void StatusScreen::EndScreen() {
-  if (output_ == Output::kScreen) platform::Screen().TextBackground(0);
+  if (output_ == Output::kScreen) platform::Screen().TextBackground(platform::colour::kBlack);
   Wait(2000);
   if (output_ == Output::kPlainLines) return;
   platform::Screen().ClrScr();
