@@ -1,5 +1,6 @@
 // A buffered random-access file: turns the many small header and character
-// writes of a message into block transfers.
+// writes of a message into block transfers. Every operation gives 0 or the
+// DOS error code of what failed.
 #pragma once
 
 #include <cstdint>
@@ -13,35 +14,39 @@ namespace core {
 class BufferedFile {
  public:
   explicit BufferedFile(std::int32_t bufferSize);
-  virtual ~BufferedFile();  // closes the file if open (result ignored)
+  ~BufferedFile();  // closes the file if open (result ignored)
   BufferedFile(const BufferedFile&) = delete;
   BufferedFile& operator=(const BufferedFile&) = delete;
 
-  virtual bool Open(std::string_view name, std::uint8_t mode);
-  virtual bool Close();
-  virtual bool Read(void* dest, std::uint16_t count, std::uint16_t& got);
-  virtual bool Write(const void* source, std::uint16_t count);
-  virtual bool Seek(std::int32_t position);
-  virtual bool Flush();
-  virtual bool Fill();
-  virtual std::int32_t FileSize();
-  virtual std::int32_t GetPos() const { return CurPos; }
+  // Opens `name` with the open-mode byte `mode`, creating a missing file
+  // first; the mode applies to the new file too.
+  platform::DosError Open(std::string_view name, std::uint8_t mode);
+  // Flushes and closes; a failed flush leaves the file open, so that the
+  // bytes can still be written.
+  platform::DosError Close();
+  platform::DosError Read(void* dest, std::uint16_t count, std::uint16_t& got);
+  platform::DosError Write(const void* source, std::uint16_t count);
+  platform::DosError Seek(std::int32_t position);
+  platform::DosError Flush();
+  platform::DosError Fill();
+  // The size as the host reports it now; -1 when it cannot be had.
+  std::int32_t FileSize();
+  std::int32_t GetPos() const { return curPos_; }
 
-  bool IsOpen() const { return isOpen_; }
+  bool IsOpen() const { return file_.IsOpen(); }
   bool IsDirty() const { return dirty_; }
-  std::int32_t BufferStart() const { return BufStart; }
-  std::uint16_t BufferCount() const { return BufCount; }
+  std::int32_t BufferStart() const { return bufStart_; }
+  std::uint16_t BufferCount() const { return bufCount_; }
 
  private:
-  FileVar file_;
+  SharedFile file_;
   std::unique_ptr<std::uint8_t[]> buffer_;
-  std::int32_t BufStart = 0;
-  std::int32_t BufSize = 0;
-  std::uint16_t BufCount = 0;
-  std::int32_t KnownSize = 0;
+  std::int32_t bufStart_ = 0;
+  std::int32_t bufSize_ = 0;
+  std::uint16_t bufCount_ = 0;
+  std::int32_t knownSize_ = 0;
   bool dirty_ = false;
-  bool isOpen_ = false;
-  std::int32_t CurPos = 0;
+  std::int32_t curPos_ = 0;
 };
 
 }  // namespace core

@@ -1,7 +1,9 @@
 #include "core/file_layer.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace core {
 
@@ -11,77 +13,25 @@ using platform::CurrentEnv;
 using platform::DosError;
 namespace dos = platform::dos;
 
-RetrySettings gRetrySettings;
-
 bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
 
-// Records the code of a primitive and reports success.
-bool Report(DosError code) {
-  LastFileError = code;
-  return code == dos::kOk;
-}
-
-// A file variable that was never opened (or already closed) is 103, as the
-// DOS runtime reports it, before any host call is made.
-bool RequireOpen(const FileVar& f) {
-  if (f.IsOpen()) return true;
-  Report(dos::kFileNotOpen);
-  return false;
-}
-
-// DOS takes the offset and length of a lock as unsigned 32-bit halves.
-std::int64_t LockValue(std::int32_t value) { return static_cast<std::uint32_t>(value); }
-
-// A DOS operation attempted up to RetryCount times while it meets a sharing
-// conflict (5), without a pause.
+// A DOS operation attempted as many times as the retry settings allow while
+// it meets a sharing conflict (5), without a pause.
 template <typename Operation>
 DosError RetryWhileDenied(Operation operation) {
   DosError code = dos::kAccessDenied;
-  for (unsigned attempts = CurrentRetrySettings().RetryCount;
+  for (unsigned attempts = CurrentEnv().Retries().attempts;
        attempts > 0 && code == dos::kAccessDenied; --attempts) {
     code = operation();
   }
   return code;
 }
 
-// Opens `f` on `name` for a whole-file operation: the existing file with
-// `mode`, else a new one. The new file is created exclusively, so that a file
-// another program made since the search is opened as it is, not cut to
-// nothing. 0 or the error code.
-DosError OpenOrCreate(FileVar& f, std::string_view name, std::uint8_t mode) {
-  BindFile(f, name);
-  OpenMode = mode;
-  if (!FileExists(name)) {
-    platform::FileHandle handle = platform::kNoHandle;
-    const DosError code = CurrentEnv().CreateNew(f.name, handle);
-    if (code != dos::kFileExists) {
-      f.handle = handle;
-      f.recordSize = 1;
-      LastFileError = code;
-      return code;
-    }
-  }
-  return OpenRetry(f, 1) ? dos::kOk : LastFileError;
-}
-
-// Closes `f` after a whole-file operation; the first error is the result.
-DosError Finish(FileVar& f, DosError code) {
-  if (f.IsOpen() && !CloseFile(f) && code == dos::kOk) code = LastFileError;
-  return code;
-}
+// Without file sharing support DOS answers a lock request with 1 (invalid
+// function): there is then nobody to exclude, so it counts as success.
+DosError SharingResult(DosError code) { return code == dos::kInvalidFunction ? dos::kOk : code; }
 
 }  // namespace
-
-std::uint16_t LastFileError = 0;
-std::uint8_t OpenMode = 2;
-
-const RetrySettings& CurrentRetrySettings() { return gRetrySettings; }
-
-ScopedRetrySettings::ScopedRetrySettings(RetrySettings settings) : previous_(gRetrySettings) {
-  gRetrySettings = settings;
-}
-
-ScopedRetrySettings::~ScopedRetrySettings() { gRetrySettings = previous_; }
 
 // Existence and paths.
 
@@ -151,133 +101,134 @@ std::string TempFileName(std::string_view dir) {
   return name;
 }
 
-// Primitive operations on a file variable.
+// The shared file.
 
-bool BindFile(FileVar& f, std::string_view name) {
-  f.name = std::string(name);
-  return Report(dos::kOk);
+SharedFile::SharedFile(SharedFile&& other) noexcept
+    : name_(std::move(other.name_)), handle_(std::exchange(other.handle_, platform::kNoHandle)) {}
+
+SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    name_ = std::move(other.name_);
+    handle_ = std::exchange(other.handle_, platform::kNoHandle);
+  }
+  return *this;
 }
 
-bool OpenRetry(FileVar& f, std::uint32_t recordSize) {
-  // Opening an open file variable reopens it, as the DOS runtime did.
-  if (f.IsOpen()) CloseFile(f);
+SharedFile::~SharedFile() { Close(); }
+
+DosError SharedFile::Open(std::string_view name, std::uint8_t mode) {
+  Close();
+  name_ = std::string(name);
   platform::FileHandle handle = platform::kNoHandle;
-  const DosError code =
-      RetryWhileDenied([&] { return CurrentEnv().Open(f.name, OpenMode, handle); });
-  if (code == dos::kOk) {
-    f.handle = handle;
-    f.recordSize = recordSize;
+  const DosError code = RetryWhileDenied([&] { return CurrentEnv().Open(name_, mode, handle); });
+  if (code == dos::kOk) handle_ = handle;
+  return code;
+}
+
+DosError SharedFile::OpenOrCreate(std::string_view name, std::uint8_t mode) {
+  if (!FileExists(name)) {
+    Close();
+    name_ = std::string(name);
+    platform::FileHandle handle = platform::kNoHandle;
+    const DosError code = CurrentEnv().CreateNew(name_, handle);
+    if (code != dos::kFileExists) {
+      if (code == dos::kOk) handle_ = handle;
+      return code;
+    }
   }
-  return Report(code);
+  return Open(name, mode);
 }
 
 // A retry after a conflict met midway goes on after the bytes already
 // moved: moving them again would read them into the wrong place or write them
 // twice.
-bool ReadBlockRetry(FileVar& f, void* buffer, std::uint32_t count, std::uint32_t& got) {
+DosError SharedFile::ReadAt(std::int64_t position, void* buffer, std::size_t count,
+                            std::size_t& got) {
   got = 0;
-  if (!RequireOpen(f)) return false;
+  if (!IsOpen()) return dos::kFileNotOpen;
+  if (const DosError code = CurrentEnv().Seek(handle_, position)) return code;
   auto* bytes = static_cast<std::uint8_t*>(buffer);
-  const std::size_t wanted = std::size_t{count} * f.recordSize;
-  std::size_t done = 0;
-  const DosError code = RetryWhileDenied([&] {
+  return RetryWhileDenied([&] {
     std::size_t moved = 0;
-    const DosError result = CurrentEnv().Read(f.handle, bytes + done, wanted - done, moved);
-    done += moved;
+    const DosError result = CurrentEnv().Read(handle_, bytes + got, count - got, moved);
+    got += moved;
     return result;
   });
-  got = static_cast<std::uint32_t>(done / f.recordSize);
-  return Report(code);
 }
 
-bool WriteBlockRetry(FileVar& f, const void* buffer, std::uint32_t count) {
-  if (!RequireOpen(f)) return false;
+DosError SharedFile::WriteAt(std::int64_t position, const void* buffer, std::size_t count) {
+  if (!IsOpen()) return dos::kFileNotOpen;
+  if (const DosError code = CurrentEnv().Seek(handle_, position)) return code;
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-  const std::size_t wanted = std::size_t{count} * f.recordSize;
   std::size_t done = 0;
-  const DosError code = RetryWhileDenied([&] {
+  return RetryWhileDenied([&] {
     std::size_t moved = 0;
-    DosError result = CurrentEnv().Write(f.handle, bytes + done, wanted - done, moved);
+    DosError result = CurrentEnv().Write(handle_, bytes + done, count - done, moved);
     done += moved;
     // A disk that takes fewer bytes than given is full.
-    if (result == dos::kOk && done < wanted) result = dos::kDiskWrite;
+    if (result == dos::kOk && done < count) result = dos::kDiskWrite;
     return result;
   });
-  return Report(code);
 }
 
-bool SeekFile(FileVar& f, std::int64_t position) {
-  if (!RequireOpen(f)) return false;
-  return Report(CurrentEnv().Seek(f.handle, position * f.recordSize));
+DosError SharedFile::Size(std::int64_t& size) {
+  size = 0;
+  if (!IsOpen()) return dos::kFileNotOpen;
+  return CurrentEnv().FileSize(handle_, size);
 }
 
-bool TruncateFile(FileVar& f) {
-  if (!RequireOpen(f)) return false;
-  return Report(CurrentEnv().Truncate(f.handle));
+DosError SharedFile::Truncate(std::int64_t size) {
+  if (!IsOpen()) return dos::kFileNotOpen;
+  if (const DosError code = CurrentEnv().Seek(handle_, size)) return code;
+  return CurrentEnv().Truncate(handle_);
 }
 
-std::int64_t FileSizeOf(FileVar& f) {
-  if (!RequireOpen(f)) return -1;
-  std::int64_t size = 0;
-  if (!Report(CurrentEnv().FileSize(f.handle, size))) return -1;
-  return size / f.recordSize;
-}
-
-bool CloseFile(FileVar& f) {
-  if (!RequireOpen(f)) return false;
-  const DosError code = CurrentEnv().Close(f.handle);
-  // The handle is gone whatever the host said.
-  f.handle = platform::kNoHandle;
-  return Report(code);
-}
-
-namespace {
-
-// Without file sharing support DOS answers a lock request with 1 (invalid
-// function): there is then nobody to exclude, so it counts as success.
-std::uint16_t SharingResult(DosError code) { return code == dos::kInvalidFunction ? 0 : code; }
-
-}  // namespace
-
-std::uint16_t LockRegion(FileVar& f, std::int32_t offset, std::int32_t length) {
-  return SharingResult(CurrentEnv().LockRegion(f.handle, LockValue(offset), LockValue(length)));
-}
-
-std::uint16_t UnlockRegion(FileVar& f, std::int32_t offset, std::int32_t length) {
-  return SharingResult(CurrentEnv().UnlockRegion(f.handle, LockValue(offset), LockValue(length)));
-}
-
-std::uint16_t LockRegionRetry(FileVar& f, std::int32_t offset, std::int32_t length) {
-  const RetrySettings& settings = CurrentRetrySettings();
+DosError SharedFile::Lock(std::uint32_t offset, std::uint32_t length) {
+  if (!IsOpen()) return dos::kFileNotOpen;
+  const platform::RetrySettings settings = CurrentEnv().Retries();
   DosError code = dos::kLockViolation;
-  for (unsigned attempts = settings.RetryCount; attempts > 0 && code == dos::kLockViolation;
+  for (unsigned attempts = settings.attempts; attempts > 0 && code == dos::kLockViolation;
        --attempts) {
-    code = LockRegion(f, offset, length);
-    if (code == dos::kLockViolation) CurrentEnv().SleepMs(settings.LockRetryDelay);
+    code = SharingResult(CurrentEnv().LockRegion(handle_, offset, length));
+    if (code == dos::kLockViolation) CurrentEnv().SleepMs(settings.lockDelayMs);
   }
-  LastFileError = code;
   return code;
 }
 
-// Whole-file operations.
+DosError SharedFile::Unlock(std::uint32_t offset, std::uint32_t length) {
+  if (!IsOpen()) return dos::kFileNotOpen;
+  return SharingResult(CurrentEnv().UnlockRegion(handle_, offset, length));
+}
+
+DosError SharedFile::Close() {
+  if (!IsOpen()) return dos::kFileNotOpen;
+  return CurrentEnv().Close(std::exchange(handle_, platform::kNoHandle));
+}
+
+// Whole-file operations. The file is closed on every path; the first error
+// is the result.
+
+namespace {
+
+DosError Finish(SharedFile& file, DosError code) {
+  const DosError closed = file.IsOpen() ? file.Close() : dos::kOk;
+  return code != dos::kOk ? code : closed;
+}
+
+}  // namespace
 
 std::uint16_t ReadFileAt(std::string_view name, void* buffer, std::uint32_t count,
                          std::int64_t position) {
   if (!FileExists(name)) return kErrorNoSuchFile;
-  FileVar f;
-  BindFile(f, name);
-  OpenMode = ModeReadShared;
-  if (!OpenRetry(f, 1)) return LastFileError;
-  DosError code = dos::kOk;
-  std::uint32_t got = 0;
-  if (!SeekFile(f, position) || !ReadBlockRetry(f, buffer, count, got)) {
-    code = LastFileError;
-  } else if (got < count) {
-    // The file ends before the bytes asked for: the caller's buffer would
-    // hold stale bytes, so this is a read error, not a success.
-    code = dos::kDiskRead;
-  }
-  return Finish(f, code);
+  SharedFile file;
+  DosError code = file.Open(name, platform::open_mode::kReadShared);
+  std::size_t got = 0;
+  if (code == dos::kOk) code = file.ReadAt(position, buffer, count, got);
+  // The file ends before the bytes asked for: the caller's buffer would
+  // hold stale bytes, so this is a read error, not a success.
+  if (code == dos::kOk && got < count) code = dos::kDiskRead;
+  return Finish(file, code);
 }
 
 std::uint16_t ReadFileStart(std::string_view name, void* buffer, std::uint32_t count) {
@@ -286,11 +237,10 @@ std::uint16_t ReadFileStart(std::string_view name, void* buffer, std::uint32_t c
 
 std::uint16_t WriteFileAt(std::string_view name, const void* buffer, std::uint32_t count,
                           std::int64_t position) {
-  FileVar f;
-  DosError code = OpenOrCreate(f, name, ModeReadWriteShared);
-  if (code == dos::kOk && !SeekFile(f, position)) code = LastFileError;
-  if (code == dos::kOk && count > 0 && !WriteBlockRetry(f, buffer, count)) code = LastFileError;
-  return Finish(f, code);
+  SharedFile file;
+  DosError code = file.OpenOrCreate(name, platform::open_mode::kReadWriteShared);
+  if (code == dos::kOk && count > 0) code = file.WriteAt(position, buffer, count);
+  return Finish(file, code);
 }
 
 std::uint16_t WriteFileStart(std::string_view name, const void* buffer, std::uint32_t count) {
@@ -302,19 +252,16 @@ std::uint16_t ExtendFile(std::string_view name, std::int64_t size) {
   std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[kBlockSize]());
   if (!block) return kErrorNoMemory;
 
-  FileVar f;
-  DosError code = OpenOrCreate(f, name, ModeReadWriteShared);
-  std::int64_t fileSize = code == dos::kOk ? FileSizeOf(f) : -1;
-  if (code == dos::kOk && (fileSize < 0 || !SeekFile(f, fileSize))) code = LastFileError;
-  while (code == dos::kOk && fileSize < size - kBlockSize) {
-    if (!WriteBlockRetry(f, block.get(), kBlockSize)) code = LastFileError;
-    fileSize += kBlockSize;
+  SharedFile file;
+  DosError code = file.OpenOrCreate(name, platform::open_mode::kReadWriteShared);
+  std::int64_t fileSize = 0;
+  if (code == dos::kOk) code = file.Size(fileSize);
+  while (code == dos::kOk && fileSize < size) {
+    const auto n = static_cast<std::uint32_t>(std::min<std::int64_t>(size - fileSize, kBlockSize));
+    code = file.WriteAt(fileSize, block.get(), n);
+    fileSize += n;
   }
-  if (code == dos::kOk && fileSize < size &&
-      !WriteBlockRetry(f, block.get(), static_cast<std::uint32_t>(size - fileSize))) {
-    code = LastFileError;
-  }
-  return Finish(f, code);
+  return Finish(file, code);
 }
 
 }  // namespace core

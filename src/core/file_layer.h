@@ -13,43 +13,57 @@
 
 namespace core {
 
-// Retry settings. Production code never changes them; tests shorten them
-// through ScopedRetrySettings.
-struct RetrySettings {
-  std::uint16_t RetryCount = 150;
-  std::uint16_t LockRetryDelay = 100;  // milliseconds
-};
-const RetrySettings& CurrentRetrySettings();
-
-class ScopedRetrySettings {
- public:
-  explicit ScopedRetrySettings(RetrySettings settings);
-  ~ScopedRetrySettings();
-  ScopedRetrySettings(const ScopedRetrySettings&) = delete;
-  ScopedRetrySettings& operator=(const ScopedRetrySettings&) = delete;
-
- private:
-  RetrySettings previous_;
-};
-
-inline constexpr std::uint8_t ModeReadShared = 0x40;
-inline constexpr std::uint8_t ModeReadWriteShared = 0x42;
-
 // Codes of the layer's own.
 inline constexpr std::uint16_t kErrorNoSuchFile = 8888;  // ReadFileAt of a missing file
 inline constexpr std::uint16_t kErrorNoMemory = 10;      // ExtendFile without its block
 
-// DOS code of the last retrying operation (0 after success).
-extern std::uint16_t LastFileError;
-// Open-mode byte used whenever an existing file is opened.
-extern std::uint8_t OpenMode;
+// A file shared with other programs, owning its handle: moved, never copied,
+// and closed when it goes. Opens deny nothing; an open, read or write that
+// meets a sharing conflict (5) is tried again, a lock held by another program
+// (33) is waited for, as often and as long as the Env's retry settings say.
+// Every operation gives 0 or the DOS error code; on a file that is not open
+// it is 103 without asking the host.
+class SharedFile {
+ public:
+  SharedFile() = default;
+  SharedFile(SharedFile&& other) noexcept;
+  SharedFile& operator=(SharedFile&& other) noexcept;
+  SharedFile(const SharedFile&) = delete;
+  SharedFile& operator=(const SharedFile&) = delete;
+  ~SharedFile();  // closes, the result unseen
 
-// A DOS file variable: the name it is bound to, the open handle, the record size.
-struct FileVar {
-  std::string name;
-  platform::FileHandle handle = platform::kNoHandle;
-  std::uint32_t recordSize = 1;
-  bool IsOpen() const { return handle != platform::kNoHandle; }
+  // Opens the existing file `name` with the open-mode byte `mode`
+  // (platform::open_mode: kReadShared, kReadWriteShared). A file open before
+  // is closed first.
+  platform::DosError Open(std::string_view name, std::uint8_t mode);
+  // As Open, but a missing file is created (exclusively, so that a file
+  // another program made meanwhile is opened as it is, not cut to nothing).
+  platform::DosError OpenOrCreate(std::string_view name, std::uint8_t mode);
+
+  bool IsOpen() const { return handle_ != platform::kNoHandle; }
+  const std::string& Name() const { return name_; }
+
+  // Up to `count` bytes at `position`; `got` says how many came (fewer at the
+  // end of the file).
+  platform::DosError ReadAt(std::int64_t position, void* buffer, std::size_t count,
+                            std::size_t& got);
+  // All `count` bytes at `position`; a disk that takes fewer is full (101).
+  platform::DosError WriteAt(std::int64_t position, const void* buffer, std::size_t count);
+  platform::DosError Size(std::int64_t& size);
+  // Cuts the file to `size` bytes.
+  platform::DosError Truncate(std::int64_t size);
+  // Exclusive lock of a byte range, waited for while another program holds
+  // it (33 when it never comes free). Offsets and lengths are the unsigned
+  // 32-bit values DOS takes. A host without lock support (1) counts as
+  // success: there is nobody to exclude.
+  platform::DosError Lock(std::uint32_t offset, std::uint32_t length);
+  platform::DosError Unlock(std::uint32_t offset, std::uint32_t length);
+  // The handle is released whatever the host answers.
+  platform::DosError Close();
+
+ private:
+  std::string name_;
+  platform::FileHandle handle_ = platform::kNoHandle;
 };
 
 // Existence and paths.
@@ -64,22 +78,6 @@ bool MakePath(std::string_view path);
 // Reserves a unique file name in `dir` by creating the empty file; the caller
 // opens the existing file. Empty text if the host refused.
 std::string TempFileName(std::string_view dir);
-
-// Primitive operations on a file variable; sizes and positions are in records.
-bool BindFile(FileVar& f, std::string_view name);
-bool OpenRetry(FileVar& f, std::uint32_t recordSize);
-bool ReadBlockRetry(FileVar& f, void* buffer, std::uint32_t count, std::uint32_t& got);
-bool WriteBlockRetry(FileVar& f, const void* buffer, std::uint32_t count);
-bool SeekFile(FileVar& f, std::int64_t position);
-bool TruncateFile(FileVar& f);        // at the current position
-std::int64_t FileSizeOf(FileVar& f);  // in records; -1 on error
-bool CloseFile(FileVar& f);
-// Offsets and lengths are unsigned 32-bit to DOS (-1 is 0xFFFFFFFF). A host
-// without lock support (1) counts as success; a conflict is 33.
-std::uint16_t LockRegion(FileVar& f, std::int32_t offset, std::int32_t length);
-std::uint16_t UnlockRegion(FileVar& f, std::int32_t offset, std::int32_t length);
-// Retries a conflict RetryCount times, LockRetryDelay apart.
-std::uint16_t LockRegionRetry(FileVar& f, std::int32_t offset, std::int32_t length);
 
 // Whole-file operations on a named file: 0 or an error code. ReadFileAt
 // gives 8888 for a missing file and 100 when the file ends before `count`

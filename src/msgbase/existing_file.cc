@@ -7,33 +7,27 @@ namespace msgbase {
 
 ExistingFile::~ExistingFile() { Close(); }
 
-bool ExistingFile::Open(std::string_view name) {
+platform::DosError ExistingFile::Open(std::string_view name) {
   Close();
-  core::BindFile(file_, name);
-  core::OpenMode = core::ModeReadWriteShared;
   // Opening, unlike creating, fails for a name that is not there.
-  if (!core::OpenRetry(file_, 1)) return false;
-  const std::int64_t size = core::FileSizeOf(file_);
-  bool ok = size >= 0;
-  if (ok) {
+  platform::DosError code = file_.Open(name, platform::open_mode::kReadWriteShared);
+  std::int64_t size = 0;
+  if (code == platform::dos::kOk) code = file_.Size(size);
+  if (code == platform::dos::kOk) {
     bytes_.assign(static_cast<std::size_t>(
                       std::min<std::int64_t>(size, std::numeric_limits<std::int32_t>::max())),
                   '\0');
-    std::uint32_t got = 0;
-    ok = core::ReadBlockRetry(file_, bytes_.data(), static_cast<std::uint32_t>(bytes_.size()), got);
+    std::size_t got = 0;
+    code = file_.ReadAt(0, bytes_.data(), bytes_.size(), got);
     bytes_.resize(got);
   }
-  if (!ok) {
-    const std::uint16_t failure = core::LastFileError;
-    Close();
-    core::LastFileError = failure;
-  }
-  return ok;
+  if (code != platform::dos::kOk) Close();
+  return code;
 }
 
 void ExistingFile::Close() {
   bytes_.clear();
-  if (file_.IsOpen()) core::CloseFile(file_);
+  if (file_.IsOpen()) file_.Close();
 }
 
 std::string ExistingFile::Read(std::int32_t position, std::int32_t count) const {
@@ -42,8 +36,7 @@ std::string ExistingFile::Read(std::int32_t position, std::int32_t count) const 
 }
 
 void ExistingFile::Write(std::int32_t position, std::string_view bytes) {
-  if (position < 0 || !core::SeekFile(file_, position) ||
-      !core::WriteBlockRetry(file_, bytes.data(), static_cast<std::uint32_t>(bytes.size()))) {
+  if (position < 0 || file_.WriteAt(position, bytes.data(), bytes.size()) != platform::dos::kOk) {
     return;
   }
   // Bytes skipped beyond the end become part of the file as zeros.

@@ -19,9 +19,9 @@ class ExistingFile {
   ExistingFile& operator=(const ExistingFile&) = delete;
 
   // Opens `name` for reading and writing, denying other programs nothing, and
-  // reads it whole. False when it does not exist, cannot be opened or cannot
-  // be read; core::LastFileError then holds the DOS code.
-  bool Open(std::string_view name);
+  // reads it whole. 0, or the DOS code when it does not exist, cannot be
+  // opened or cannot be read.
+  platform::DosError Open(std::string_view name);
   // The file is closed whatever the host says: a change made in place was
   // written when it was made, so nothing is left to report.
   void Close();
@@ -35,7 +35,7 @@ class ExistingFile {
   void Write(std::int32_t position, std::string_view bytes);
 
  private:
-  core::FileVar file_;
+  core::SharedFile file_;
   std::string bytes_;
 };
 

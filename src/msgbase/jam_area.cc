@@ -19,23 +19,23 @@ JamArea::~JamArea() {
   CloseFiles(ignored);
 }
 
-ErrorWord JamArea::LastIoError(ErrorWord fallback) {
-  return core::LastFileError != 0 ? core::LastFileError : fallback;
+ErrorWord JamArea::ReadAt(core::SharedFile& file, std::uint32_t recordSize, std::int64_t position,
+                          void* buffer, std::uint32_t count, std::uint32_t& got) {
+  std::size_t bytes = 0;
+  const ErrorWord result =
+      file.ReadAt(position * recordSize, buffer, std::size_t{count} * recordSize, bytes);
+  got = static_cast<std::uint32_t>(bytes / recordSize);
+  return result;
 }
 
-ErrorWord JamArea::ReadAt(core::FileVar& file, std::int64_t position, void* buffer,
-                          std::uint32_t count, std::uint32_t& got) {
-  got = 0;
-  if (!core::SeekFile(file, position)) return LastIoError(dos::kDiskRead);
-  if (!core::ReadBlockRetry(file, buffer, count, got)) return LastIoError(dos::kDiskRead);
-  return 0;
+ErrorWord JamArea::WriteAt(core::SharedFile& file, std::uint32_t recordSize, std::int64_t position,
+                           const void* buffer, std::uint32_t count) {
+  return file.WriteAt(position * recordSize, buffer, std::size_t{count} * recordSize);
 }
 
-ErrorWord JamArea::WriteAt(core::FileVar& file, std::int64_t position, const void* buffer,
-                           std::uint32_t count) {
-  if (!core::SeekFile(file, position)) return LastIoError(dos::kDiskWrite);
-  if (!core::WriteBlockRetry(file, buffer, count)) return LastIoError(dos::kDiskWrite);
-  return 0;
+std::int64_t JamArea::RecordCount(core::SharedFile& file, std::uint32_t recordSize) {
+  std::int64_t size = 0;
+  return file.Size(size) == 0 ? size / recordSize : -1;
 }
 
 std::string JamArea::FileName(std::string_view extension) const {
@@ -64,39 +64,32 @@ bool JamArea::AreaExists() { return core::FileExists(FileName(".JHR")); }
 
 ErrorWord JamArea::ReadBlockImage() {
   std::uint32_t got = 0;
-  ErrorWord result = ReadAt(headerFile_, 0, block_.data(), kBlockSize, got);
+  ErrorWord result = ReadAt(headerFile_, 1, 0, block_.data(), kBlockSize, got);
   if (result == 0 && got < kBlockSize) result = dos::kDiskRead;  // not a JAM header file
   return result;
 }
 
-ErrorWord JamArea::WriteBlockImage() { return WriteAt(headerFile_, 0, block_.data(), kBlockSize); }
-
-// Opens an existing base file read/write, deny none, with one attempt.
-static ErrorWord OpenBaseFile(core::FileVar& file, std::string name, std::uint32_t recordSize) {
-  file.name = std::move(name);
-  file.recordSize = recordSize;
-  platform::FileHandle handle = platform::kNoHandle;
-  ErrorWord result = platform::CurrentEnv().Open(file.name, core::ModeReadWriteShared, handle);
-  if (result == 0) file.handle = handle;
-  return result;
+ErrorWord JamArea::WriteBlockImage() {
+  return WriteAt(headerFile_, 1, 0, block_.data(), kBlockSize);
 }
 
 ErrorWord JamArea::OpenArea() {
   lockDepth_ = 0;
-  ErrorWord result = OpenBaseFile(headerFile_, FileName(".JHR"), 1);
+  constexpr std::uint8_t kMode = platform::open_mode::kReadWriteShared;
+  ErrorWord result = headerFile_.Open(FileName(".JHR"), kMode);
   if (result == 0) result = ReadBlockImage();
-  if (result == 0) result = OpenBaseFile(textFile_, FileName(".JDT"), 1);
-  if (result == 0) result = OpenBaseFile(indexFile_, FileName(".JDX"), kIndexRecordSize);
+  if (result == 0) result = textFile_.Open(FileName(".JDT"), kMode);
+  if (result == 0) result = indexFile_.Open(FileName(".JDX"), kMode);
   cacheCount_ = 0;
   bufferFill_ = 0;
   return result;
 }
 
 void JamArea::CloseFiles(ErrorWord& firstError) {
-  for (core::FileVar* file : {&headerFile_, &textFile_, &indexFile_}) {
+  for (core::SharedFile* file : {&headerFile_, &textFile_, &indexFile_}) {
     if (!file->IsOpen()) continue;
-    if (!core::CloseFile(*file) && firstError == 0) firstError = LastIoError(dos::kFileNotOpen);
-    file->handle = platform::kNoHandle;
+    const ErrorWord result = file->Close();
+    if (firstError == 0) firstError = result;
   }
 }
 
@@ -132,10 +125,10 @@ ErrorWord JamArea::CreateArea(std::uint16_t, std::uint16_t) {
 
 bool JamArea::LockArea() {
   if (lockDepth_ == 0) {
-    if (core::LockRegionRetry(headerFile_, 0, 1) != 0) return false;
+    if (headerFile_.Lock(0, 1) != 0) return false;
     // Take over the counters other programs changed while we did not hold it.
     if (ReadBlockImage() != 0) {
-      core::UnlockRegion(headerFile_, 0, 1);
+      headerFile_.Unlock(0, 1);
       return false;
     }
   }
@@ -149,7 +142,7 @@ bool JamArea::UnlockArea() {
   if (lockDepth_ == 0) return false;
   if (--lockDepth_ > 0) return true;
   bool written = WriteBlockImage() == 0;
-  bool released = core::UnlockRegion(headerFile_, 0, 1) == 0;
+  bool released = headerFile_.Unlock(0, 1) == 0;
   return written && released;
 }
 

@@ -134,11 +134,12 @@ class JamArea final : public MessageArea {
   };
 
   // File access: positions and counts in records of the file.
-  static ErrorWord LastIoError(ErrorWord fallback);
-  static ErrorWord ReadAt(core::FileVar& file, std::int64_t position, void* buffer,
-                          std::uint32_t count, std::uint32_t& got);
-  static ErrorWord WriteAt(core::FileVar& file, std::int64_t position, const void* buffer,
-                           std::uint32_t count);
+  static ErrorWord ReadAt(core::SharedFile& file, std::uint32_t recordSize, std::int64_t position,
+                          void* buffer, std::uint32_t count, std::uint32_t& got);
+  static ErrorWord WriteAt(core::SharedFile& file, std::uint32_t recordSize, std::int64_t position,
+                           const void* buffer, std::uint32_t count);
+  // Whole records in the file; -1 when its size cannot be had.
+  static std::int64_t RecordCount(core::SharedFile& file, std::uint32_t recordSize);
   std::string FileName(std::string_view extension) const;
   ErrorWord ReadBlockImage();
   ErrorWord WriteBlockImage();
@@ -171,13 +172,13 @@ class JamArea final : public MessageArea {
   // The text being read, for the word wrapping of NextLine.
   class ReadText;
   ErrorWord WriteFixedHeader();
-  ErrorWord FindLastRead(core::FileVar& file, std::int32_t user, std::int64_t& position,
+  ErrorWord FindLastRead(core::SharedFile& file, std::int32_t user, std::int64_t& position,
                          std::array<std::uint8_t, jam::kLastReadRecordSize>& record);
 
   // Open files and the base path (at most 124 characters, no extension).
-  core::FileVar headerFile_;
-  core::FileVar textFile_;
-  core::FileVar indexFile_;
+  core::SharedFile headerFile_;
+  core::SharedFile textFile_;
+  core::SharedFile indexFile_;
   std::string basePath_;
   // Header block as read at opening or at the last outermost lock.
   std::array<std::uint8_t, jam::kBlockSize> block_{};
@@ -200,7 +201,8 @@ class JamArea final : public MessageArea {
   // the text file from bufferStart_ on).
   std::int32_t textPos_ = 0;
   std::int32_t bufferStart_ = 0;
-  core::FileVar spillFile_;
+  core::SharedFile spillFile_;
+  std::string spillName_;  // the spill file's name while it exists
   // A spill write that failed: the next SaveMessage fails with it.
   ErrorWord spillError_ = 0;
   std::int32_t lockDepth_ = 0;

@@ -88,7 +88,7 @@ void JamArea::SetTextPosition(std::int32_t p) { textPos_ = p; }
 std::int64_t JamArea::BaseNumber() const { return BlockField(kBlockBaseMsgNum); }
 
 std::int64_t JamArea::Highest() {
-  std::int64_t records = core::FileSizeOf(indexFile_);
+  std::int64_t records = RecordCount(indexFile_, kIndexRecordSize);
   return std::max<std::int64_t>(records, 0) + BaseNumber() - 1;
 }
 
@@ -107,7 +107,8 @@ ErrorWord JamArea::LocateIndex(std::int64_t number, IndexRecord& record) {
     cacheStart_ = std::max<std::int64_t>(k - 30, 0);
     cacheCount_ = 0;
     std::uint32_t got = 0;
-    ErrorWord result = ReadAt(indexFile_, cacheStart_, indexCache_.data(), kIndexCacheRecords, got);
+    ErrorWord result = ReadAt(indexFile_, kIndexRecordSize, cacheStart_, indexCache_.data(),
+                              kIndexCacheRecords, got);
     if (result != 0) return result;
     cacheCount_ = static_cast<std::uint16_t>(std::min<std::uint32_t>(got, kIndexCacheRecords));
     if (k >= cacheStart_ + cacheCount_) return 0;  // past the end of the index file
@@ -154,7 +155,7 @@ void JamArea::FindPrevious() {
 // buffer; what lies beyond the end of the header file reads as zeros.
 ErrorWord JamArea::ReadHeaderAt(std::uint32_t hdrOffset) {
   std::uint32_t got = 0;
-  ErrorWord result = ReadAt(headerFile_, hdrOffset, header_.data(), header_.size(), got);
+  ErrorWord result = ReadAt(headerFile_, 1, hdrOffset, header_.data(), header_.size(), got);
   if (result != 0) got = 0;
   std::fill(header_.begin() + got, header_.end(), 0);
   subfieldsHeld_ = got > kFixedSize ? static_cast<std::uint16_t>(got - kFixedSize) : 0;
@@ -281,7 +282,7 @@ void JamArea::ReadHeader() {
 
   // The text as far as the text file holds it.
   std::int64_t textSize =
-      std::min<std::int64_t>(std::max<std::int64_t>(core::FileSizeOf(textFile_), 0),
+      std::min<std::int64_t>(std::max<std::int64_t>(RecordCount(textFile_, 1), 0),
                              std::numeric_limits<std::int32_t>::max());
   std::int64_t offset = HeaderField(kMsgTxtOffset);
   std::int64_t end = offset + HeaderField(kMsgTxtLen);
@@ -314,7 +315,7 @@ std::string_view JamArea::CharactersAhead() {
   if (textPos_ < bufferStart_ || textPos_ >= std::int64_t{bufferStart_} + bufferFill_) {
     bufferStart_ = std::max(textPos_ - 80, 0);
     std::uint32_t got = 0;
-    ErrorWord result = ReadAt(textFile_, bufferStart_, text_.data(), text_.size(), got);
+    ErrorWord result = ReadAt(textFile_, 1, bufferStart_, text_.data(), text_.size(), got);
     if (result != 0) {
       lastError_ = result;
       got = 0;
@@ -417,12 +418,12 @@ ErrorWord JamArea::WriteFixedHeader() {
   IndexRecord record;
   ErrorWord result = LocateIndex(current_, record);
   if (result != 0) return result;
-  std::int64_t headerSize = core::FileSizeOf(headerFile_);
+  std::int64_t headerSize = RecordCount(headerFile_, 1);
   if (!record.present || record.LooksDeleted() || HeaderField(kMsgSignature) != kSignature ||
       std::int64_t{record.hdrOffset} + std::int64_t{kFixedSize} > headerSize) {
     return kPastEnd;
   }
-  return WriteAt(headerFile_, record.hdrOffset, header_.data(), kFixedSize);
+  return WriteAt(headerFile_, 1, record.hdrOffset, header_.data(), kFixedSize);
 }
 
 void JamArea::RewriteHeader() {
@@ -454,7 +455,7 @@ void JamArea::DeleteMessage() {
   if (headerMarked) {
     std::array<std::uint8_t, kIndexRecordSize> deleted;
     deleted.fill(0xFF);
-    result = WriteAt(indexFile_, k, deleted.data(), 1);
+    result = WriteAt(indexFile_, kIndexRecordSize, k, deleted.data(), 1);
   }
   if (result != 0) {
     SetAttribute(attribute::kDeleted, false);
@@ -474,16 +475,16 @@ void JamArea::DeleteMessage() {
 // Opens the last-read file and finds the user's record: blocks of 100
 // records are read until one holds a record of the user (the last such in
 // that block counts). `position` is -1 when there is none.
-ErrorWord JamArea::FindLastRead(core::FileVar& file, std::int32_t user, std::int64_t& position,
+ErrorWord JamArea::FindLastRead(core::SharedFile& file, std::int32_t user, std::int64_t& position,
                                 std::array<std::uint8_t, kLastReadRecordSize>& record) {
   position = -1;
-  core::BindFile(file, FileName(".JLR"));
-  core::OpenMode = core::ModeReadWriteShared;
-  if (!core::OpenRetry(file, kLastReadRecordSize)) return LastIoError(dos::kFileNotFound);
+  if (ErrorWord result = file.Open(FileName(".JLR"), platform::open_mode::kReadWriteShared)) {
+    return result;
+  }
   std::array<std::uint8_t, 100 * kLastReadRecordSize> block;
   for (std::int64_t first = 0;;) {
     std::uint32_t got = 0;
-    ErrorWord result = ReadAt(file, first, block.data(), 100, got);
+    ErrorWord result = ReadAt(file, kLastReadRecordSize, first, block.data(), 100, got);
     if (result != 0) return result;
     got = std::min<std::uint32_t>(got, 100);
     for (std::uint32_t i = 0; i < got; ++i) {
@@ -499,19 +500,20 @@ ErrorWord JamArea::FindLastRead(core::FileVar& file, std::int32_t user, std::int
 }
 
 std::int32_t JamArea::LastReadOf(std::int32_t user) {
-  core::FileVar file;
+  core::SharedFile file;
   std::int64_t position = -1;
   std::array<std::uint8_t, kLastReadRecordSize> record{};
   lastError_ = FindLastRead(file, user, position, record);
-  if (file.IsOpen() && !core::CloseFile(file) && lastError_ == 0) {
-    lastError_ = LastIoError(dos::kFileNotOpen);
+  if (file.IsOpen()) {
+    const ErrorWord closed = file.Close();
+    if (lastError_ == 0) lastError_ = closed;
   }
   if (lastError_ != 0 || position < 0) return 0;
   return static_cast<std::int32_t>(core::GetU32(record.data(), kLastReadHighMsg));
 }
 
 void JamArea::StoreLastRead(std::int32_t user, std::int32_t value) {
-  core::FileVar file;
+  core::SharedFile file;
   std::int64_t position = -1;
   std::array<std::uint8_t, kLastReadRecordSize> record{};
   lastError_ = FindLastRead(file, user, position, record);
@@ -520,14 +522,15 @@ void JamArea::StoreLastRead(std::int32_t user, std::int32_t value) {
       // A new record at the end; users are known by number only.
       core::PutU32(record.data(), kLastReadUserCrc, static_cast<std::uint32_t>(user));
       core::PutU32(record.data(), kLastReadUserId, static_cast<std::uint32_t>(user));
-      position = std::max<std::int64_t>(core::FileSizeOf(file), 0);
+      position = std::max<std::int64_t>(RecordCount(file, kLastReadRecordSize), 0);
     }
     core::PutU32(record.data(), kLastReadMsg, static_cast<std::uint32_t>(value));
     core::PutU32(record.data(), kLastReadHighMsg, static_cast<std::uint32_t>(value));
-    lastError_ = WriteAt(file, position, record.data(), 1);
+    lastError_ = WriteAt(file, kLastReadRecordSize, position, record.data(), 1);
   }
-  if (file.IsOpen() && !core::CloseFile(file) && lastError_ == 0) {
-    lastError_ = LastIoError(dos::kFileNotOpen);
+  if (file.IsOpen()) {
+    const ErrorWord closed = file.Close();
+    if (lastError_ == 0) lastError_ = closed;
   }
 }
 

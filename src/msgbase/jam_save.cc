@@ -112,28 +112,22 @@ void JamArea::AppendLine(std::string_view s) {
 ErrorWord JamArea::SpillTextBuffer() {
   if (bufferStart_ == 0) {
     std::string name = core::TempFileName("");
-    if (name.empty()) return LastIoError(dos::kPathNotFound);
-    core::BindFile(spillFile_, name);
-    core::OpenMode = core::ModeReadWriteShared;
-    if (!core::OpenRetry(spillFile_, 1)) {
-      ErrorWord result = LastIoError(dos::kFileNotFound);
+    if (name.empty()) return dos::kPathNotFound;
+    spillName_ = name;
+    if (ErrorWord result = spillFile_.Open(name, platform::open_mode::kReadWriteShared)) {
       DiscardSpillFile();
       return result;
     }
   }
   if (!spillFile_.IsOpen()) return dos::kFileNotOpen;
-  if (!core::WriteBlockRetry(spillFile_, text_.data(), kTextBufferSize)) {
-    return LastIoError(dos::kDiskWrite);
-  }
-  return 0;
+  return spillFile_.WriteAt(bufferStart_, text_.data(), kTextBufferSize);
 }
 
 void JamArea::DiscardSpillFile() {
-  if (spillFile_.name.empty()) return;
-  if (spillFile_.IsOpen()) core::CloseFile(spillFile_);
-  spillFile_.handle = platform::kNoHandle;
-  platform::CurrentEnv().Erase(spillFile_.name);
-  spillFile_.name.clear();
+  if (spillName_.empty()) return;
+  if (spillFile_.IsOpen()) spillFile_.Close();
+  platform::CurrentEnv().Erase(spillName_);
+  spillName_.clear();
 }
 
 void JamArea::AddSubfield(std::uint16_t loId, std::string_view data) {
@@ -215,10 +209,10 @@ ErrorWord JamArea::SaveMessage() {
 // points at a missing header and the message is not counted.
 ErrorWord JamArea::AppendMessage() {
   if (spillError_ != 0) return spillError_;
-  const std::int64_t textSize = core::FileSizeOf(textFile_);
-  const std::int64_t indexCount = core::FileSizeOf(indexFile_);
-  const std::int64_t headerSize = core::FileSizeOf(headerFile_);
-  if (textSize < 0 || indexCount < 0 || headerSize < 0) return LastIoError(dos::kDiskRead);
+  const std::int64_t textSize = RecordCount(textFile_, 1);
+  const std::int64_t indexCount = RecordCount(indexFile_, kIndexRecordSize);
+  const std::int64_t headerSize = RecordCount(headerFile_, 1);
+  if (textSize < 0 || indexCount < 0 || headerSize < 0) return dos::kDiskRead;
 
   const std::uint32_t subfieldsBefore = HeaderField(kMsgSubfieldLen);
   const std::array<std::uint8_t, kBlockSize> blockBefore = block_;
@@ -231,7 +225,7 @@ ErrorWord JamArea::AppendMessage() {
     std::array<std::uint8_t, kIndexRecordSize> record{};
     core::PutU32(record.data(), 0, core::NameCrc(toName_));
     core::PutU32(record.data(), 4, static_cast<std::uint32_t>(headerSize));
-    result = WriteAt(indexFile_, indexCount, record.data(), 1);
+    result = WriteAt(indexFile_, kIndexRecordSize, indexCount, record.data(), 1);
   }
   if (result == 0) {
     if (!toName_.empty()) AddSubfield(subfield::kReceiverName, toName_);
@@ -241,7 +235,7 @@ ErrorWord JamArea::AppendMessage() {
     }
     if (destAddr_ != FidoAddress{}) AddSubfield(subfield::kDAddress, core::AddressText(destAddr_));
     if (origAddr_ != FidoAddress{}) AddSubfield(subfield::kOAddress, core::AddressText(origAddr_));
-    result = WriteAt(headerFile_, headerSize, header_.data(),
+    result = WriteAt(headerFile_, 1, headerSize, header_.data(),
                      static_cast<std::uint32_t>(kFixedSize + HeaderField(kMsgSubfieldLen)));
   }
   if (result == 0) {
@@ -250,9 +244,10 @@ ErrorWord JamArea::AppendMessage() {
     if (lockDepth_ == 1) result = WriteBlockImage();
   }
   if (result != 0) {
-    for (auto [file, size] : {std::pair{&textFile_, textSize}, std::pair{&indexFile_, indexCount},
-                              std::pair{&headerFile_, headerSize}}) {
-      if (core::SeekFile(*file, size)) core::TruncateFile(*file);
+    for (auto [file, size] :
+         {std::pair{&textFile_, textSize}, std::pair{&indexFile_, indexCount * kIndexRecordSize},
+          std::pair{&headerFile_, headerSize}}) {
+      file->Truncate(size);
     }
     block_ = blockBefore;                              // UnlockArea puts the old counters back
     PutHeaderField(kMsgSubfieldLen, subfieldsBefore);  // a repeated save adds them once
@@ -267,28 +262,22 @@ ErrorWord JamArea::AppendMessage() {
 // spill file is kept until the whole save succeeded, so a failed save can be
 // repeated.
 ErrorWord JamArea::WriteText(std::int64_t offset) {
-  if (!core::SeekFile(textFile_, offset)) return LastIoError(dos::kDiskWrite);
   if (bufferStart_ > 0) {
     if (!spillFile_.IsOpen()) return dos::kFileNotOpen;  // saved already
-    if (!core::SeekFile(spillFile_, 0)) return LastIoError(dos::kDiskRead);
     std::array<std::uint8_t, 4001> block;
-    std::int64_t left = bufferStart_;
-    while (left > 0) {
-      std::uint32_t got = 0;
-      auto wanted = static_cast<std::uint32_t>(std::min<std::int64_t>(left, block.size()));
-      if (!core::ReadBlockRetry(spillFile_, block.data(), wanted, got)) {
-        return LastIoError(dos::kDiskRead);
-      }
+    for (std::int64_t done = 0; done < bufferStart_;) {
+      std::size_t got = 0;
+      const auto wanted = static_cast<std::size_t>(
+          std::min<std::int64_t>(bufferStart_ - done, static_cast<std::int64_t>(block.size())));
+      if (ErrorWord result = spillFile_.ReadAt(done, block.data(), wanted, got)) return result;
       if (got == 0) return dos::kDiskRead;
-      if (!core::WriteBlockRetry(textFile_, block.data(), got)) return LastIoError(dos::kDiskWrite);
-      left -= got;
+      if (ErrorWord result = textFile_.WriteAt(offset + done, block.data(), got)) return result;
+      done += static_cast<std::int64_t>(got);
     }
   }
-  auto held = static_cast<std::uint32_t>(textPos_ - bufferStart_);
-  if (held > 0 && !core::WriteBlockRetry(textFile_, text_.data(), held)) {
-    return LastIoError(dos::kDiskWrite);
-  }
-  return 0;
+  const auto held = static_cast<std::size_t>(textPos_ - bufferStart_);
+  if (held == 0) return 0;
+  return textFile_.WriteAt(offset + bufferStart_, text_.data(), held);
 }
 
 }  // namespace msgbase

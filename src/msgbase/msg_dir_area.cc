@@ -22,11 +22,6 @@ namespace dos = platform::dos;
 constexpr std::int32_t kMessageBufferSize = 4000;
 constexpr std::size_t kMaxAreaPath = 110;
 
-// The DOS code of a file operation that failed, for SaveMessage to return.
-ErrorWord LastFailure(ErrorWord fallback) {
-  return core::LastFileError != 0 ? core::LastFileError : fallback;
-}
-
 // The number a file name stands for: its part before the first dot in
 // decimal digits, from 1 to `highest`; 0 for any other name (README.MSG).
 std::int32_t NumberOfName(std::string_view name, std::int32_t highest) {
@@ -145,7 +140,7 @@ void MsgDirArea::CloseReadFile() {
 // it is replaced by a fresh one: its handle is released and bytes that could
 // not be written are dropped.
 void MsgDirArea::DiscardTemp() {
-  if (TempFile->IsOpen() && !TempFile->Close()) TempFile.emplace(kMessageBufferSize);
+  if (TempFile->IsOpen() && TempFile->Close() != 0) TempFile.emplace(kMessageBufferSize);
   platform::CurrentEnv().Erase(TempName);  // nothing more can be done if this fails
   TempOpen = false;
 }
@@ -157,17 +152,17 @@ std::string MsgDirArea::ReadBytesAt(std::int32_t position, std::int32_t count) {
   if (MsgOpen) return ReadFile.Read(position, count);
   std::string bytes(static_cast<std::size_t>(count), '\0');
   std::size_t have = 0;
-  bool ok = TempFile->Seek(position);
-  while (ok && have < bytes.size()) {
+  platform::DosError code = TempFile->Seek(position);
+  while (code == 0 && have < bytes.size()) {
     const auto wanted =
         static_cast<std::uint16_t>(std::min<std::size_t>(bytes.size() - have, 0xFFFF));
     std::uint16_t got = 0;
-    ok = TempFile->Read(bytes.data() + have, wanted, got);
+    code = TempFile->Read(bytes.data() + have, wanted, got);
     have += got;
     if (got < wanted) break;  // the end of the file
   }
   // A message being composed that cannot be read back may come out wrong.
-  if (!ok) NoteComposeFailure(dos::kDiskRead);
+  if (code != 0) NoteComposeFailure(code);
   bytes.resize(have);
   return bytes;
 }
@@ -177,18 +172,18 @@ void MsgDirArea::WriteBytesAt(std::int32_t position, std::string_view bytes) {
     ReadFile.Write(position, bytes);
     return;
   }
-  bool ok = TempFile->Seek(position);
-  while (ok && !bytes.empty()) {
+  platform::DosError code = TempFile->Seek(position);
+  while (code == 0 && !bytes.empty()) {
     const auto count = static_cast<std::uint16_t>(std::min<std::size_t>(bytes.size(), 0xFFFF));
-    ok = TempFile->Write(bytes.data(), count);
+    code = TempFile->Write(bytes.data(), count);
     bytes.remove_prefix(count);
   }
-  if (!ok) NoteComposeFailure(dos::kDiskWrite);
+  if (code != 0) NoteComposeFailure(code);
 }
 
 // The first failure is kept: it is what went wrong.
-void MsgDirArea::NoteComposeFailure(ErrorWord fallback) {
-  if (TempOpen && ComposeError == 0) ComposeError = LastFailure(fallback);
+void MsgDirArea::NoteComposeFailure(ErrorWord code) {
+  if (TempOpen && ComposeError == 0) ComposeError = code;
 }
 
 std::uint8_t MsgDirArea::ReadByteAt(std::int32_t position) {
@@ -249,7 +244,7 @@ void MsgDirArea::BeginNewMessage() {
     FileStatus = kMsgNoTempName;
     return;
   }
-  if (!TempFile->Open(TempName, core::ModeReadWriteShared)) {
+  if (TempFile->Open(TempName, platform::open_mode::kReadWriteShared) != 0) {
     FileStatus = kMsgTempUnopenable;
     platform::CurrentEnv().Erase(TempName);
     return;
@@ -363,7 +358,7 @@ ErrorWord MsgDirArea::SaveMessage() {
   if (!TempOpen) return dos::kFileNotOpen;  // nothing composed since the last save
   AppendChar('\0');
   ErrorWord result = ComposeError;
-  if (result == 0 && !TempFile->Close()) result = LastFailure(dos::kDiskWrite);
+  if (result == 0) result = TempFile->Close();
   if (result == 0) result = RenameIntoPlace();
   if (result != 0) {
     // An incomplete message is not kept, under any name.

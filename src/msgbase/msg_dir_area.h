@@ -136,7 +136,7 @@ class MsgDirArea : public MessageArea {
   // Bytes of the message file.
   std::string ReadBytesAt(std::int32_t position, std::int32_t count);
   void WriteBytesAt(std::int32_t position, std::string_view bytes);
-  void NoteComposeFailure(ErrorWord fallback);
+  void NoteComposeFailure(ErrorWord code);
   std::uint8_t ReadByteAt(std::int32_t position);
   std::uint16_t ReadWordAt(std::int32_t position);
   std::string ReadStringAt(std::int32_t position, std::int32_t maxLen);

@@ -121,11 +121,11 @@ void MsgDirArea::ReadHeader() {
   const std::string name = MessageFileName(CurrentNumber);
   FileStatus = core::FileExists(name) ? 0 : kMsgFileMissing;
   if (FileStatus == 0) {
-    if (ReadFile.Open(name)) {
+    const platform::DosError code = ReadFile.Open(name);
+    if (code == platform::dos::kOk) {
       MsgOpen = true;
     } else {
-      FileStatus = core::LastFileError == platform::dos::kFileNotFound ? kMsgFileMissing
-                                                                       : kMsgFileUnopenable;
+      FileStatus = code == platform::dos::kFileNotFound ? kMsgFileMissing : kMsgFileUnopenable;
     }
   }
   AtEnd = false;

@@ -112,13 +112,14 @@ bool SquishArea::AreaExists() { return core::FileExists(FileName(".SQD")); }
 // header or index cannot be read again is not worked on under stale copies:
 // the lock is given back.
 bool SquishArea::LockArea() {
-  locked_ = core::LockRegionRetry(dataFile_, 0, 1) == 0;
-  if (!locked_) lastError_ = core::LastFileError;
+  const ErrorWord lockResult = dataFile_.Lock(0, 1);
+  locked_ = lockResult == 0;
+  if (!locked_) lastError_ = lockResult;
   const bool headerRead = ReadBaseHeader() == 0;
   const bool indexRead = LoadIndex();
   cacheValid_ = false;
   if (locked_ && !(headerRead && indexRead)) {
-    core::UnlockRegion(dataFile_, 0, 1);
+    dataFile_.Unlock(0, 1);
     locked_ = false;
   }
   return locked_;
@@ -147,16 +148,16 @@ ErrorWord SquishArea::WriteBackAndUnlock() {
   if (!locked_) return 0;
   ErrorWord result = WriteBaseHeader() ? 0 : lastError_;
   if (!SaveIndex() && result == 0) result = lastError_;
-  core::UnlockRegion(dataFile_, 0, 1);
+  dataFile_.Unlock(0, 1);
   locked_ = false;
   return result;
 }
 
 ErrorWord SquishArea::OpenDataFile() {
   if (dataOpen_) return 0;
-  core::BindFile(dataFile_, FileName(".SQD"));
-  core::OpenMode = core::ModeReadWriteShared;
-  if (!core::OpenRetry(dataFile_, 1)) return core::LastFileError;
+  if (ErrorWord result = dataFile_.Open(FileName(".SQD"), platform::open_mode::kReadWriteShared)) {
+    return result;
+  }
   dataOpen_ = true;
 
   std::uint8_t lenBytes[2];
@@ -170,9 +171,9 @@ ErrorWord SquishArea::OpenDataFile() {
 
 ErrorWord SquishArea::OpenIndexFile() {
   if (indexOpen_) return 0;
-  core::BindFile(indexFile_, FileName(".SQI"));
-  core::OpenMode = core::ModeReadWriteShared;
-  if (!core::OpenRetry(indexFile_, SquishIndexRecord::kSize)) return core::LastFileError;
+  if (ErrorWord result = indexFile_.Open(FileName(".SQI"), platform::open_mode::kReadWriteShared)) {
+    return result;
+  }
   indexOpen_ = true;
   return 0;
 }
@@ -181,13 +182,13 @@ ErrorWord SquishArea::CloseDataFile() {
   if (!dataOpen_) return 0;
   dataOpen_ = false;
   locked_ = false;  // closing the file gives up its lock
-  return core::CloseFile(dataFile_) ? 0 : core::LastFileError;
+  return dataFile_.Close();
 }
 
 ErrorWord SquishArea::CloseIndexFile() {
   if (!indexOpen_) return 0;
   indexOpen_ = false;
-  return core::CloseFile(indexFile_) ? 0 : core::LastFileError;
+  return indexFile_.Close();
 }
 
 // A frame header smaller than the 28 bytes the store reads would overlap the
@@ -227,10 +228,10 @@ void SquishArea::PutBaseField(std::size_t offset, std::uint32_t value) {
 // Reads exactly `count` bytes of the data file; a file that ends before them
 // is a read error (100) and the buffer is not to be trusted.
 bool SquishArea::ReadData(std::uint64_t position, void* buffer, std::uint32_t count) {
-  std::uint32_t got = 0;
-  if (!core::SeekFile(dataFile_, static_cast<std::int64_t>(position)) ||
-      !core::ReadBlockRetry(dataFile_, buffer, count, got)) {
-    lastError_ = core::LastFileError;
+  std::size_t got = 0;
+  if (ErrorWord result =
+          dataFile_.ReadAt(static_cast<std::int64_t>(position), buffer, count, got)) {
+    lastError_ = result;
     return false;
   }
   if (got < count) {
@@ -241,9 +242,8 @@ bool SquishArea::ReadData(std::uint64_t position, void* buffer, std::uint32_t co
 }
 
 bool SquishArea::WriteData(std::uint64_t position, const void* buffer, std::uint32_t count) {
-  if (!core::SeekFile(dataFile_, static_cast<std::int64_t>(position)) ||
-      !core::WriteBlockRetry(dataFile_, buffer, count)) {
-    lastError_ = core::LastFileError;
+  if (ErrorWord result = dataFile_.WriteAt(static_cast<std::int64_t>(position), buffer, count)) {
+    lastError_ = result;
     return false;
   }
   return true;
@@ -297,21 +297,23 @@ void SquishArea::ClearText() { textLength_ = 0; }
 // most 5200 records in all. A failed read keeps the array as it was, so that
 // nothing half-read is ever written back as the index.
 bool SquishArea::LoadIndex() {
-  const std::int64_t records = std::max<std::int64_t>(core::FileSizeOf(indexFile_), 0);
+  std::int64_t size = 0;
+  indexFile_.Size(size);
+  const std::int64_t records = size / SquishIndexRecord::kSize;
   const auto capacity =
       static_cast<std::size_t>(std::min<std::int64_t>(records + kIndexSlack, kMaxIndexRecords));
-  if (!core::SeekFile(indexFile_, 0)) {
+  std::vector<std::uint8_t> bytes(capacity * SquishIndexRecord::kSize);
+  std::size_t got = 0;
+  if (!indexFile_.IsOpen()) {
     lastError_ = squish_error::kIndexPosition;
     return false;
   }
-  std::vector<std::uint8_t> bytes(capacity * SquishIndexRecord::kSize);
-  std::uint32_t got = 0;
-  if (!core::ReadBlockRetry(indexFile_, bytes.data(), static_cast<std::uint32_t>(capacity), got)) {
-    lastError_ = core::LastFileError;
+  if (ErrorWord result = indexFile_.ReadAt(0, bytes.data(), bytes.size(), got)) {
+    lastError_ = result;
     return false;
   }
   std::vector<SquishIndexRecord> loaded(capacity);
-  for (std::size_t i = 0; i < got; ++i) {
+  for (std::size_t i = 0; i < got / SquishIndexRecord::kSize; ++i) {
     const std::uint8_t* record = bytes.data() + i * SquishIndexRecord::kSize;
     loaded[i] = {core::GetU32(record, 0), core::GetU32(record, 4), core::GetU32(record, 8)};
   }
@@ -332,16 +334,18 @@ bool SquishArea::SaveIndex() {
     core::PutU32(record, 4, index_[i].umsgid);
     core::PutU32(record, 8, index_[i].hash);
   }
-  if (!core::SeekFile(indexFile_, 0)) {
+  if (!indexFile_.IsOpen()) {
     lastError_ = squish_error::kIndexPosition;
     return false;
   }
   // Written first and cut behind, so a reader never finds the file emptied.
-  if (numMsg > 0 && !core::WriteBlockRetry(indexFile_, bytes.data(), numMsg)) {
-    lastError_ = core::LastFileError;
-    return false;
+  if (numMsg > 0) {
+    if (ErrorWord result = indexFile_.WriteAt(0, bytes.data(), bytes.size())) {
+      lastError_ = result;
+      return false;
+    }
   }
-  if (!core::TruncateFile(indexFile_)) {
+  if (indexFile_.Truncate(static_cast<std::int64_t>(bytes.size())) != 0) {
     lastError_ = squish_error::kIndexPosition;
     return false;
   }

@@ -279,8 +279,8 @@ class SquishArea final : public MessageArea {
   std::string basePath_;
   std::vector<std::uint8_t> text_;  // positions 1 to kTextCapacity
   ErrorWord lastError_ = 0;
-  core::FileVar dataFile_;
-  core::FileVar indexFile_;
+  core::SharedFile dataFile_;
+  core::SharedFile indexFile_;
   std::array<std::uint8_t, kMaxBaseHeaderSize> baseHeader_{};
   bool dataOpen_ = false;
   bool indexOpen_ = false;

@@ -117,12 +117,13 @@ void SquishArea::ReadMessageText(std::uint32_t ofs) {
       frameHeader_.msgLength > kMessageHeaderSize ? frameHeader_.msgLength - kMessageHeaderSize : 0;
   const auto wanted =
       static_cast<std::uint32_t>(std::min<std::uint32_t>(dataLength, kTextCapacity));
-  std::uint32_t got = 0;
-  if (wanted > 0 &&
-      (!core::SeekFile(dataFile_, std::int64_t{ofs} + frameHeaderSize_ + kMessageHeaderSize) ||
-       !core::ReadBlockRetry(dataFile_, text_.data(), wanted, got))) {
-    lastError_ = core::LastFileError;
-    got = 0;
+  std::size_t got = 0;
+  if (wanted > 0) {
+    if (ErrorWord result = dataFile_.ReadAt(
+            std::int64_t{ofs} + frameHeaderSize_ + kMessageHeaderSize, text_.data(), wanted, got)) {
+      lastError_ = result;
+      got = 0;
+    }
   }
   textRead_ = static_cast<std::uint16_t>(got);
   textLength_ =

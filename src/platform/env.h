@@ -67,6 +67,15 @@ struct LocalDateTime {
   std::uint16_t hundredths = 0;
 };
 
+// How long the file layer keeps trying when another program holds a file or
+// a lock: `attempts` tries of an open, read, write or lock, `lockDelayMs`
+// between two lock attempts (at most 15 s in all). The host gives these
+// values; a test's Env shortens them.
+struct RetrySettings {
+  std::uint16_t attempts = 150;
+  std::uint16_t lockDelayMs = 100;
+};
+
 using FileHandle = int;
 inline constexpr FileHandle kNoHandle = -1;
 
@@ -130,6 +139,7 @@ class Env {
   virtual std::optional<std::string> GetVariable(std::string_view name) = 0;
   virtual LocalDateTime Now() = 0;
   virtual void SleepMs(std::uint32_t milliseconds) = 0;
+  virtual RetrySettings Retries() = 0;
 };
 
 // The host implementation the programs use.

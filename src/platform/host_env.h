@@ -41,6 +41,7 @@ class HostEnvironment final : public Env {
   std::optional<std::string> GetVariable(std::string_view name) override;
   LocalDateTime Now() override;
   void SleepMs(std::uint32_t milliseconds) override;
+  RetrySettings Retries() override { return {}; }
 };
 
 }  // namespace platform

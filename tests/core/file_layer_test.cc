@@ -16,6 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace dos = platform::dos;
+using platform::open_mode::kReadShared;
+using platform::open_mode::kReadWriteShared;
 using testsupport::FakeClockEnv;
 using testsupport::FaultInjectingEnv;
 using testsupport::ForwardingEnv;
@@ -30,7 +32,7 @@ class FileLayerTest : public ::testing::Test {
 
   TempTree tree_;
   ScopedVariable drive_{"BREVLIN_DRIVE_Q", tree_.Root().c_str()};
-  ScopedRetrySettings retries_{{5, 7}};
+  testsupport::ScopedRetries retries_{{5, 7}};
 };
 
 // Answers the first `denials` calls of one kind with 5 (another program
@@ -93,14 +95,17 @@ class CreatedMeanwhile : public ForwardingEnv {
   bool created_ = false;
 };
 
-TEST(RetrySettingsTest, DefaultsAndScopedChange) {
-  EXPECT_EQ(CurrentRetrySettings().RetryCount, 150);
-  EXPECT_EQ(CurrentRetrySettings().LockRetryDelay, 100);
+TEST(RetrySettingsTest, TheHostGivesTheDefaultsAndATestsEnvShortensThem) {
+  EXPECT_EQ(platform::HostEnv().Retries().attempts, 150);
+  EXPECT_EQ(platform::HostEnv().Retries().lockDelayMs, 100);
   {
-    ScopedRetrySettings shortened({3, 1});
-    EXPECT_EQ(CurrentRetrySettings().RetryCount, 3);
+    testsupport::ScopedRetries shortened({3, 1});
+    // A wrapper made inside keeps what was in force below it.
+    FaultInjectingEnv faults(platform::CurrentEnv());
+    EXPECT_EQ(faults.Retries().attempts, 3);
+    EXPECT_EQ(faults.Retries().lockDelayMs, 1);
   }
-  EXPECT_EQ(CurrentRetrySettings().RetryCount, 150);
+  EXPECT_EQ(platform::CurrentEnv().Retries().attempts, 150);
 }
 
 TEST(FixTrailingBackslashTest, KeepsExactlyOneOrNone) {
@@ -205,50 +210,43 @@ TEST_F(FileLayerTest, TempFileNameWithoutDirectoryIsInTheCurrentOne) {
 TEST_F(FileLayerTest, SharingConflictsAreRetriedUntilTheyPass) {
   for (bool midway : {false, true}) {
     for (Op op : {Op::Open, Op::Read, Op::Write}) {
-      for (int denials : {1, 4}) {  // RetryCount is 5
+      for (int denials : {1, 4}) {  // the fixture allows 5 attempts
         const std::string what = std::to_string(static_cast<int>(op)) + " denied " +
                                  std::to_string(denials) + (midway ? " midway" : "");
         tree_.WriteFile("AREA.DAT", "0123456789");
         DeniedAtFirst env(platform::CurrentEnv(), op, denials, midway);
         platform::ScopedEnv scoped(env);
-        FileVar f;
-        BindFile(f, Q("AREA.DAT"));
-        OpenMode = ModeReadWriteShared;
-        ASSERT_TRUE(OpenRetry(f, 1));
+        SharedFile f;
+        ASSERT_EQ(f.Open(Q("AREA.DAT"), kReadWriteShared), 0) << what;
         char buffer[4] = {};
-        std::uint32_t got = 0;
-        EXPECT_TRUE(ReadBlockRetry(f, buffer, 4, got));
+        std::size_t got = 0;
+        EXPECT_EQ(f.ReadAt(0, buffer, 4, got), 0) << what;
         EXPECT_EQ(got, 4u) << what;
         // A retry goes on after the bytes already moved, never moves them again.
         EXPECT_EQ(std::string(buffer, 4), "0123") << what;
-        EXPECT_TRUE(WriteBlockRetry(f, "abcd", 4));
-        EXPECT_EQ(LastFileError, 0);
+        EXPECT_EQ(f.WriteAt(4, "abcd", 4), 0) << what;
         EXPECT_EQ(env.calls, denials + 1) << what;
-        CloseFile(f);
+        EXPECT_EQ(f.Close(), 0);
         EXPECT_EQ(tree_.ReadFile("AREA.DAT"), "0123abcd89") << what;
       }
     }
   }
 }
 
-TEST_F(FileLayerTest, PersistentConflictGivesFiveAfterRetryCountAttempts) {
+TEST_F(FileLayerTest, PersistentConflictGivesFiveAfterTheLastAttempt) {
   tree_.WriteFile("AREA.DAT", "0123456789");
   for (Op op : {Op::Open, Op::Read, Op::Write}) {
     FaultInjectingEnv env(platform::CurrentEnv());
     platform::ScopedEnv scoped(env);
-    FileVar f;
-    BindFile(f, Q("AREA.DAT"));
-    OpenMode = ModeReadWriteShared;
+    SharedFile f;
     env.FailFrom(op, 1, dos::kAccessDenied);
-    bool ok = OpenRetry(f, 1);
+    platform::DosError code = f.Open(Q("AREA.DAT"), kReadWriteShared);
     char buffer[4];
-    std::uint32_t got = 0;
-    if (ok) ok = ReadBlockRetry(f, buffer, 4, got);
-    if (ok) ok = WriteBlockRetry(f, "abcd", 4);
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(LastFileError, dos::kAccessDenied);
+    std::size_t got = 0;
+    if (code == 0) code = f.ReadAt(0, buffer, 4, got);
+    if (code == 0) code = f.WriteAt(0, "abcd", 4);
+    EXPECT_EQ(code, dos::kAccessDenied) << static_cast<int>(op);
     EXPECT_EQ(env.Calls(op), 5) << static_cast<int>(op);
-    if (f.IsOpen()) CloseFile(f);
   }
 }
 
@@ -256,45 +254,119 @@ TEST_F(FileLayerTest, OtherErrorsAreNotRetried) {
   FaultInjectingEnv env(platform::CurrentEnv());
   platform::ScopedEnv scoped(env);
   env.FailFrom(Op::Open, 1, dos::kPathNotFound);
-  FileVar f;
-  BindFile(f, Q("AREA.DAT"));
-  EXPECT_FALSE(OpenRetry(f, 1));
-  EXPECT_EQ(LastFileError, dos::kPathNotFound);
+  SharedFile f;
+  EXPECT_EQ(f.Open(Q("AREA.DAT"), kReadShared), dos::kPathNotFound);
+  EXPECT_FALSE(f.IsOpen());
   EXPECT_EQ(env.Calls(Op::Open), 1);
 }
 
-TEST_F(FileLayerTest, RecordsCountInRecordSize) {
+TEST_F(FileLayerTest, EachOperationGivesTheHostsErrorWord) {
+  tree_.WriteFile("AREA.DAT", "0123456789");
+  struct Case {
+    Op op;
+    platform::DosError code;
+    std::function<platform::DosError(SharedFile&)> operation;
+  } cases[] = {
+      {Op::Seek, dos::kInvalidHandle,
+       [](SharedFile& f) {
+         char buffer[2];
+         std::size_t got = 0;
+         return f.ReadAt(1, buffer, 2, got);
+       }},
+      {Op::Read, dos::kDiskRead,
+       [](SharedFile& f) {
+         char buffer[2];
+         std::size_t got = 0;
+         return f.ReadAt(1, buffer, 2, got);
+       }},
+      {Op::Write, dos::kDiskWrite, [](SharedFile& f) { return f.WriteAt(1, "XY", 2); }},
+      {Op::Truncate, dos::kWriteProtected, [](SharedFile& f) { return f.Truncate(4); }},
+      {Op::FileSize, dos::kInvalidHandle,
+       [](SharedFile& f) {
+         std::int64_t size = 0;
+         return f.Size(size);
+       }},
+      {Op::Lock, dos::kInvalidHandle, [](SharedFile& f) { return f.Lock(0, 1); }},
+      {Op::Unlock, dos::kInvalidHandle, [](SharedFile& f) { return f.Unlock(0, 1); }},
+      {Op::Close, dos::kDiskWrite, [](SharedFile& f) { return f.Close(); }},
+  };
+  for (const Case& c : cases) {
+    const int op = static_cast<int>(c.op);
+    FaultInjectingEnv env(platform::CurrentEnv());
+    platform::ScopedEnv scoped(env);
+    SharedFile f;
+    ASSERT_EQ(f.Open(Q("AREA.DAT"), kReadWriteShared), 0);
+    env.FailFrom(c.op, 1, c.code);
+    EXPECT_EQ(c.operation(f), c.code) << op;
+    env.ClearFaults();
+    EXPECT_EQ(tree_.ReadFile("AREA.DAT"), "0123456789") << op;
+    // After a failed close the handle is gone all the same; on a file that is
+    // not open every operation is 103, without a host call.
+    f.Close();
+    const int callsBefore = env.Calls(c.op);
+    EXPECT_EQ(c.operation(f), dos::kFileNotOpen) << op;
+    EXPECT_EQ(env.Calls(c.op), callsBefore) << op;
+  }
+}
+
+TEST_F(FileLayerTest, ReadAtReportsTheBytesThatCameAndTruncateCuts) {
   tree_.WriteFile("INDEX.DAT", std::string(36, 'i'));
-  FileVar f;
-  BindFile(f, Q("INDEX.DAT"));
-  OpenMode = ModeReadWriteShared;
-  ASSERT_TRUE(OpenRetry(f, 12));
-  EXPECT_EQ(FileSizeOf(f), 3);
-  ASSERT_TRUE(SeekFile(f, 1));
-  EXPECT_TRUE(WriteBlockRetry(f, "AAAAAAAAAAAA", 1));
-  ASSERT_TRUE(SeekFile(f, 2));
+  SharedFile f;
+  ASSERT_EQ(f.Open(Q("INDEX.DAT"), kReadWriteShared), 0);
+  std::int64_t size = 0;
+  EXPECT_EQ(f.Size(size), 0);
+  EXPECT_EQ(size, 36);
+  EXPECT_EQ(f.WriteAt(12, "AAAAAAAAAAAA", 12), 0);
   char record[24];
-  std::uint32_t got = 0;
-  EXPECT_TRUE(ReadBlockRetry(f, record, 2, got));
-  EXPECT_EQ(got, 1u);  // a short read is no error; got counts whole records
-  ASSERT_TRUE(SeekFile(f, 2));
-  EXPECT_TRUE(TruncateFile(f));
-  EXPECT_TRUE(CloseFile(f));
+  std::size_t got = 0;
+  EXPECT_EQ(f.ReadAt(24, record, 24, got), 0);
+  EXPECT_EQ(got, 12u);  // a short read at the end is no error
+  EXPECT_EQ(f.ReadAt(40, record, 24, got), 0);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(f.Truncate(24), 0);
+  EXPECT_EQ(f.Close(), 0);
   EXPECT_EQ(tree_.ReadFile("INDEX.DAT"), std::string(12, 'i') + std::string(12, 'A'));
 }
 
-TEST_F(FileLayerTest, FileVariableThatIsNotOpenIs103) {
-  FileVar f;
-  BindFile(f, Q("AREA.DAT"));
-  char buffer[4];
-  std::uint32_t got = 0;
-  EXPECT_FALSE(ReadBlockRetry(f, buffer, 4, got));
-  EXPECT_EQ(LastFileError, dos::kFileNotOpen);
-  EXPECT_FALSE(WriteBlockRetry(f, "x", 1));
-  EXPECT_FALSE(SeekFile(f, 0));
-  EXPECT_EQ(FileSizeOf(f), -1);
-  EXPECT_FALSE(CloseFile(f));
-  EXPECT_EQ(LastFileError, dos::kFileNotOpen);
+TEST_F(FileLayerTest, ReadOnlyOpenRefusesWrites) {
+  tree_.WriteFile("AREA.DAT", "0123");
+  SharedFile f;
+  ASSERT_EQ(f.Open(Q("AREA.DAT"), kReadShared), 0);
+  EXPECT_NE(f.WriteAt(0, "XY", 2), 0);
+  EXPECT_EQ(tree_.ReadFile("AREA.DAT"), "0123");
+}
+
+TEST_F(FileLayerTest, TheFileObjectOwnsItsHandle) {
+  tree_.WriteFile("AREA.DAT", "0123");
+  FaultInjectingEnv env(platform::CurrentEnv());
+  platform::ScopedEnv scoped(env);
+  {
+    SharedFile first;
+    ASSERT_EQ(first.Open(Q("AREA.DAT"), kReadWriteShared), 0);
+    // Moving hands the open file over; the one moved from is closed.
+    SharedFile second(std::move(first));
+    EXPECT_FALSE(first.IsOpen());  // NOLINT(bugprone-use-after-move)
+    ASSERT_TRUE(second.IsOpen());
+    EXPECT_EQ(second.Name(), Q("AREA.DAT"));
+    EXPECT_EQ(second.WriteAt(0, "ab", 2), 0);
+
+    // Assigning over an open file closes that file first.
+    SharedFile third;
+    ASSERT_EQ(third.Open(Q("AREA.DAT"), kReadShared), 0);
+    third = std::move(second);
+    EXPECT_EQ(env.Calls(Op::Close), 1);
+    EXPECT_EQ(third.WriteAt(2, "cd", 2), 0);  // the read/write one arrived
+
+    // Opening an open file object closes what it had.
+    SharedFile fourth;
+    ASSERT_EQ(fourth.Open(Q("AREA.DAT"), kReadShared), 0);
+    ASSERT_EQ(fourth.Open(Q("AREA.DAT"), kReadShared), 0);
+    EXPECT_EQ(env.Calls(Op::Close), 2);
+  }
+  // The destructor closed the two still open, and nothing twice.
+  EXPECT_EQ(env.Calls(Op::Close), 4);
+  EXPECT_EQ(env.Calls(Op::Open), 4);
+  EXPECT_EQ(tree_.ReadFile("AREA.DAT"), "abcd");
 }
 
 TEST_F(FileLayerTest, LockConflictsAreRetriedWithAPause) {
@@ -302,23 +374,19 @@ TEST_F(FileLayerTest, LockConflictsAreRetriedWithAPause) {
   FaultInjectingEnv faults(platform::CurrentEnv());
   FakeClockEnv clock(faults);
   platform::ScopedEnv scoped(clock);
-  FileVar f;
-  BindFile(f, Q("AREA.JHR"));
-  OpenMode = ModeReadWriteShared;
-  ASSERT_TRUE(OpenRetry(f, 1));
+  SharedFile f;
+  ASSERT_EQ(f.Open(Q("AREA.JHR"), kReadWriteShared), 0);
 
   faults.FailNth(Op::Lock, 1, dos::kLockViolation);
-  EXPECT_EQ(LockRegionRetry(f, 0, 1), 0);
+  EXPECT_EQ(f.Lock(0, 1), 0);
   EXPECT_EQ(clock.Sleeps(), (std::vector<std::uint32_t>{7}));
-  EXPECT_EQ(UnlockRegion(f, 0, 1), 0);
+  EXPECT_EQ(f.Unlock(0, 1), 0);
 
   faults.ClearFaults();
   faults.FailFrom(Op::Lock, faults.Calls(Op::Lock) + 1, dos::kLockViolation);
-  EXPECT_EQ(LockRegionRetry(f, 0, 1), dos::kLockViolation);
-  EXPECT_EQ(LastFileError, dos::kLockViolation);
+  EXPECT_EQ(f.Lock(0, 1), dos::kLockViolation);
   EXPECT_EQ(clock.Sleeps(), (std::vector<std::uint32_t>(6, 7)));  // 1 + 5 attempts
   EXPECT_EQ(faults.Calls(Op::Lock), 7);
-  CloseFile(f);
 }
 
 TEST_F(FileLayerTest, LockWithoutSharingSupportCountsAsSuccess) {
@@ -326,48 +394,43 @@ TEST_F(FileLayerTest, LockWithoutSharingSupportCountsAsSuccess) {
   FaultInjectingEnv faults(platform::CurrentEnv());
   FakeClockEnv clock(faults);
   platform::ScopedEnv scoped(clock);
-  FileVar f;
-  BindFile(f, Q("AREA.JHR"));
-  ASSERT_TRUE(OpenRetry(f, 1));
+  SharedFile f;
+  ASSERT_EQ(f.Open(Q("AREA.JHR"), kReadWriteShared), 0);
   faults.FailFrom(Op::Lock, 1, dos::kInvalidFunction);
   faults.FailFrom(Op::Unlock, 1, dos::kInvalidFunction);
-  EXPECT_EQ(LockRegion(f, 0, 1), 0);
-  EXPECT_EQ(LockRegionRetry(f, 0, 1), 0);
-  EXPECT_EQ(UnlockRegion(f, 0, 1), 0);
+  EXPECT_EQ(f.Lock(0, 1), 0);
+  EXPECT_EQ(f.Unlock(0, 1), 0);
   EXPECT_TRUE(clock.Sleeps().empty());
   // A handle error is no conflict: reported at once, without waiting.
   faults.FailFrom(Op::Lock, 1, dos::kInvalidHandle);
-  EXPECT_EQ(LockRegionRetry(f, 0, 1), dos::kInvalidHandle);
-  EXPECT_EQ(faults.Calls(Op::Lock), 3);
+  EXPECT_EQ(f.Lock(0, 1), dos::kInvalidHandle);
+  EXPECT_EQ(faults.Calls(Op::Lock), 2);
   EXPECT_TRUE(clock.Sleeps().empty());
-  CloseFile(f);
 }
 
 TEST_F(FileLayerTest, RegionLockExcludesAnotherOpenFile) {
   tree_.WriteFile("AREA.SQD", std::string(256, '\0'));
   FakeClockEnv clock(platform::CurrentEnv());
   platform::ScopedEnv scoped(clock);
-  FileVar holder, other;
-  for (FileVar* f : {&holder, &other}) {
-    BindFile(*f, Q("AREA.SQD"));
-    OpenMode = ModeReadWriteShared;
-    ASSERT_TRUE(OpenRetry(*f, 1));
-  }
-  ASSERT_EQ(LockRegionRetry(holder, 0, 1), 0);
-  EXPECT_EQ(LockRegionRetry(other, 0, 1), dos::kLockViolation);
+  SharedFile holder, other;
+  ASSERT_EQ(holder.Open(Q("AREA.SQD"), kReadWriteShared), 0);
+  ASSERT_EQ(other.Open(Q("AREA.SQD"), kReadWriteShared), 0);
+  ASSERT_EQ(holder.Lock(0, 1), 0);
+  EXPECT_EQ(other.Lock(0, 1), dos::kLockViolation);
   EXPECT_EQ(clock.Sleeps().size(), 5u);
-  EXPECT_EQ(LockRegion(other, 1, 1), 0);  // the next byte is free
-  EXPECT_EQ(UnlockRegion(other, 1, 1), 0);
+  EXPECT_EQ(other.Lock(1, 1), 0);  // the next byte is free
+  EXPECT_EQ(other.Unlock(1, 1), 0);
 
-  // DOS takes offsets as unsigned 32-bit: -1 is the byte at 0xFFFFFFFF, a
-  // real lock the other file is refused.
-  ASSERT_EQ(LockRegion(holder, -1, 1), 0);
-  EXPECT_EQ(LockRegion(other, -1, 1), dos::kLockViolation);
+  // DOS takes offsets as unsigned 32-bit: the byte at 0xFFFFFFFF is a real
+  // lock the other file is refused.
+  ASSERT_EQ(holder.Lock(0xFFFFFFFF, 1), 0);
+  EXPECT_EQ(other.Lock(0xFFFFFFFF, 1), dos::kLockViolation);
 
-  EXPECT_EQ(UnlockRegion(holder, 0, 1), 0);
-  EXPECT_EQ(LockRegionRetry(other, 0, 1), 0);
-  CloseFile(holder);
-  CloseFile(other);
+  EXPECT_EQ(holder.Unlock(0, 1), 0);
+  EXPECT_EQ(other.Lock(0, 1), 0);
+  // Closing the holder's file gives up what it still held.
+  EXPECT_EQ(holder.Close(), 0);
+  EXPECT_EQ(other.Lock(0xFFFFFFFF, 1), 0);
 }
 
 TEST_F(FileLayerTest, ReadFileAtReadsBytesAtAPosition) {
@@ -445,7 +508,7 @@ TEST_F(FileLayerTest, NoFailureLeavesAFileOpen) {
     TempFileName(Q(""));
     {
       BufferedFile file(4000);
-      file.Open(Q("1.MSG"), ModeReadWriteShared);
+      file.Open(Q("1.MSG"), kReadWriteShared);
       file.Write("x", 1);
       file.Seek(9000);
       file.Close();

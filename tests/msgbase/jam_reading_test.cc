@@ -341,7 +341,7 @@ TEST_F(JamNumbersTest, DeleteMarksHeaderAndIndexAndCountsOnce) {
 TEST_F(JamNumbersTest, DeleteUnderAnotherProgramsLockChangesNothing) {
   auto area = OpenBase();
   auto holder = OpenBase();
-  core::ScopedRetrySettings quick({2, 1});
+  testsupport::ScopedRetries quick({2, 1});
   ASSERT_TRUE(holder->LockArea());
   const std::string jhr = File("jhr"), jdx = File("jdx");
   area->FindFrom(4);

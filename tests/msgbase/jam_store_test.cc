@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "../support/child_processes.h"
+#include "../support/fault_env.h"
 #include "core/file_layer.h"
 #include "jam_fixture.h"
 
@@ -483,7 +484,7 @@ TEST_F(JamTest, LockHeldByAnotherProgramGivesFiveAndChangesNothing) {
   ComposeReport(*area);
   ASSERT_EQ(area->SaveMessage(), 0);
   const std::string jhr = File("jhr"), jdt = File("jdt"), jdx = File("jdx"), jlr = File("jlr");
-  core::ScopedRetrySettings quick({3, 1});
+  testsupport::ScopedRetries quick({3, 1});
   {
     LockHolder holder(BasePath());
     ASSERT_TRUE(holder.Locked());
@@ -501,7 +502,7 @@ TEST_F(JamTest, LockHeldByAnotherProgramGivesFiveAndChangesNothing) {
 
 TEST_F(JamTest, LocksNestAndOnlyTheOutermostWritesTheHeaderBlock) {
   auto area = NewBase();
-  core::ScopedRetrySettings quick({2, 1});
+  testsupport::ScopedRetries quick({2, 1});
   ASSERT_TRUE(area->LockArea());
   ASSERT_TRUE(area->LockArea());
   ComposeReport(*area);
@@ -534,7 +535,7 @@ TEST_F(JamTest, ConcurrentSaversKeepTheBaseConsistent) {
   constexpr int kEach = 200;
   { NewBase(); }
   platform::ScopedEnv host(platform::HostEnv());  // real sleeps between lock attempts
-  core::ScopedRetrySettings patient({30000, 1});
+  testsupport::ScopedRetries patient({30000, 1});
   auto textOf = [](int process, int i) {
     std::string text =
         "Process " + std::to_string(process) + " message " + std::to_string(i) + "\r";

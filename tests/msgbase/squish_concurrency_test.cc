@@ -6,6 +6,7 @@
 #include <map>
 
 #include "../support/child_processes.h"
+#include "../support/fault_env.h"
 #include "msgbase/squish_area.h"
 #include "squish_test_fixture.h"
 
@@ -25,7 +26,7 @@ TEST_F(SquishConcurrencyTest, FourWritersLeaveEveryMessageWhole) {
   constexpr int kWriters = 4;
   constexpr int kEach = 200;
   Create(0);  // no maximum: nothing is purged
-  core::ScopedRetrySettings patient({60000, 1});
+  testsupport::ScopedRetries patient({60000, 1});
 
   testsupport::ChildProcesses writers;
   for (int writer = 0; writer < kWriters; ++writer) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../support/fault_env.h"
 #include "../support/le_bytes.h"
 #include "../support/temp_tree.h"
 #include "core/file_layer.h"
@@ -144,7 +145,7 @@ class SquishTest : public ::testing::Test {
   }
 
   testsupport::TempTree tree_;
-  core::ScopedRetrySettings retries_{{3, 1}};
+  testsupport::ScopedRetries retries_{{3, 1}};
 };
 
 }  // namespace msgbase::squishtest

@@ -81,6 +81,7 @@ class ForwardingEnv : public platform::Env {
   std::optional<std::string> GetVariable(std::string_view name) override;
   platform::LocalDateTime Now() override;
   void SleepMs(std::uint32_t milliseconds) override;
+  platform::RetrySettings Retries() override { return inner_.Retries(); }
 
  protected:
   // Called before each file or directory call of kind `op` is forwarded; a
@@ -137,6 +138,27 @@ class FakeClockEnv : public ForwardingEnv {
  private:
   platform::LocalDateTime now_;
   std::vector<std::uint32_t> sleeps_;
+};
+
+// Shortens the file layer's retries for the scope of one test, over whatever
+// Env is in force when it is made.
+class ScopedRetries {
+ public:
+  explicit ScopedRetries(platform::RetrySettings settings)
+      : env_(platform::CurrentEnv(), settings), scope_(env_) {}
+
+ private:
+  class RetriesEnv : public ForwardingEnv {
+   public:
+    RetriesEnv(platform::Env& inner, platform::RetrySettings settings)
+        : ForwardingEnv(inner), settings_(settings) {}
+    platform::RetrySettings Retries() override { return settings_; }
+
+   private:
+    platform::RetrySettings settings_;
+  };
+  RetriesEnv env_;
+  platform::ScopedEnv scope_;
 };
 
 }  // namespace testsupport
