@@ -220,6 +220,7 @@ class JamArea final : public MessageArea {
   std::array<std::uint8_t, 500 * jam::kIndexRecordSize> indexCache_{};
   std::array<char, 2001> controlLines_{};
   std::uint16_t controlFill_ = 0;
+  std::string msgIdText_;  // MSGID of the header read last in this area
 
   std::array<std::uint8_t, 4001> text_{};
   std::uint16_t lastError_ = 0;

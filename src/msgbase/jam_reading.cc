@@ -27,12 +27,6 @@ constexpr ErrorWord kPastEnd = dos::kDiskRead;
 
 constexpr std::size_t kIndexCacheRecords = 500;
 
-// MSGID value of the header read last, shared by all JAM areas.
-std::string& StoreMsgId() {
-  static std::string msgId;
-  return msgId;
-}
-
 std::int32_t ClampToLong(std::int64_t value) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(
       value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
@@ -44,7 +38,7 @@ bool JamArea::HasAttribute(std::uint32_t bit) const {
   return (HeaderField(kMsgAttribute) & bit) != 0;
 }
 
-std::string JamArea::MsgIdText() { return StoreMsgId(); }
+std::string JamArea::MsgIdText() { return msgIdText_; }
 std::string JamArea::FromName() { return fromName_; }
 std::string JamArea::ToName() { return toName_; }
 std::string JamArea::Subject() { return subject_; }
@@ -194,7 +188,7 @@ void JamArea::AddControlLine(std::string_view prefix, std::string_view value) {
 
 void JamArea::ReadHeader() {
   lastError_ = 0;
-  StoreMsgId().clear();
+  msgIdText_.clear();
   fromName_.clear();
   toName_.clear();
   subject_.clear();
@@ -240,7 +234,7 @@ void JamArea::ReadHeader() {
         break;
       case subfield::kMsgId:
         AddControlLine("\x01MSGID: ", value(240));
-        StoreMsgId() = value(240);
+        msgIdText_ = value(240);
         break;
       case subfield::kReplyId:
         AddControlLine("\x01REPLY: ", value(240));

@@ -206,6 +206,27 @@ TEST_F(JamTest, HeaderValuesDoNotCarryOverToTheNextMessage) {
   EXPECT_EQ(area->MsgIdText(), "");
 }
 
+TEST_F(JamTest, EachAreaKeepsTheMsgIdOfItsOwnMessage) {
+  {
+    auto writer = NewBase();
+    for (std::string_view control : {"\x01MSGID: 1:2/3.4 0a1b2c3d", "\x01PID: Other 1.0"}) {
+      writer->BeginNewMessage();
+      writer->AppendControlLine(control);
+      writer->AppendLine("Body");
+      writer->PutToName("Sysop");
+      ASSERT_EQ(writer->SaveMessage(), 0);
+    }
+  }
+  auto first = OpenBase();
+  auto second = OpenBase();
+  first->FindFrom(1);
+  first->ReadHeader();
+  second->FindFrom(2);
+  second->ReadHeader();
+  EXPECT_EQ(first->MsgIdText(), "1:2/3.4 0a1b2c3d");
+  EXPECT_EQ(second->MsgIdText(), "");
+}
+
 struct WrapCase {
   std::string text;
   std::uint16_t maxLen;
