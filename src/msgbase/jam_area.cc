@@ -13,6 +13,8 @@ namespace msgbase {
 using namespace jam;
 namespace dos = platform::dos;
 
+std::string_view JamErrorMeaning(ErrorWord) { return {}; }
+
 JamArea::~JamArea() {
   DiscardSpillFile();
   ErrorWord ignored = 0;

@@ -18,6 +18,10 @@
 
 namespace msgbase {
 
+// The meaning of a JAM store code; empty for a code that is not its own (the
+// JAM store passes on DOS codes only).
+std::string_view JamErrorMeaning(ErrorWord code);
+
 class JamArea final : public MessageArea {
  public:
   JamArea() = default;
@@ -25,6 +29,7 @@ class JamArea final : public MessageArea {
   JamArea(const JamArea&) = delete;
   JamArea& operator=(const JamArea&) = delete;
 
+  ErrorOwner Store() const override { return ErrorOwner::kJam; }
   void AssignPath(std::string_view path) override;
   ErrorWord OpenArea() override;
   ErrorWord CloseArea() override;

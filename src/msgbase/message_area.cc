@@ -1,6 +1,11 @@
 // The common bodies of the message-area operations that a store may keep.
 #include "msgbase/message_area.h"
 
+#include "msgbase/jam_area.h"
+#include "msgbase/msg_dir_area.h"
+#include "msgbase/squish_area.h"
+#include "platform/dos_error.h"
+
 namespace msgbase {
 
 // Control lines (SOH first) are skipped. When the text ends on one, that
@@ -17,6 +22,25 @@ std::int32_t MessageArea::HighestActive() {
   FindFrom(HighestNumber());
   if (!FindOk()) FindPrevious();
   return FindOk() ? MsgNumber() : 0;
+}
+
+std::string ErrorWordText(OwnedError error) {
+  std::string_view meaning;
+  switch (error.owner) {
+    case ErrorOwner::kMsgDir:
+      meaning = MsgDirErrorMeaning(error.code);
+      break;
+    case ErrorOwner::kJam:
+      meaning = JamErrorMeaning(error.code);
+      break;
+    case ErrorOwner::kSquish:
+      meaning = SquishErrorMeaning(error.code);
+      break;
+    case ErrorOwner::kDos:
+      break;
+  }
+  if (meaning.empty()) meaning = platform::DosErrorMeaning(error.code);
+  return "error " + std::to_string(error.code) + " (" + std::string(meaning) + ")";
 }
 
 }  // namespace msgbase

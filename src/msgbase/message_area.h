@@ -20,6 +20,20 @@ using ErrorWord = std::uint16_t;
 // 128 characters, is the store's path.
 using AreaId = std::string;
 
+// Who gives an error word its meaning: DOS, for codes passed on from the
+// file layer, or the store whose own code it is. The same number means
+// different things to each (100 is a disk read error to DOS, an index that
+// did not open to a Squish base).
+enum class ErrorOwner : std::uint8_t { kDos, kMsgDir, kJam, kSquish };
+struct OwnedError {
+  ErrorOwner owner = ErrorOwner::kDos;
+  ErrorWord code = 0;
+};
+
+// How every program shows an error word: "error 100 (disk read error)",
+// with the meaning its owner gives it.
+std::string ErrorWordText(OwnedError error);
+
 enum MailKind : std::uint8_t { kLocalMail = 0, kEchoMail = 1, kNetMail = 2 };
 
 class MessageArea {
@@ -124,12 +138,26 @@ class MessageArea {
 
   std::uint8_t MailKindValue() const { return mailKind_; }
 
+  // The store this area is; its own error words mean what it says.
+  virtual ErrorOwner Store() const { return ErrorOwner::kDos; }
+  // `code`, an error word this area gave last, with its owner.
+  OwnedError Owned(ErrorWord code) const {
+    return {code != 0 && code == ownCode_ ? Store() : ErrorOwner::kDos, code};
+  }
+
  protected:
+  // Marks `code` as the store's own, not a DOS code, and gives it back.
+  ErrorWord OwnCode(ErrorWord code) {
+    ownCode_ = code;
+    return code;
+  }
+
   // Line state shared by writing and reading (see NextLine).
   bool LineOpen = false;
 
  private:
   std::uint8_t mailKind_ = kLocalMail;
+  ErrorWord ownCode_ = 0;
 };
 
 // Factory: constructs the store the identifier selects and hands it the path.

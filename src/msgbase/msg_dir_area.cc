@@ -15,6 +15,27 @@ namespace msgbase {
 
 using namespace msgfile;
 
+std::string_view MsgDirErrorMeaning(ErrorWord code) {
+  switch (code) {
+    case kMsgAreaMissing:
+      return "the message directory does not exist";
+    case kMsgAreaNotMade:
+      return "the message directory could not be made";
+    case kMsgFileMissing:
+      return "no message file has that number";
+    case kMsgFileUnopenable:
+      return "the message file cannot be opened";
+    case kMsgNoTempName:
+      return "no temporary file could be made in the directory";
+    case kMsgTempUnopenable:
+      return "the temporary file cannot be opened";
+    case kMsgNumbersExhausted:
+      return "every message number up to 31999 is taken";
+    default:
+      return {};
+  }
+}
+
 namespace {
 
 namespace dos = platform::dos;
@@ -54,13 +75,13 @@ void MsgDirArea::AssignPath(std::string_view path) {
 
 ErrorWord MsgDirArea::OpenArea() {
   RescanNumbers();
-  return AreaExists() ? 0 : kMsgAreaMissing;
+  return AreaExists() ? 0 : OwnCode(kMsgAreaMissing);
 }
 
 ErrorWord MsgDirArea::CloseArea() { return 0; }
 
 ErrorWord MsgDirArea::CreateArea(std::uint16_t, std::uint16_t) {
-  return core::MakePath(AreaPath) ? 0 : kMsgAreaNotMade;
+  return core::MakePath(AreaPath) ? 0 : OwnCode(kMsgAreaNotMade);
 }
 
 bool MsgDirArea::AreaExists() {
@@ -354,7 +375,9 @@ void MsgDirArea::AppendLine(std::string_view s) {
 // a file, so a message is never seen half-written and never overwrites one.
 
 ErrorWord MsgDirArea::SaveMessage() {
-  if (FileStatus == kMsgNoTempName || FileStatus == kMsgTempUnopenable) return FileStatus;
+  if (FileStatus == kMsgNoTempName || FileStatus == kMsgTempUnopenable) {
+    return OwnCode(FileStatus);
+  }
   if (!TempOpen) return dos::kFileNotOpen;  // nothing composed since the last save
   AppendChar('\0');
   ErrorWord result = ComposeError;
@@ -387,7 +410,7 @@ ErrorWord MsgDirArea::RenameIntoPlace() {
   }
   platform::Env& env = platform::CurrentEnv();
   for (;; ++n) {
-    if (n > kHighestNumber) return kMsgNumbersExhausted;
+    if (n > kHighestNumber) return OwnCode(kMsgNumbersExhausted);
     const std::string target = MessageFileName(n);
     const platform::DosError code = env.Rename(TempName, target);
     if (code == dos::kOk) {

@@ -29,6 +29,9 @@ inline constexpr ErrorWord kMsgNoTempName = 1001;        // BeginNewMessage: no 
 inline constexpr ErrorWord kMsgTempUnopenable = 1002;    // BeginNewMessage: cannot open it
 inline constexpr ErrorWord kMsgNumbersExhausted = 1003;  // SaveMessage: no number up to 31999 free
 
+// The meaning of a *.MSG store code; empty for a code that is not its own.
+std::string_view MsgDirErrorMeaning(ErrorWord code);
+
 class MsgDirArea : public MessageArea {
  public:
   MsgDirArea();
@@ -36,6 +39,7 @@ class MsgDirArea : public MessageArea {
   MsgDirArea(const MsgDirArea&) = delete;
   MsgDirArea& operator=(const MsgDirArea&) = delete;
 
+  ErrorOwner Store() const override { return ErrorOwner::kMsgDir; }
   void AssignPath(std::string_view path) override;
   ErrorWord OpenArea() override;
   ErrorWord CloseArea() override;

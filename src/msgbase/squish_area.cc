@@ -38,6 +38,25 @@ void SquishFrameHeader::ToBytes(std::uint8_t* bytes) const {
   core::PutU16(bytes, kFrameHdrReserved, reserved);
 }
 
+std::string_view SquishErrorMeaning(ErrorWord code) {
+  switch (code) {
+    case squish_error::kNotLocked:
+      return "the base's lock was not obtained";
+    case squish_error::kIndexOpen:
+      return "the index file (.SQI) could not be opened";
+    case squish_error::kAreaOpen:
+      return "the base is open";
+    case squish_error::kIndexPosition:
+      return "the index file could not be positioned or cut";
+    case squish_error::kHeaderSize:
+      return "the base header or frame header size is out of range";
+    case squish_error::kIndexFull:
+      return "the index holds as many messages as it can";
+    default:
+      return {};
+  }
+}
+
 SquishArea::SquishArea() : text_(kTextCapacity, 0) {}
 
 SquishArea::~SquishArea() {
@@ -67,7 +86,7 @@ std::string SquishArea::FileName(std::string_view extension) const {
 }
 
 ErrorWord SquishArea::OpenArea() {
-  if (OpenIndexFile() != 0) return squish_error::kIndexOpen;
+  if (OpenIndexFile() != 0) return OwnCode(squish_error::kIndexOpen);
   const ErrorWord result = OpenDataFile();
   LoadIndex();
   return result;
@@ -80,7 +99,7 @@ ErrorWord SquishArea::CloseArea() {
 }
 
 ErrorWord SquishArea::CreateArea(std::uint16_t maxMsgs, std::uint16_t keepDays) {
-  if (dataOpen_) return squish_error::kAreaOpen;
+  if (dataOpen_) return OwnCode(squish_error::kAreaOpen);
   const auto lastSeparator =
       std::find_if(basePath_.rbegin(), basePath_.rend(), platform::IsDosSeparator);
   if (lastSeparator != basePath_.rend()) {
@@ -164,7 +183,7 @@ ErrorWord SquishArea::OpenDataFile() {
   if (!ReadData(0, lenBytes, sizeof lenBytes)) return lastError_;
   std::uint16_t len = core::GetU16(lenBytes, 0);
   if (len == 0) len = baseHeaderSize_;
-  if (len > kMaxBaseHeaderSize || len < kBaseFieldsEnd) return squish_error::kHeaderSize;
+  if (len > kMaxBaseHeaderSize || len < kBaseFieldsEnd) return OwnCode(squish_error::kHeaderSize);
   baseHeaderSize_ = len;
   return ReadBaseHeader();
 }
@@ -201,7 +220,7 @@ ErrorWord SquishArea::ReadBaseHeader() {
     szSqhdr = frameHeaderSize_;
     core::PutU16(image.data(), kBaseSzSqhdr, szSqhdr);
   }
-  if (szSqhdr < SquishFrameHeader::kSize) return lastError_ = squish_error::kHeaderSize;
+  if (szSqhdr < SquishFrameHeader::kSize) return lastError_ = OwnCode(squish_error::kHeaderSize);
   frameHeaderSize_ = szSqhdr;
   baseHeader_ = image;
   return 0;
@@ -305,7 +324,7 @@ bool SquishArea::LoadIndex() {
   std::vector<std::uint8_t> bytes(capacity * SquishIndexRecord::kSize);
   std::size_t got = 0;
   if (!indexFile_.IsOpen()) {
-    lastError_ = squish_error::kIndexPosition;
+    lastError_ = OwnCode(squish_error::kIndexPosition);
     return false;
   }
   if (ErrorWord result = indexFile_.ReadAt(0, bytes.data(), bytes.size(), got)) {
@@ -335,7 +354,7 @@ bool SquishArea::SaveIndex() {
     core::PutU32(record, 8, index_[i].hash);
   }
   if (!indexFile_.IsOpen()) {
-    lastError_ = squish_error::kIndexPosition;
+    lastError_ = OwnCode(squish_error::kIndexPosition);
     return false;
   }
   // Written first and cut behind, so a reader never finds the file emptied.
@@ -346,7 +365,7 @@ bool SquishArea::SaveIndex() {
     }
   }
   if (indexFile_.Truncate(static_cast<std::int64_t>(bytes.size())) != 0) {
-    lastError_ = squish_error::kIndexPosition;
+    lastError_ = OwnCode(squish_error::kIndexPosition);
     return false;
   }
   return true;

@@ -37,6 +37,9 @@ inline constexpr ErrorWord kHeaderSize = 1001;    // OpenArea: len or sz_sqhdr o
 inline constexpr ErrorWord kIndexFull = 1002;
 }  // namespace squish_error
 
+// The meaning of a Squish store code; empty for a code that is not its own.
+std::string_view SquishErrorMeaning(ErrorWord code);
+
 // Frame header: 28 bytes at the start of every frame of the data file.
 struct SquishFrameHeader {
   static constexpr std::uint32_t kSize = 28;
@@ -103,6 +106,7 @@ class SquishArea final : public MessageArea {
   SquishArea& operator=(const SquishArea&) = delete;
 
   // The message-area operations, in the interface's order.
+  ErrorOwner Store() const override { return ErrorOwner::kSquish; }
   void AssignPath(std::string_view path) override;
   ErrorWord OpenArea() override;
   ErrorWord CloseArea() override;

@@ -137,7 +137,7 @@ ErrorWord SquishArea::SaveMessage() {
   PutDosDateTime(messageHeader_.data() + kMsgDateArrived, core::PackedNow());
 
   LockScope lock(*this);
-  if (!lock.Held()) return squish_error::kNotLocked;
+  if (!lock.Held()) return OwnCode(squish_error::kNotLocked);
   const ErrorWord result = StoreComposedMessage();
   const ErrorWord writeBack = lock.Release();
   return result != 0 ? result : writeBack;
@@ -150,7 +150,8 @@ ErrorWord SquishArea::SaveMessage() {
 ErrorWord SquishArea::StoreComposedMessage() {
   // A full array is enlarged by writing the index and reading it again.
   if (BaseField(kBaseNumMsg) >= index_.size() && !(SaveIndex() && LoadIndex())) return lastError_;
-  if (BaseField(kBaseNumMsg) >= index_.size()) return lastError_ = squish_error::kIndexFull;
+  if (BaseField(kBaseNumMsg) >= index_.size())
+    return lastError_ = OwnCode(squish_error::kIndexFull);
 
   const std::uint32_t need = std::uint32_t{textLength_} + kMessageHeaderSize;
   const auto savedBaseHeader = baseHeader_;
@@ -309,7 +310,7 @@ void SquishArea::BuildFreeFrameCache() {
 void SquishArea::PurgeExcess() {
   LockScope lock(*this);
   if (!lock.Held()) {
-    lastError_ = squish_error::kNotLocked;
+    lastError_ = OwnCode(squish_error::kNotLocked);
     return;
   }
   const std::uint32_t maxMsg = BaseField(kBaseMaxMsg);
@@ -327,12 +328,12 @@ void SquishArea::PurgeExcess() {
 void SquishArea::DeleteByIdentifier(std::uint32_t id) {
   LockScope lock(*this);
   if (!lock.Held()) {
-    lastError_ = squish_error::kNotLocked;
+    lastError_ = OwnCode(squish_error::kNotLocked);
     return;
   }
   const std::uint32_t numMsg = BaseField(kBaseNumMsg);
   if (numMsg > index_.size()) {
-    lastError_ = squish_error::kIndexFull;
+    lastError_ = OwnCode(squish_error::kIndexFull);
     return;
   }
   const auto end = index_.begin() + numMsg;

@@ -151,10 +151,8 @@ int RunCommand(const Options& options, std::ostream& out, std::ostream& err) {
     return kExitUsage;
   }
   if (!opened.area) {
-    err << "brevmsg: cannot open area " << options.areaId << ": error " << opened.error;
-    std::string_view meaning = platform::DosErrorMeaning(opened.error);
-    if (!meaning.empty()) err << " (" << meaning << ")";
-    err << "\n";
+    err << "brevmsg: cannot open area " << options.areaId << ": "
+        << msgbase::ErrorWordText(opened.error) << "\n";
     return kExitFailure;
   }
   msgbase::MessageArea& area = *opened.area;

@@ -12,8 +12,8 @@ OpenResult OpenForReading(std::string_view areaId) {
   OpenResult result;
   if (!msgbase::CreateAreaObject(result.area, areaId)) return result;
   result.knownStore = true;
-  result.error = result.area->OpenArea();
-  if (result.error != 0) msgbase::DestroyAreaObject(result.area);
+  result.error = result.area->Owned(result.area->OpenArea());
+  if (result.error.code != 0) msgbase::DestroyAreaObject(result.area);
   return result;
 }
 

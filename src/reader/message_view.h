@@ -34,7 +34,7 @@ struct MessageBody {
 // (0 and no area when the identifier names no store: see `knownStore`).
 struct OpenResult {
   std::unique_ptr<msgbase::MessageArea> area;
-  msgbase::ErrorWord error = 0;
+  msgbase::OwnedError error;
   bool knownStore = false;
 };
 OpenResult OpenForReading(std::string_view areaId);

@@ -140,8 +140,13 @@ TEST_F(ReaderCommandsTest, FailuresNameTheAreaOrTheNumber) {
   std::string gone = "F" + (tree_.Root() / "nowhere").string();
   Output noArea = Brevmsg({"list", gone});
   EXPECT_EQ(noArea.code, reader::kExitFailure);
-  EXPECT_EQ(noArea.err.rfind("brevmsg: cannot open area " + gone + ": error ", 0), 0u)
-      << noArea.err;
+  EXPECT_EQ(noArea.err, "brevmsg: cannot open area " + gone +
+                            ": error 500 (the message directory does not exist)\n");
+  // A missing Squish base is the store's word, not a DOS disk read error.
+  const std::string noBase = "S" + (tree_.Root() / "missing" / "base").string();
+  EXPECT_EQ(Brevmsg({"count", noBase}).err,
+            "brevmsg: cannot open area " + noBase +
+                ": error 100 (the index file (.SQI) could not be opened)\n");
   EXPECT_FALSE(tree_.Exists("nowhere")) << "reading never creates an area";
 
   EXPECT_EQ(Brevmsg({"list", "X" + area_}).code, reader::kExitUsage);
