@@ -46,8 +46,9 @@ bool CreateAreaObject(std::unique_ptr<MessageArea>& area, std::string_view id) {
 
 void DestroyAreaObject(std::unique_ptr<MessageArea>& area) { area.reset(); }
 
-bool OpenAreaById(std::unique_ptr<MessageArea>& area, std::string_view id) {
+bool OpenAreaById(std::unique_ptr<MessageArea>& area, std::string_view id, AreaAccess access) {
   if (!CreateAreaObject(area, id)) return false;
+  area->SetAccess(access);
   if (area->OpenArea() == 0) return true;
   DestroyAreaObject(area);
   return false;

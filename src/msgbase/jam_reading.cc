@@ -358,10 +358,10 @@ class JamArea::ReadText final : public WrappableText {
 };
 
 // Lines are wrapped at most at 255 characters, the control lines first.
-std::string JamArea::NextLine(std::uint16_t maxLen) {
+void JamArea::NextLineInto(std::uint16_t maxLen, std::string& line) {
   ReadText text(*this);
-  return NextWrappedLine(text, std::clamp<std::uint16_t>(maxLen, 1, 255), SoftReturn::KeepsLineOpen,
-                         LineOpen);
+  NextWrappedLine(text, std::clamp<std::uint16_t>(maxLen, 1, 255), SoftReturn::KeepsLineOpen,
+                  LineOpen, line);
 }
 
 void JamArea::FindAddressedFirst(std::string_view name, std::string_view alias) {

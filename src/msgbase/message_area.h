@@ -34,6 +34,12 @@ struct OwnedError {
 // with the meaning its owner gives it.
 std::string ErrorWordText(OwnedError error);
 
+// What the caller will do with an area. A reader that only reads asks for
+// kReadOnly before OpenArea: the store then opens its files read-only (a base
+// the user may only read, or on a read-only mount, still reads) and refuses
+// every change with an error word of its own.
+enum class AreaAccess : std::uint8_t { kReadWrite, kReadOnly };
+
 enum MailKind : std::uint8_t { kLocalMail = 0, kEchoMail = 1, kNetMail = 2 };
 
 class MessageArea {
@@ -78,7 +84,14 @@ class MessageArea {
   virtual ErrorWord SaveMessage() = 0;
   virtual char NextChar() = 0;
   virtual bool AtTextEnd() = 0;
-  virtual std::string NextLine(std::uint16_t maxLen) = 0;
+  // The next line of the text into `line`, a buffer the caller keeps, so
+  // that reading a whole message costs no allocation per line.
+  virtual void NextLineInto(std::uint16_t maxLen, std::string& line) = 0;
+  std::string NextLine(std::uint16_t maxLen) {
+    std::string line;
+    NextLineInto(maxLen, line);
+    return line;
+  }
   virtual std::string MsgIdText() { return {}; }
   virtual std::string NextTextLine(std::uint16_t maxLen);
   virtual bool LineWasWrapped() { return LineOpen; }
@@ -138,6 +151,11 @@ class MessageArea {
 
   std::uint8_t MailKindValue() const { return mailKind_; }
 
+  // Set before OpenArea; an area is opened for reading and writing unless
+  // the caller asks for less.
+  void SetAccess(AreaAccess access) { access_ = access; }
+  AreaAccess Access() const { return access_; }
+
   // The store this area is; its own error words mean what it says.
   virtual ErrorOwner Store() const { return ErrorOwner::kDos; }
   // `code`, an error word this area gave last, with its owner.
@@ -158,13 +176,15 @@ class MessageArea {
  private:
   std::uint8_t mailKind_ = kLocalMail;
   ErrorWord ownCode_ = 0;
+  AreaAccess access_ = AreaAccess::kReadWrite;
 };
 
 // Factory: constructs the store the identifier selects and hands it the path.
 bool CreateAreaObject(std::unique_ptr<MessageArea>& area, std::string_view id);
 void DestroyAreaObject(std::unique_ptr<MessageArea>& area);
-// Constructs and opens an existing area; never creates one.
-bool OpenAreaById(std::unique_ptr<MessageArea>& area, std::string_view id);
+// Constructs and opens an existing area with the access given; never creates one.
+bool OpenAreaById(std::unique_ptr<MessageArea>& area, std::string_view id,
+                  AreaAccess access = AreaAccess::kReadWrite);
 // CloseArea, then destroy; true when CloseArea returned 0.
 bool CloseAreaById(std::unique_ptr<MessageArea>& area);
 

@@ -74,7 +74,7 @@ class MsgDirArea : public MessageArea {
   ErrorWord SaveMessage() override;
   char NextChar() override;
   bool AtTextEnd() override;
-  std::string NextLine(std::uint16_t maxLen) override;
+  void NextLineInto(std::uint16_t maxLen, std::string& line) override;
   std::string MsgIdText() override;
   std::string FromName() override;
   std::string ToName() override;

@@ -293,16 +293,15 @@ void MsgDirArea::SetTextPosition(std::int32_t p) { TextPos = p; }
 // Lines are wrapped at most at 254 characters. A line is taken from at most
 // 255 bytes of the text, read at once: using them up ends the line (it stays
 // open), and the next call goes on after their last byte.
-std::string MsgDirArea::NextLine(std::uint16_t maxLen) {
+void MsgDirArea::NextLineInto(std::uint16_t maxLen, std::string& line) {
   // Bytes after the NUL are not text, so the chunk stops at the text's end.
   ChunkText text(
       TextPos < MsgSize ? ReadBytesAt(TextPos, std::min(kMaxLineChunk, MsgSize - TextPos)) : "",
       TextPos);
   if (text.AtEnd()) AtEnd = true;
-  std::string line = NextWrappedLine(text, std::clamp<std::uint16_t>(maxLen, 1, 254),
-                                     SoftReturn::KeepsLineOpen, LineOpen);
+  NextWrappedLine(text, std::clamp<std::uint16_t>(maxLen, 1, 254), SoftReturn::KeepsLineOpen,
+                  LineOpen, line);
   TextPos = text.Position();
-  return line;
 }
 
 // Addressed search: messages to the user's name or alias that have not been

@@ -179,10 +179,10 @@ class SquishArea::ReadText final : public WrappableText {
 
 // Lines are wrapped at most at 255 characters; a soft carriage return ends
 // a line as a carriage return does.
-std::string SquishArea::NextLine(std::uint16_t maxLen) {
+void SquishArea::NextLineInto(std::uint16_t maxLen, std::string& line) {
   ReadText text(*this);
-  return NextWrappedLine(text, std::clamp<std::uint16_t>(maxLen, 1, 255), SoftReturn::ClosesLine,
-                         LineOpen);
+  NextWrappedLine(text, std::clamp<std::uint16_t>(maxLen, 1, 255), SoftReturn::ClosesLine, LineOpen,
+                  line);
 }
 
 // Takes over what other programs added: the base header with the index, so

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "core/text.h"
-
 namespace msgbase {
 
 namespace {
@@ -18,12 +16,11 @@ bool IsWordCharacter(char c) {
 
 }  // namespace
 
-std::string NextWrappedLine(WrappableText& text, std::size_t limit, SoftReturn softReturn,
-                            bool& lineOpen) {
+void NextWrappedLine(WrappableText& text, std::size_t limit, SoftReturn softReturn, bool& lineOpen,
+                     std::string& line) {
   bool afterWrap = lineOpen;
   lineOpen = true;
-  std::string line;
-  line.reserve(limit);
+  line.clear();
   std::size_t throughLastBlank = 0;  // characters up to and including the last blank taken
   std::int32_t afterLastBlank = 0;   // the reading position behind it
   bool finished = false;
@@ -77,7 +74,7 @@ std::string NextWrappedLine(WrappableText& text, std::size_t limit, SoftReturn s
     line.resize(throughLastBlank);
     text.SetPosition(afterLastBlank);
   }
-  return core::TrimRightChar(line, ' ');
+  while (!line.empty() && line.back() == ' ') line.pop_back();
 }
 
 }  // namespace msgbase

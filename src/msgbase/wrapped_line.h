@@ -43,8 +43,9 @@ enum class SoftReturn { KeepsLineOpen, ClosesLine };
 // line is cut at `limit`, also right after a wrapped line, so that every call
 // makes progress. After a line that was left open, one leading blank is
 // dropped. Line feeds and zero bytes are passed over; trailing blanks are
-// removed from the result.
-std::string NextWrappedLine(WrappableText& text, std::size_t limit, SoftReturn softReturn,
-                            bool& lineOpen);
+// removed from the result. The line is made in `line`, the caller's buffer,
+// so that taking lines costs no allocation once it has grown.
+void NextWrappedLine(WrappableText& text, std::size_t limit, SoftReturn softReturn, bool& lineOpen,
+                     std::string& line);
 
 }  // namespace msgbase

@@ -12,6 +12,7 @@ OpenResult OpenForReading(std::string_view areaId) {
   OpenResult result;
   if (!msgbase::CreateAreaObject(result.area, areaId)) return result;
   result.knownStore = true;
+  result.area->SetAccess(msgbase::AreaAccess::kReadOnly);  // brevmsg never writes
   result.error = result.area->Owned(result.area->OpenArea());
   if (result.error.code != 0) msgbase::DestroyAreaObject(result.area);
   return result;
