@@ -1,18 +1,16 @@
 #include "platform/dos_path.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/env.h"
 #include "platform/host_dir.h"
 
 namespace platform {
 namespace {
+
+using Kind = HostEntryInfo::Kind;
 
 std::string UpperCaseName(std::string_view name) {
   std::string out(name);
@@ -20,33 +18,12 @@ std::string UpperCaseName(std::string_view name) {
   return out;
 }
 
-// What lstat says of a host entry (a link is not followed, so that a dangling
-// link still holds its name), or nothing when there is no such entry.
-std::optional<mode_t> EntryMode(const std::string& hostPath) {
-  struct stat st;
-  if (lstat(hostPath.c_str(), &st) != 0) return std::nullopt;
-  return st.st_mode;
-}
-
-bool IsHostDirectory(const std::string& hostPath) {
-  struct stat st;
-  return stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+// The host's answer for a name that is not there, as against one that could
+// not be looked up (an I/O error, no permission to search a directory),
+// which ends the resolution with that error.
+bool IsAbsent(DosError code) { return code == dos::kFileNotFound || code == dos::kPathNotFound; }
 
 bool IsAsciiLetter(char c) { return DosUpper(c) >= 'A' && DosUpper(c) <= 'Z'; }
-
-// The canonical host spelling of an existing directory, so that the current
-// directory (which the host reports canonically) can be compared with it.
-std::optional<std::string> CanonicalDirectory(const std::string& hostPath) {
-  std::unique_ptr<char, decltype(&std::free)> real(realpath(hostPath.c_str(), nullptr), &std::free);
-  if (!real || !IsHostDirectory(real.get())) return std::nullopt;
-  return std::string(real.get());
-}
-
-std::string CurrentDirectory() {
-  std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
-  return cwd ? std::string(cwd.get()) : std::string("/");
-}
 
 bool IsInside(const std::string& path, const std::string& root) {
   if (root == "/") return true;
@@ -65,10 +42,11 @@ std::string CurrentDriveRoot(const std::string& cwd) {
   return best;
 }
 
-// A name found in a host directory: its host spelling and its lstat mode.
+// A name found in a host directory: its host spelling and what it is (a link
+// is not followed, so that a dangling link still holds its name).
 struct HostEntry {
   std::string name;
-  mode_t mode = 0;
+  Kind kind = Kind::kOther;
 };
 
 // Names with at most this many letters that are in none of the three usual
@@ -77,26 +55,30 @@ struct HostEntry {
 // and "12345.MSG" has three letters.
 constexpr std::size_t kMostLettersToSpell = 6;
 
-// The host entry in `dir` that DOS would take for `name`: as spelled, then in
-// upper case (the first in byte order of all case spellings), then in lower
-// case (as this system and Linux mail programs make names). Only then are the
-// mixed spellings tried in byte order: each in turn for a short name, through
-// a listing of the directory for a longer one. A '?' in the name also stands
-// for host characters that code page 437 cannot spell, which only a listing
-// finds.
-std::optional<HostEntry> MatchName(const std::string& dir, std::string_view name) {
-  const auto lookUp = [&](std::string_view spelling) -> std::optional<HostEntry> {
-    std::string host = Cp437NameToHost(spelling);
-    const auto mode = EntryMode(JoinHostPath(dir, host));
-    if (!mode) return std::nullopt;
-    return HostEntry{std::move(host), *mode};
+// The host entry in `dir` that DOS would take for `name`, left empty when
+// there is none: as spelled, then in upper case (the first in byte order of
+// all case spellings), then in lower case (as this system and Linux mail
+// programs make names). Only then are the mixed spellings tried in byte
+// order: each in turn for a short name, through a listing of the directory
+// for a longer one. A '?' in the name also stands for host characters that
+// code page 437 cannot spell, which only a listing finds.
+DosError MatchName(Env& env, const std::string& dir, std::string_view name,
+                   std::optional<HostEntry>& found) {
+  found.reset();
+  // 0 when the host spelling is there (and `found` set), a code for which
+  // IsAbsent holds when it is not.
+  const auto lookUp = [&](std::string host) -> DosError {
+    HostEntryInfo info;
+    const DosError error = env.ExamineHostEntry(JoinHostPath(dir, host), false, info);
+    if (error == dos::kOk) found = HostEntry{std::move(host), info.kind};
+    return error;
   };
-  if (auto exact = lookUp(name)) return exact;
+  if (const DosError error = lookUp(Cp437NameToHost(name)); !IsAbsent(error)) return error;
   const std::string upper = UpperCaseName(name);
   const std::string lower = LowerCaseName(name);
   for (const std::string& spelling : {upper, lower}) {
     if (spelling == name) continue;
-    if (auto found = lookUp(spelling)) return found;
+    if (const DosError error = lookUp(Cp437NameToHost(spelling)); !IsAbsent(error)) return error;
   }
 
   std::vector<std::size_t> letters;
@@ -113,24 +95,38 @@ std::optional<HostEntry> MatchName(const std::string& dir, std::string_view name
         spelling[letters[j]] = isLower ? lower[letters[j]] : upper[letters[j]];
       }
       if (spelling == name) continue;
-      if (auto found = lookUp(spelling)) return found;
+      if (const DosError error = lookUp(Cp437NameToHost(spelling)); !IsAbsent(error)) {
+        return error;
+      }
     }
-    return std::nullopt;
+    return dos::kOk;
   }
 
-  std::optional<std::string> best;
-  ListHostDirectory(dir, [&](const std::string& hostName, int) {
-    if (SameDosName(HostNameToCp437(hostName), name) && (!best || hostName < *best)) {
-      best = hostName;
+  std::vector<std::string> hostNames;
+  if (const DosError error = env.ListHostNames(dir, hostNames)) {
+    return IsAbsent(error) ? dos::kOk : error;
+  }
+  const std::string* best = nullptr;
+  for (const std::string& hostName : hostNames) {
+    if (SameDosName(HostNameToCp437(hostName), name) && (best == nullptr || hostName < *best)) {
+      best = &hostName;
     }
-  });
-  if (!best) return std::nullopt;
-  const auto mode = EntryMode(JoinHostPath(dir, *best));
-  if (!mode) return std::nullopt;  // gone since the listing
-  return HostEntry{std::move(*best), *mode};
+  }
+  if (best == nullptr) return dos::kOk;
+  const DosError error = lookUp(*best);
+  return IsAbsent(error) ? dos::kOk : error;  // absent: gone since the listing
 }
 
-// The names of a path, in order, without the separators.
+// DOS drops the blanks at the end of a name ("NEW.ANS   " names NEW.ANS), so
+// a name typed into a fixed-width field or written by another program with
+// its padding still finds its file, and no new name ends in blanks.
+std::string_view WithoutTrailingBlanks(std::string_view name) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return name;
+}
+
+// The names of a path, in order, without the separators and each without its
+// trailing blanks; a name of blanks alone is left out like an empty one.
 std::vector<std::string_view> NamesOf(std::string_view path) {
   std::vector<std::string_view> names;
   std::size_t pos = 0;
@@ -138,23 +134,35 @@ std::vector<std::string_view> NamesOf(std::string_view path) {
     while (pos < path.size() && IsDosSeparator(path[pos])) ++pos;
     std::size_t end = pos;
     while (end < path.size() && !IsDosSeparator(path[end])) ++end;
-    if (end > pos) names.push_back(path.substr(pos, end - pos));
+    const std::string_view name = WithoutTrailingBlanks(path.substr(pos, end - pos));
+    if (!name.empty()) names.push_back(name);
     pos = end;
   }
   return names;
 }
 
+// Control bytes (0x01-0x1F and 0x7F) are not allowed in DOS names.
+bool HasControlByte(std::string_view name) {
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+  }
+  return false;
+}
+
 // A host path is nearly always spelled as the host spells it. When the whole
 // of it is there as spelled, every name in it is its own exact match, and one
-// lookup does the work of one per name. "." and ".." are left to the walk.
-std::optional<std::string> AsSpelledOnHost(const std::vector<std::string_view>& names) {
-  std::string host;
+// lookup does the work of one per name: 0 with `host` set. "." and ".." are
+// left to the walk, and so is a path not there as spelled (a code for which
+// IsAbsent holds); any other code is the host's failure.
+DosError AsSpelledOnHost(Env& env, const std::vector<std::string_view>& names, std::string& host) {
+  host.clear();
   for (const std::string_view name : names) {
-    if (name == "." || name == "..") return std::nullopt;
+    if (name == "." || name == "..") return dos::kPathNotFound;
     host += '/' + Cp437NameToHost(name);
   }
-  if (host.empty() || !EntryMode(host)) return std::nullopt;
-  return host;
+  if (host.empty()) return dos::kPathNotFound;
+  HostEntryInfo info;
+  return env.ExamineHostEntry(host, false, info);
 }
 
 }  // namespace
@@ -178,10 +186,13 @@ char DriveLetterOf(std::string_view path) {
 std::optional<std::string> DriveRoot(char letter) {
   letter = DosUpper(letter);
   if (letter < 'A' || letter > 'Z') return std::nullopt;
-  const char* value = std::getenv(DriveVariableName(letter).c_str());
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  struct stat named;
-  if (stat(value, &named) != 0 || !S_ISDIR(named.st_mode)) return std::nullopt;
+  Env& env = CurrentEnv();
+  const std::optional<std::string> value = env.HostVariable(DriveVariableName(letter));
+  if (!value || value->empty()) return std::nullopt;
+  HostEntryInfo named;
+  if (env.ExamineHostEntry(*value, true, named) != dos::kOk || named.kind != Kind::kDirectory) {
+    return std::nullopt;
+  }
 
   // Every path on the drive needs its root, and finding the canonical
   // spelling reads every link on the way; it is found once per value of the
@@ -192,17 +203,22 @@ std::optional<std::string> DriveRoot(char letter) {
   };
   static std::array<std::optional<KnownRoot>, 26> known;
   auto& root = known[static_cast<std::size_t>(letter - 'A')];
-  if (root && root->value == value) {
-    struct stat cached;
+  if (root && root->value == *value) {
+    HostEntryInfo cached;
     if (root->canonical == root->value ||
-        (stat(root->canonical.c_str(), &cached) == 0 && cached.st_dev == named.st_dev &&
-         cached.st_ino == named.st_ino)) {
+        (env.ExamineHostEntry(root->canonical, true, cached) == dos::kOk &&
+         cached.device == named.device && cached.inode == named.inode)) {
       return root->canonical;
     }
   }
   root.reset();
-  auto canonical = CanonicalDirectory(value);
-  if (canonical) root = KnownRoot{value, *canonical};
+  std::string canonical;
+  HostEntryInfo info;
+  if (env.CanonicalHostPath(*value, canonical) != dos::kOk ||
+      env.ExamineHostEntry(canonical, true, info) != dos::kOk || info.kind != Kind::kDirectory) {
+    return std::nullopt;
+  }
+  root = KnownRoot{*value, canonical};
   return canonical;
 }
 
@@ -223,6 +239,7 @@ bool SameDosName(std::string_view a, std::string_view b) {
 }
 
 DosError ResolveDosPath(std::string_view path, std::string& hostPath) {
+  Env& env = CurrentEnv();
   path = path.substr(0, path.find('\0'));
 
   // Where the walk starts, and the root that ".." never leaves. The current
@@ -230,33 +247,48 @@ DosError ResolveDosPath(std::string_view path, std::string& hostPath) {
   // them: most paths name their drive and start at its root.
   std::string current;
   std::optional<std::string> root;
+  std::string cwd;
   if (const char letter = DriveLetterOf(path)) {
     root = DriveRoot(letter);
     if (!root) return dos::kInvalidDrive;
     path.remove_prefix(2);
     current = *root;
     if (path.empty() || !IsDosSeparator(path[0])) {
-      std::string cwd = CurrentDirectory();
+      if (const DosError error = env.HostCurrentDirectory(cwd)) return error;
       if (IsInside(cwd, *root)) current = std::move(cwd);
     }
   } else if (!path.empty() && path[0] == '/') {
     root = current = "/";
-  } else if (!path.empty() && path[0] == '\\') {
-    root = current = CurrentDriveRoot(CurrentDirectory());
   } else {
-    current = CurrentDirectory();
+    if (const DosError error = env.HostCurrentDirectory(cwd)) return error;
+    if (!path.empty() && path[0] == '\\') {
+      root = current = CurrentDriveRoot(cwd);
+    } else {
+      current = cwd;
+    }
   }
+  // Only a path relative to the current directory leaves its root unknown
+  // until a ".." needs it.
   const auto walkRoot = [&]() -> const std::string& {
-    if (!root) root = CurrentDriveRoot(CurrentDirectory());
+    if (!root) root = CurrentDriveRoot(cwd);
     return *root;
   };
 
   const std::vector<std::string_view> names = NamesOf(path);
+  // DOS refuses a name with a control byte as it refuses a missing
+  // directory, with 3, so no host name with an escape or a bell in it is
+  // ever created, nor looked for.
+  for (const std::string_view name : names) {
+    if (HasControlByte(name)) return dos::kPathNotFound;
+  }
   if (current == "/") {
-    if (auto spelled = AsSpelledOnHost(names)) {
-      hostPath = std::move(*spelled);
+    std::string spelled;
+    const DosError error = AsSpelledOnHost(env, names, spelled);
+    if (error == dos::kOk) {
+      hostPath = std::move(spelled);
       return dos::kOk;
     }
+    if (!IsAbsent(error)) return error;
   }
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string_view name = names[i];
@@ -269,17 +301,23 @@ DosError ResolveDosPath(std::string_view path, std::string& hostPath) {
       }
       continue;
     }
-    const auto match = MatchName(current, name);
+    std::optional<HostEntry> match;
+    if (const DosError error = MatchName(env, current, name, match)) return error;
     if (i + 1 == names.size()) {
       current = JoinHostPath(current, match ? match->name : Cp437NameToHost(LowerCaseName(name)));
-    } else {
-      if (!match) return dos::kPathNotFound;
-      current = JoinHostPath(current, match->name);
-      // A link is followed to see whether it leads to a directory.
-      const bool isDirectory =
-          S_ISLNK(match->mode) ? IsHostDirectory(current) : S_ISDIR(match->mode);
-      if (!isDirectory) return dos::kPathNotFound;
+      break;
     }
+    if (!match) return dos::kPathNotFound;
+    current = JoinHostPath(current, match->name);
+    bool isDirectory = match->kind == Kind::kDirectory;
+    if (match->kind == Kind::kLink) {
+      // A link is followed to see whether it leads to a directory.
+      HostEntryInfo target;
+      const DosError error = env.ExamineHostEntry(current, true, target);
+      if (error != dos::kOk && !IsAbsent(error)) return error;
+      isDirectory = error == dos::kOk && target.kind == Kind::kDirectory;
+    }
+    if (!isDirectory) return dos::kPathNotFound;
   }
   hostPath = current;
   return dos::kOk;

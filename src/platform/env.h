@@ -79,6 +79,15 @@ struct RetrySettings {
 using FileHandle = int;
 inline constexpr FileHandle kNoHandle = -1;
 
+// What the host's file system tells of one of its entries.
+struct HostEntryInfo {
+  enum class Kind { kFile, kDirectory, kLink, kOther };
+  Kind kind = Kind::kOther;
+  // Together they tell whether two host paths lead to the same entry.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+
 class Env {
  public:
   virtual ~Env() = default;
@@ -136,10 +145,30 @@ class Env {
 
   // The variable's value as a code page 437 text (the host's UTF-8 turned
   // back, as in file names); nothing when it is not set.
-  virtual std::optional<std::string> GetVariable(std::string_view name) = 0;
+  std::optional<std::string> GetVariable(std::string_view name);
   virtual LocalDateTime Now() = 0;
   virtual void SleepMs(std::uint32_t milliseconds) = 0;
   virtual RetrySettings Retries() = 0;
+
+  // The host's own answers under path resolution, in host paths and host
+  // spelling. Resolution asks them of the Env in force (`CurrentEnv`), so a
+  // stand-in put in force sees every lookup, also those made inside another
+  // operation such as Open. "No such entry" is 2, or 3 when a name on the way
+  // is no directory; any other code is a failure of the host (100 for an
+  // I/O error), which resolution reports as it is.
+  //
+  // The entry itself (`followLink` false, so a dangling link still exists),
+  // or what a link leads to.
+  virtual DosError ExamineHostEntry(std::string_view hostPath, bool followLink,
+                                    HostEntryInfo& info) = 0;
+  // The names in a host directory, without "." and "..", in no order.
+  virtual DosError ListHostNames(std::string_view hostDir, std::vector<std::string>& names) = 0;
+  // The host path with every link, "." and ".." taken out.
+  virtual DosError CanonicalHostPath(std::string_view hostPath, std::string& canonical) = 0;
+  // The process's current directory, canonical; 3 when it no longer exists.
+  virtual DosError HostCurrentDirectory(std::string& dir) = 0;
+  // The variable's value in the host's bytes; nothing when it is not set.
+  virtual std::optional<std::string> HostVariable(std::string_view name) = 0;
 };
 
 // The host implementation the programs use.

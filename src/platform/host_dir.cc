@@ -1,6 +1,17 @@
+// Host directories: listings, and what the host tells of an entry, of the
+// current directory and of a path's canonical spelling, the answers that
+// path resolution is built on.
 #include "platform/host_dir.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/host_env.h"
 
 namespace platform {
 
@@ -8,24 +19,62 @@ std::string JoinHostPath(const std::string& dir, const std::string& name) {
   return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
-bool ListHostDirectory(const std::string& dir,
-                       const std::function<void(const std::string& name, int dirFd)>& visit) {
-  return ListHostEntries(
-      dir, [&visit](const std::string& name, int dirFd, unsigned char) { visit(name, dirFd); });
-}
-
-bool ListHostEntries(
+int ListHostEntries(
     const std::string& dir,
     const std::function<void(const std::string& name, int dirFd, unsigned char type)>& visit) {
   DIR* listing = opendir(dir.c_str());
-  if (listing == nullptr) return false;
+  if (listing == nullptr) return errno;
   const int dirFd = dirfd(listing);
+  // readdir tells the end and a failure apart only by errno.
+  errno = 0;
   while (const dirent* item = readdir(listing)) {
     const std::string name = item->d_name;
     if (name != "." && name != "..") visit(name, dirFd, item->d_type);
+    errno = 0;
   }
+  const int err = errno;
   closedir(listing);
-  return true;
+  return err;
+}
+
+DosError HostEnvironment::ExamineHostEntry(std::string_view hostPath, bool followLink,
+                                           HostEntryInfo& info) {
+  const std::string path(hostPath);
+  struct stat st;
+  if ((followLink ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0) {
+    return DosErrorFromErrno(errno);
+  }
+  using Kind = HostEntryInfo::Kind;
+  info.kind = S_ISREG(st.st_mode)   ? Kind::kFile
+              : S_ISDIR(st.st_mode) ? Kind::kDirectory
+              : S_ISLNK(st.st_mode) ? Kind::kLink
+                                    : Kind::kOther;
+  info.device = st.st_dev;
+  info.inode = st.st_ino;
+  return dos::kOk;
+}
+
+DosError HostEnvironment::ListHostNames(std::string_view hostDir, std::vector<std::string>& names) {
+  names.clear();
+  const int err = ListHostEntries(
+      std::string(hostDir),
+      [&names](const std::string& name, int, unsigned char) { names.push_back(name); });
+  return DosErrorFromErrno(err);
+}
+
+DosError HostEnvironment::CanonicalHostPath(std::string_view hostPath, std::string& canonical) {
+  std::unique_ptr<char, decltype(&std::free)> real(realpath(std::string(hostPath).c_str(), nullptr),
+                                                   &std::free);
+  if (!real) return DosErrorFromErrno(errno);
+  canonical = real.get();
+  return dos::kOk;
+}
+
+DosError HostEnvironment::HostCurrentDirectory(std::string& dir) {
+  std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
+  if (!cwd) return errno == ENOENT ? dos::kPathNotFound : DosErrorFromErrno(errno);
+  dir = cwd.get();
+  return dos::kOk;
 }
 
 }  // namespace platform

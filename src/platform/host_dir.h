@@ -10,16 +10,13 @@ namespace platform {
 std::string JoinHostPath(const std::string& dir, const std::string& name);
 
 // Calls `visit` with each name in the host directory except "." and "..",
-// and with a descriptor of the open directory, so that the entry can be
-// examined by its name alone (a lookup of one name, not of the whole path);
-// false when the directory cannot be listed.
-bool ListHostDirectory(const std::string& dir,
-                       const std::function<void(const std::string& name, int dirFd)>& visit);
-
-// ListHostDirectory that also hands over the entry's type as the listing
-// gives it (a DT_ value of dirent.h; DT_UNKNOWN where the file system does not
-// tell), for callers that can do without examining most entries.
-bool ListHostEntries(
+// with a descriptor of the open directory, so that the entry can be examined
+// by its name alone (a lookup of one name, not of the whole path), and with
+// the entry's type as the listing gives it (a DT_ value of dirent.h;
+// DT_UNKNOWN where the file system does not tell), for callers that can do
+// without examining most entries. The errno of the failure when the
+// directory cannot be listed, else 0.
+int ListHostEntries(
     const std::string& dir,
     const std::function<void(const std::string& name, int dirFd, unsigned char type)>& visit);
 

@@ -1,6 +1,7 @@
 // The host environment: path resolution, drives, temporary names, the
-// environment, the clock and sleeping. Files and directory search live in
-// host_files.cc and host_search.cc.
+// environment, the clock and sleeping. Files, directory search and the
+// host's answers under path resolution live in host_files.cc,
+// host_search.cc and host_dir.cc.
 #include "platform/host_env.h"
 
 #include <fcntl.h>
@@ -13,7 +14,6 @@
 #include <ctime>
 #include <random>
 
-#include "platform/cp437.h"
 #include "platform/dos_path.h"
 
 namespace platform {
@@ -77,12 +77,10 @@ DosError HostEnvironment::CreateTempFile(std::string_view dir, std::string& name
   return dos::kAccessDenied;
 }
 
-std::optional<std::string> HostEnvironment::GetVariable(std::string_view name) {
+std::optional<std::string> HostEnvironment::HostVariable(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());
   if (value == nullptr) return std::nullopt;
-  // Values name host directories in the host's spelling; the system keeps
-  // them as code page 437 texts, as it keeps every path.
-  return HostNameToCp437(value);
+  return std::string(value);
 }
 
 LocalDateTime HostEnvironment::Now() {

@@ -1,5 +1,5 @@
-// The host implementation of Env: POSIX files, directories, locks, clock and
-// sleep standing in for the DOS services the programs were written against.
+// The host implementation of Env: POSIX files, directories, locks, clock,
+// sleep and environment standing in for the DOS services the programs were written against.
 #pragma once
 
 #include "platform/env.h"
@@ -38,10 +38,16 @@ class HostEnvironment final : public Env {
 
   DosError CreateTempFile(std::string_view dir, std::string& name) override;
 
-  std::optional<std::string> GetVariable(std::string_view name) override;
   LocalDateTime Now() override;
   void SleepMs(std::uint32_t milliseconds) override;
   RetrySettings Retries() override { return {}; }
+
+  DosError ExamineHostEntry(std::string_view hostPath, bool followLink,
+                            HostEntryInfo& info) override;
+  DosError ListHostNames(std::string_view hostDir, std::vector<std::string>& names) override;
+  DosError CanonicalHostPath(std::string_view hostPath, std::string& canonical) override;
+  DosError HostCurrentDirectory(std::string& dir) override;
+  std::optional<std::string> HostVariable(std::string_view name) override;
 };
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 
 #include "platform/cp437.h"
@@ -88,6 +89,10 @@ bool MaskAdmits(std::uint8_t mask, std::uint8_t attributes) {
   return (special & ~mask) == 0;
 }
 
+// A directory that cannot be listed is a missing one to DOS; a disk that
+// fails while it is read is a read error, not a shorter listing.
+DosError ListingError(int err) { return err == EIO ? dos::kDiskRead : dos::kPathNotFound; }
+
 }  // namespace
 
 DosError HostEnvironment::FindFirst(std::string_view pattern, std::uint8_t attributeMask,
@@ -119,13 +124,14 @@ DosError HostEnvironment::FindFirst(std::string_view pattern, std::uint8_t attri
 
   std::string hostDir;
   if (const DosError error = ResolveDosPath(dirPart, hostDir)) return error;
-  const bool listed = ListHostDirectory(hostDir, [&](const std::string& hostName, int dirFd) {
-    std::string dosName = HostNameToCp437(hostName);
-    if (!WildcardMatch(name, dosName)) return;
-    const auto entry = DescribeEntry(dirFd, hostName, std::move(dosName));
-    if (entry && MaskAdmits(attributeMask, entry->attributes)) search.matches.push_back(*entry);
-  });
-  if (!listed) return dos::kPathNotFound;
+  const int err =
+      ListHostEntries(hostDir, [&](const std::string& hostName, int dirFd, unsigned char) {
+        std::string dosName = HostNameToCp437(hostName);
+        if (!WildcardMatch(name, dosName)) return;
+        const auto entry = DescribeEntry(dirFd, hostName, std::move(dosName));
+        if (entry && MaskAdmits(attributeMask, entry->attributes)) search.matches.push_back(*entry);
+      });
+  if (err != 0) return ListingError(err);
   std::sort(search.matches.begin(), search.matches.end(),
             [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
   return FindNext(search, found);
@@ -147,7 +153,7 @@ DosError HostEnvironment::ListNames(std::string_view dir, std::string_view patte
   names.clear();
   std::string hostDir;
   if (const DosError error = ResolveDosPath(dir, hostDir)) return error;
-  const bool listed =
+  const int err =
       ListHostEntries(hostDir, [&](const std::string& hostName, int dirFd, unsigned char type) {
         if (hostName[0] == '.') return;
         std::string dosName = HostNameToCp437(hostName);
@@ -159,7 +165,7 @@ DosError HostEnvironment::ListNames(std::string_view dir, std::string_view patte
         }
         names.push_back(std::move(dosName));
       });
-  return listed ? dos::kOk : dos::kPathNotFound;
+  return err == 0 ? dos::kOk : ListingError(err);
 }
 
 }  // namespace platform

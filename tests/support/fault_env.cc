@@ -107,11 +107,31 @@ DosError ForwardingEnv::CreateTempFile(std::string_view dir, std::string& name) 
   if (const DosError code = Intercept(Op::CreateTemp)) return code;
   return inner_.CreateTempFile(dir, name);
 }
-std::optional<std::string> ForwardingEnv::GetVariable(std::string_view name) {
-  return inner_.GetVariable(name);
-}
 platform::LocalDateTime ForwardingEnv::Now() { return inner_.Now(); }
 void ForwardingEnv::SleepMs(std::uint32_t milliseconds) { inner_.SleepMs(milliseconds); }
+DosError ForwardingEnv::ExamineHostEntry(std::string_view hostPath, bool followLink,
+                                         platform::HostEntryInfo& info) {
+  if (const DosError code = Intercept(Op::ExamineEntry)) return code;
+  return inner_.ExamineHostEntry(hostPath, followLink, info);
+}
+DosError ForwardingEnv::ListHostNames(std::string_view hostDir, std::vector<std::string>& names) {
+  if (const DosError code = Intercept(Op::ListHostNames)) {
+    names.clear();
+    return code;
+  }
+  return inner_.ListHostNames(hostDir, names);
+}
+DosError ForwardingEnv::CanonicalHostPath(std::string_view hostPath, std::string& canonical) {
+  if (const DosError code = Intercept(Op::CanonicalPath)) return code;
+  return inner_.CanonicalHostPath(hostPath, canonical);
+}
+DosError ForwardingEnv::HostCurrentDirectory(std::string& dir) {
+  if (const DosError code = Intercept(Op::CurrentDirectory)) return code;
+  return inner_.HostCurrentDirectory(dir);
+}
+std::optional<std::string> ForwardingEnv::HostVariable(std::string_view name) {
+  return inner_.HostVariable(name);
+}
 
 void FaultInjectingEnv::FailNth(Op op, int n, DosError code) {
   faults_[Index(op)] = Fault{n, false, code};
@@ -129,6 +149,15 @@ DosError FaultInjectingEnv::Intercept(Op op) {
   if (!fault || call < fault->n || (call > fault->n && !fault->andAfter)) return 0;
   ++injected_;
   return fault->code;
+}
+
+void VariablesEnv::Set(std::string name, std::optional<std::string> value) {
+  variables_[std::move(name)] = std::move(value);
+}
+
+std::optional<std::string> VariablesEnv::HostVariable(std::string_view name) {
+  const auto it = variables_.find(name);
+  return it != variables_.end() ? it->second : ForwardingEnv::HostVariable(name);
 }
 
 }  // namespace testsupport

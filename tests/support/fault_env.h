@@ -6,11 +6,15 @@
 //   under test gets through without meeting the fault.
 // - FakeClockEnv answers Now() with a settable time and records SleepMs calls
 //   instead of sleeping.
+// - VariablesEnv answers for chosen environment variables (drive mappings,
+//   IM) in place of the host's environment.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,8 +46,13 @@ enum class Op {
   Erase,
   MakeDir,
   CreateTemp,
+  // The host's answers under path resolution.
+  ExamineEntry,
+  ListHostNames,
+  CanonicalPath,
+  CurrentDirectory,
 };
-inline constexpr std::size_t kOpCount = static_cast<std::size_t>(Op::CreateTemp) + 1;
+inline constexpr std::size_t kOpCount = static_cast<std::size_t>(Op::CurrentDirectory) + 1;
 
 // Forwards every call to `inner`; the base of the stand-ins below.
 class ForwardingEnv : public platform::Env {
@@ -78,10 +87,16 @@ class ForwardingEnv : public platform::Env {
   platform::DosError MakeDir(std::string_view path) override;
   bool DriveExists(char letter) override;
   platform::DosError CreateTempFile(std::string_view dir, std::string& name) override;
-  std::optional<std::string> GetVariable(std::string_view name) override;
   platform::LocalDateTime Now() override;
   void SleepMs(std::uint32_t milliseconds) override;
   platform::RetrySettings Retries() override { return inner_.Retries(); }
+  platform::DosError ExamineHostEntry(std::string_view hostPath, bool followLink,
+                                      platform::HostEntryInfo& info) override;
+  platform::DosError ListHostNames(std::string_view hostDir,
+                                   std::vector<std::string>& names) override;
+  platform::DosError CanonicalHostPath(std::string_view hostPath, std::string& canonical) override;
+  platform::DosError HostCurrentDirectory(std::string& dir) override;
+  std::optional<std::string> HostVariable(std::string_view name) override;
 
  protected:
   // Called before each file or directory call of kind `op` is forwarded; a
@@ -159,6 +174,20 @@ class ScopedRetries {
   };
   RetriesEnv env_;
   platform::ScopedEnv scope_;
+};
+
+// Variables set or unset here hide the host's; the others are the host's.
+class VariablesEnv : public ForwardingEnv {
+ public:
+  explicit VariablesEnv(platform::Env& inner) : ForwardingEnv(inner) {}
+
+  // `value` nothing: the variable reads as not set.
+  void Set(std::string name, std::optional<std::string> value);
+
+  std::optional<std::string> HostVariable(std::string_view name) override;
+
+ private:
+  std::map<std::string, std::optional<std::string>, std::less<>> variables_;
 };
 
 }  // namespace testsupport
