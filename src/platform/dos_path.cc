@@ -184,15 +184,28 @@ char DriveLetterOf(std::string_view path) {
 }
 
 std::optional<std::string> DriveRoot(char letter) {
+  std::string root;
+  if (FindDriveRoot(letter, root) != dos::kOk) return std::nullopt;
+  return root;
+}
+
+DosError FindDriveRoot(char letter, std::string& root) {
   letter = DosUpper(letter);
-  if (letter < 'A' || letter > 'Z') return std::nullopt;
+  if (letter < 'A' || letter > 'Z') return dos::kInvalidDrive;
   Env& env = CurrentEnv();
   const std::optional<std::string> value = env.HostVariable(DriveVariableName(letter));
-  if (!value || value->empty()) return std::nullopt;
+  if (!value || value->empty()) return dos::kInvalidDrive;
+  // A mapping to a directory that is not there is no drive; one whose
+  // directory cannot be read is a drive that fails.
+  const auto examine = [&env](const std::string& path, HostEntryInfo& info) -> DosError {
+    const DosError error = env.ExamineHostEntry(path, true, info);
+    if (IsAbsent(error) || (error == dos::kOk && info.kind != Kind::kDirectory)) {
+      return dos::kInvalidDrive;
+    }
+    return error;
+  };
   HostEntryInfo named;
-  if (env.ExamineHostEntry(*value, true, named) != dos::kOk || named.kind != Kind::kDirectory) {
-    return std::nullopt;
-  }
+  if (const DosError error = examine(*value, named)) return error;
 
   // Every path on the drive needs its root, and finding the canonical
   // spelling reads every link on the way; it is found once per value of the
@@ -202,24 +215,26 @@ std::optional<std::string> DriveRoot(char letter) {
     std::string canonical;
   };
   static std::array<std::optional<KnownRoot>, 26> known;
-  auto& root = known[static_cast<std::size_t>(letter - 'A')];
-  if (root && root->value == *value) {
-    HostEntryInfo cached;
-    if (root->canonical == root->value ||
-        (env.ExamineHostEntry(root->canonical, true, cached) == dos::kOk &&
-         cached.device == named.device && cached.inode == named.inode)) {
-      return root->canonical;
+  auto& cached = known[static_cast<std::size_t>(letter - 'A')];
+  if (cached && cached->value == *value) {
+    HostEntryInfo still;
+    if (cached->canonical == cached->value ||
+        (env.ExamineHostEntry(cached->canonical, true, still) == dos::kOk &&
+         still.device == named.device && still.inode == named.inode)) {
+      root = cached->canonical;
+      return dos::kOk;
     }
   }
-  root.reset();
+  cached.reset();
   std::string canonical;
-  HostEntryInfo info;
-  if (env.CanonicalHostPath(*value, canonical) != dos::kOk ||
-      env.ExamineHostEntry(canonical, true, info) != dos::kOk || info.kind != Kind::kDirectory) {
-    return std::nullopt;
+  if (const DosError error = env.CanonicalHostPath(*value, canonical)) {
+    return IsAbsent(error) ? dos::kInvalidDrive : error;
   }
-  root = KnownRoot{*value, canonical};
-  return canonical;
+  HostEntryInfo info;
+  if (const DosError error = examine(canonical, info)) return error;
+  cached = KnownRoot{*value, canonical};
+  root = std::move(canonical);
+  return dos::kOk;
 }
 
 std::string LowerCaseName(std::string_view name) {
@@ -249,8 +264,8 @@ DosError ResolveDosPath(std::string_view path, std::string& hostPath) {
   std::optional<std::string> root;
   std::string cwd;
   if (const char letter = DriveLetterOf(path)) {
-    root = DriveRoot(letter);
-    if (!root) return dos::kInvalidDrive;
+    root.emplace();
+    if (const DosError error = FindDriveRoot(letter, *root)) return error;
     path.remove_prefix(2);
     current = *root;
     if (path.empty() || !IsDosSeparator(path[0])) {

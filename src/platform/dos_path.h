@@ -35,8 +35,14 @@ char DriveLetterOf(std::string_view path);
 // existing directory.
 std::optional<std::string> DriveRoot(char letter);
 
+// The same with the reason when there is none: 15 for a drive that is not
+// mapped or whose directory is not there, else the failure of the host
+// reading it (100 for an I/O error).
+DosError FindDriveRoot(char letter, std::string& root);
+
 // 0 with `hostPath` set, 15 for an unmapped drive, 3 for a missing or
-// non-directory parent.
+// non-directory parent or a name with a control byte; any other failure of
+// the host met on the way as it is. Trailing blanks of each name are dropped.
 DosError ResolveDosPath(std::string_view path, std::string& hostPath);
 
 // Both \ and / separate the names of a DOS path.

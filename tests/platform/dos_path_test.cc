@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "../support/fault_env.h"
 #include "drive_tree.h"
 #include "platform/env.h"
 
@@ -13,6 +17,12 @@ namespace {
 using platform::DosError;
 using platform::ResolveDosPath;
 namespace dos = platform::dos;
+
+struct ResolveCase {
+  std::string dosPath;
+  DosError error;
+  std::string hostRelative;  // expected host path below the tree root
+};
 
 class DosPathTest : public ::testing::Test {
  protected:
@@ -30,13 +40,18 @@ class DosPathTest : public ::testing::Test {
     }
   }
 
-  platformtest::DriveTree drives_;
-};
+  // Each path resolves to its error and, when that is 0, to its host path.
+  void ExpectResolutions(std::span<const ResolveCase> cases) const {
+    for (const auto& c : cases) {
+      std::string host;
+      EXPECT_EQ(ResolveDosPath(c.dosPath, host), c.error) << c.dosPath;
+      if (c.error == dos::kOk) {
+        EXPECT_EQ(host, drives_.Host(c.hostRelative)) << c.dosPath;
+      }
+    }
+  }
 
-struct ResolveCase {
-  std::string dosPath;
-  DosError error;
-  std::string hostRelative;  // expected host path below the tree root
+  platformtest::DriveTree drives_;
 };
 
 TEST_F(DosPathTest, ResolvesDosPathsAgainstMappedDrives) {
@@ -86,13 +101,7 @@ TEST_F(DosPathTest, ResolvesDosPathsAgainstMappedDrives) {
       {"C:\\IM\\FD.SYS\\X", dos::kPathNotFound, ""},
       {"\\NOPE\\", dos::kOk, "c/nope"},
   };
-  for (const auto& c : cases) {
-    std::string host;
-    EXPECT_EQ(ResolveDosPath(c.dosPath, host), c.error) << c.dosPath;
-    if (c.error == dos::kOk) {
-      EXPECT_EQ(host, drives_.Host(c.hostRelative)) << c.dosPath;
-    }
-  }
+  ExpectResolutions(cases);
 }
 
 TEST_F(DosPathTest, HostPathsKeepTheirRootButMatchNamesLikeDos) {
@@ -121,9 +130,14 @@ TEST_F(DosPathTest, LeadingBackslashOutsideEveryDriveIsTheHostRoot) {
 }
 
 TEST_F(DosPathTest, DriveMappedToAMissingDirectoryIsInvalid) {
-  testsupport::ScopedVariable missing("BREVLIN_DRIVE_M", drives_.Host("nowhere").c_str());
+  drives_.MapDrive('M', drives_.Host("nowhere"));
+  drives_.Tree().WriteFile("file", "");
+  drives_.MapDrive('F', drives_.Host("file"));
+  drives_.MapDrive('E', "");
   std::string host;
-  EXPECT_EQ(ResolveDosPath("M:\\X", host), dos::kInvalidDrive);
+  for (const char* path : {"M:\\X", "F:\\X", "E:\\X", "Q:\\X"}) {
+    EXPECT_EQ(ResolveDosPath(path, host), dos::kInvalidDrive) << path;
+  }
   EXPECT_FALSE(platform::HostEnv().DriveExists('M'));
   EXPECT_TRUE(platform::HostEnv().DriveExists('c'));
   EXPECT_FALSE(platform::HostEnv().DriveExists('Q'));
@@ -136,12 +150,10 @@ TEST_F(DosPathTest, ADriveIsWhereItsVariablePointsNow) {
   const std::string link = drives_.Host("link");
   ASSERT_EQ(symlink(drives_.Host("one").c_str(), link.c_str()), 0);
   std::string host;
-  {
-    testsupport::ScopedVariable drive("BREVLIN_DRIVE_M", drives_.Host("two").c_str());
-    ASSERT_EQ(ResolveDosPath("M:\\FILE.TXT", host), dos::kOk);
-    EXPECT_EQ(host, drives_.Host("two/FILE.TXT"));
-  }
-  testsupport::ScopedVariable drive("BREVLIN_DRIVE_M", link.c_str());
+  drives_.MapDrive('M', drives_.Host("two"));
+  ASSERT_EQ(ResolveDosPath("M:\\FILE.TXT", host), dos::kOk);
+  EXPECT_EQ(host, drives_.Host("two/FILE.TXT"));
+  drives_.MapDrive('M', link);
   ASSERT_EQ(ResolveDosPath("M:\\FILE.TXT", host), dos::kOk);
   EXPECT_EQ(host, drives_.Host("one/FILE.TXT"));
   // The link now leads elsewhere: so does the drive.
@@ -152,6 +164,126 @@ TEST_F(DosPathTest, ADriveIsWhereItsVariablePointsNow) {
   // And once it leads nowhere, the drive is gone.
   ASSERT_EQ(unlink(link.c_str()), 0);
   EXPECT_EQ(ResolveDosPath("M:\\FILE.TXT", host), dos::kInvalidDrive);
+}
+
+TEST_F(DosPathTest, NamesLoseTrailingBlanksAndRefuseControlBytes) {
+  const ResolveCase cases[] = {
+      // As DOS reads names: the blanks a fixed-width field leaves are no part
+      // of them, neither of an existing name nor of a new one.
+      {"C:\\IM\\FD.SYS   ", dos::kOk, "c/IM/Fd.Sys"},
+      {"C:\\IM  \\FD.SYS", dos::kOk, "c/IM/Fd.Sys"},
+      {"C:\\IM\\NEW.ANS   ", dos::kOk, "c/IM/new.ans"},
+      {"C:\\IM\\   ", dos::kOk, "c/IM"},
+      {"C:\\ IM", dos::kOk, "c/ im"},  // a leading blank is kept
+      {drives_.Host("c/IM/Fd.Sys  "), dos::kOk, "c/IM/Fd.Sys"},
+      // A control byte anywhere in a name: no such name, found or created.
+      {"C:\\IM\\\x1B[2J.ANS", dos::kPathNotFound, ""},
+      {"C:\\IM\\BELL\x07.ANS", dos::kPathNotFound, ""},
+      {"\x01\x08TEST BBS", dos::kPathNotFound, ""},
+      {"C:\\TAB\tX\\FD.SYS", dos::kPathNotFound, ""},
+      {"C:\\IM\\DEL\x7F", dos::kPathNotFound, ""},
+      {drives_.Host("c/IM/\x1B"), dos::kPathNotFound, ""},
+  };
+  ExpectResolutions(cases);
+
+  // What the programs create by such names.
+  platform::FileHandle h = platform::kNoHandle;
+  ASSERT_EQ(platform::HostEnv().Create("C:\\IM\\NEW.ANS   ", h), dos::kOk);
+  ASSERT_EQ(platform::HostEnv().Close(h), dos::kOk);
+  EXPECT_TRUE(drives_.Tree().Exists("c/IM/new.ans"));
+  EXPECT_EQ(platform::HostEnv().Create("C:\\IM\\\x01\x08Test BBS", h), dos::kPathNotFound);
+  EXPECT_EQ(platform::HostEnv().MakeDir("C:\\IM\\\x1B"), dos::kPathNotFound);
+  std::vector<std::string> names;
+  ASSERT_EQ(platform::HostEnv().ListNames("C:\\IM", "*", names), dos::kOk);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Fd.Sys", "LASTCALL.im", "new.ans"}));
+}
+
+// Every host answer the walk needs comes through the Env in force, so a fault
+// set there reaches the lookups that an operation such as Open makes.
+TEST_F(DosPathTest, AFailingLookupAnywhereInTheWalkIsReportedAsItIs) {
+  testsupport::FaultInjectingEnv faults(drives_.Env());
+  platform::ScopedEnv inForce(faults);
+  // Mixed spellings, so that most names take several lookups, and a long
+  // missing last name, which takes a listing.
+  const std::string path = "C:\\mixed\\sub\\NEWREPORT.TXT";
+  std::string host;
+  ASSERT_EQ(ResolveDosPath(path, host), dos::kOk);
+  const std::string expected = drives_.Host("c/Mixed/Sub/newreport.txt");
+  EXPECT_EQ(host, expected);
+  const int lookups = faults.Calls(testsupport::Op::ExamineEntry);
+  EXPECT_GE(faults.Calls(testsupport::Op::ListHostNames), 1);
+
+  for (const testsupport::Op op : {testsupport::Op::ExamineEntry, testsupport::Op::ListHostNames}) {
+    for (int n = 1;; ++n) {
+      faults.ClearFaults();
+      const int injectedBefore = faults.FaultsInjected();
+      const int callsBefore = faults.Calls(op);
+      faults.FailNth(op, callsBefore + n, dos::kDiskRead);
+      host.clear();
+      const DosError error = ResolveDosPath(path, host);
+      if (faults.FaultsInjected() == injectedBefore) {
+        EXPECT_EQ(error, dos::kOk);
+        EXPECT_EQ(host, expected);
+        break;
+      }
+      EXPECT_EQ(error, dos::kDiskRead) << "call " << n;
+      EXPECT_EQ(host, "") << "call " << n;
+    }
+  }
+  EXPECT_GE(lookups, 4);
+
+  // The same fault inside an operation of the host Env.
+  faults.ClearFaults();
+  faults.FailFrom(testsupport::Op::ExamineEntry, 1, dos::kDiskRead);
+  platform::FileHandle h = platform::kNoHandle;
+  EXPECT_EQ(platform::HostEnv().Open("C:\\IM\\FD.SYS", platform::open_mode::kRead, h),
+            dos::kDiskRead);
+  EXPECT_EQ(platform::HostEnv().Create("C:\\IM\\NEW.TXT", h), dos::kDiskRead);
+  EXPECT_FALSE(drives_.Tree().Exists("c/IM/new.txt"));
+
+  // "Not there" from the host is no failure: the last name is a new one.
+  faults.ClearFaults();
+  faults.FailFrom(testsupport::Op::ListHostNames, 1, dos::kFileNotFound);
+  ASSERT_EQ(ResolveDosPath(path, host), dos::kOk);
+  EXPECT_EQ(host, expected);
+}
+
+TEST_F(DosPathTest, TheCurrentDirectoryIsAskedForOnlyWhenThePathNeedsIt) {
+  testsupport::FaultInjectingEnv faults(drives_.Env());
+  platform::ScopedEnv inForce(faults);
+  faults.FailFrom(testsupport::Op::CurrentDirectory, 1, dos::kPathNotFound);
+  const ResolveCase cases[] = {
+      {"C:\\IM\\FD.SYS", dos::kOk, "c/IM/Fd.Sys"},
+      {drives_.Host("c/IM/FD.SYS"), dos::kOk, "c/IM/Fd.Sys"},
+      // A current directory that is gone is not the host root.
+      {"FD.SYS", dos::kPathNotFound, ""},
+      {"\\IM\\FD.SYS", dos::kPathNotFound, ""},
+      {"C:FD.SYS", dos::kPathNotFound, ""},
+  };
+  ExpectResolutions(cases);
+}
+
+// A mapped drive whose directory cannot be read is a failing disk, not an
+// unmapped drive (whose message would tell the user to map it).
+TEST_F(DosPathTest, ADriveThatCannotBeReadIsAReadError) {
+  drives_.Tree().MakeDir("n");
+  testsupport::FaultInjectingEnv faults(drives_.Env());
+  platform::ScopedEnv inForce(faults);
+  // A value of its own, so that no root found earlier answers for it.
+  drives_.MapDrive('N', drives_.Host("n/."));
+  std::string host;
+  for (const testsupport::Op op : {testsupport::Op::ExamineEntry, testsupport::Op::CanonicalPath}) {
+    faults.ClearFaults();
+    faults.FailFrom(op, 1, dos::kDiskRead);
+    EXPECT_EQ(ResolveDosPath("N:\\X", host), dos::kDiskRead);
+    EXPECT_FALSE(platform::HostEnv().DriveExists('N'));
+    faults.FailFrom(op, 1, dos::kFileNotFound);
+    EXPECT_EQ(ResolveDosPath("N:\\X", host), dos::kInvalidDrive);
+  }
+  faults.ClearFaults();
+  ASSERT_EQ(ResolveDosPath("N:\\X", host), dos::kOk);
+  EXPECT_EQ(host, drives_.Host("n/x"));
 }
 
 TEST(DosPathNames, DriveLettersAndTheirVariables) {

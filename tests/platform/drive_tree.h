@@ -1,15 +1,20 @@
 // A temporary BBS tree with DOS drives mapped onto it, for the platform tests:
 // drive C: is <root>/c and drive J: is <root>/j, every other drive letter is
-// unmapped, and the current directory is <root>/c/IM.
+// unmapped, and the current directory is <root>/c/IM. The drives are mapped
+// through the Env put in force for the tree's lifetime, not through the
+// process's environment.
 #pragma once
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "../support/fault_env.h"
 #include "../support/temp_tree.h"
+#include "platform/dos_path.h"
+#include "platform/env.h"
 
 namespace platformtest {
 
@@ -18,12 +23,9 @@ class DriveTree {
   DriveTree() : root_(std::filesystem::canonical(tree_.Root()).string()) {
     tree_.MakeDir("c/IM");
     tree_.MakeDir("j");
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-      const std::string name = std::string("BREVLIN_DRIVE_") + letter;
-      const std::string value = letter == 'C' ? root_ + "/c" : letter == 'J' ? root_ + "/j/" : "";
-      variables_.push_back(std::make_unique<testsupport::ScopedVariable>(
-          name, value.empty() ? nullptr : value.c_str()));
-    }
+    for (char letter = 'A'; letter <= 'Z'; ++letter) MapDrive(letter, std::nullopt);
+    MapDrive('C', root_ + "/c");
+    MapDrive('J', root_ + "/j/");
     cwd_ = std::make_unique<testsupport::ScopedCurrentDir>(root_ + "/c/IM");
   }
 
@@ -33,10 +35,21 @@ class DriveTree {
     return relative.empty() ? root_ : root_ + "/" + std::string(relative);
   }
 
+  // Maps `letter` to the host directory (any text: it need not exist), or
+  // with nothing unmaps it, for the rest of the test.
+  void MapDrive(char letter, std::optional<std::string> hostDir) {
+    variables_.Set(platform::DriveVariableName(letter), std::move(hostDir));
+  }
+
+  // The Env in force while the tree lives, for a test that puts a stand-in
+  // of its own over it.
+  platform::Env& Env() { return variables_; }
+
  private:
   testsupport::TempTree tree_;
   std::string root_;
-  std::vector<std::unique_ptr<testsupport::ScopedVariable>> variables_;
+  testsupport::VariablesEnv variables_{platform::HostEnv()};
+  platform::ScopedEnv inForce_{variables_};
   std::unique_ptr<testsupport::ScopedCurrentDir> cwd_;
 };
 

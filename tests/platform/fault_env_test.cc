@@ -94,14 +94,15 @@ TEST_F(FaultEnvTest, AFailedCloseStillReleasesTheHandle) {
 }
 
 TEST_F(FaultEnvTest, ScopedEnvPutsTheWrapperInForceForItsScope) {
-  FaultInjectingEnv env(platform::HostEnv());
+  platform::Env& before = platform::CurrentEnv();
+  FaultInjectingEnv env(before);
   env.FailNth(Op::MakeDir, 1, dos::kWriteProtected);
   {
     platform::ScopedEnv scoped(env);
     EXPECT_EQ(&platform::CurrentEnv(), &env);
     EXPECT_EQ(platform::CurrentEnv().MakeDir("SUB"), dos::kWriteProtected);
   }
-  EXPECT_EQ(&platform::CurrentEnv(), &platform::HostEnv());
+  EXPECT_EQ(&platform::CurrentEnv(), &before);
 }
 
 TEST_F(FaultEnvTest, FakeClockAnswersTheTimeSetAndOnlyRecordsSleeps) {

@@ -52,6 +52,8 @@ TEST(RuntimeError, PrintsProgramNumberMeaningOperationAndFileThenExitsWithTheNum
 
 TEST(RuntimeError, UnmappedDriveTellsWhichVariableToSet) {
   platformtest::DriveTree drives;  // maps C: and J: only
+  // What the Env says counts, not the process's environment.
+  testsupport::ScopedVariable hidden("BREVLIN_DRIVE_K", drives.Host("").c_str());
   const auto result = RunInChild([] {
     std::string host;
     const platform::DosError code = platform::ResolveDosPath("k:\\JAM\\PRIVATE.JHR", host);
