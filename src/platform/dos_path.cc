@@ -171,10 +171,14 @@ std::string DriveVariableName(char letter) {
   return std::string("BREVLIN_DRIVE_") + DosUpper(letter);
 }
 
+std::string DriveMappingFix(char letter) {
+  return "set " + DriveVariableName(letter) + " to the host directory of drive " +
+         std::string(1, DosUpper(letter)) + ":";
+}
+
 std::string UnmappedDriveAdvice(std::string_view program, char letter) {
-  const std::string drive = std::string(1, DosUpper(letter)) + ":";
-  return std::string(program) + ": drive " + drive + " is not mapped; set " +
-         DriveVariableName(letter) + " to the host directory of drive " + drive + "\n";
+  return std::string(program) + ": drive " + std::string(1, DosUpper(letter)) +
+         ": is not mapped; " + DriveMappingFix(letter) + "\n";
 }
 
 char DriveLetterOf(std::string_view path) {

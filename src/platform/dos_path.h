@@ -23,6 +23,10 @@ namespace platform {
 // The variable that maps a drive: 'J' or 'j' -> "BREVLIN_DRIVE_J".
 std::string DriveVariableName(char letter);
 
+// What maps drive `letter`: "set BREVLIN_DRIVE_J to the host directory of
+// drive J:".
+std::string DriveMappingFix(char letter);
+
 // The line that tells the user how to map an unmapped drive:
 // "brevlin: drive J: is not mapped; set BREVLIN_DRIVE_J to the host
 // directory of drive J:" and a line feed.

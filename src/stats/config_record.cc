@@ -105,12 +105,17 @@ ConfigRecord SetupDefaults() {
   return record;
 }
 
+std::optional<core::FileFailure> ReadConfig(std::string_view name, ConfigRecord& record) {
+  std::string bytes;
+  if (auto failure = core::ReadFileHead(name, kConfigRecordSize, true, bytes)) return failure;
+  record = DecodeConfigRecord(reinterpret_cast<const std::uint8_t*>(bytes.data()));
+  return std::nullopt;
+}
+
 ConfigRecord LoadConfig(std::string_view name) {
-  core::CheckedFile file = core::CheckedFile::OpenForReading(name);
-  std::array<std::uint8_t, kConfigRecordSize> bytes{};
-  file.ReadExact(bytes.data(), bytes.size());
-  file.Close();
-  return DecodeConfigRecord(bytes.data());
+  ConfigRecord record;
+  if (const auto failure = ReadConfig(name, record)) core::EndWith(*failure);
+  return record;
 }
 
 void SaveConfig(std::string_view name, const ConfigRecord& record) {

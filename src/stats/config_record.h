@@ -4,10 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/address.h"
+#include "core/file_head.h"
 
 namespace stats {
 
@@ -57,6 +59,9 @@ ConfigRecord SetupDefaults();
 inline constexpr std::string_view kGeneratorConfigName = "brevlin.cfg";
 inline constexpr std::string_view kConfigName = "BREVLIN.CFG";
 
+// Reads record 0 into `record`; the failure when the file cannot be opened
+// or holds less than a whole record.
+std::optional<core::FileFailure> ReadConfig(std::string_view name, ConfigRecord& record);
 // Loads record 0; any failure ends the program with a runtime error.
 ConfigRecord LoadConfig(std::string_view name);
 // Creates (truncating) the file and writes the record as record 0; failures

@@ -13,13 +13,18 @@ constexpr std::size_t kMaxLine = 255;
 
 }  // namespace
 
-std::string ReadStoredDate() {
-  core::CheckedFile file = core::CheckedFile::OpenForReading(kReportStateFile);
-  std::string start(kMaxLine, '\0');
-  start.resize(file.ReadSome(start.data(), kMaxLine));
-  file.Close();
+std::optional<core::FileFailure> ReadStoredDate(std::string& storedDate) {
+  std::string start;
+  if (auto failure = core::ReadFileHead(kReportStateFile, kMaxLine, false, start)) return failure;
   // The line ends at CR or LF; Ctrl-Z ends a DOS text file.
-  return start.substr(0, start.find_first_of("\r\n\x1A"));
+  storedDate = start.substr(0, start.find_first_of("\r\n\x1A"));
+  return std::nullopt;
+}
+
+std::string ReadStoredDate() {
+  std::string storedDate;
+  if (const auto failure = ReadStoredDate(storedDate)) core::EndWith(*failure);
+  return storedDate;
 }
 
 void WriteStoredDate(const std::string& date) {

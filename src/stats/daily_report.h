@@ -2,8 +2,10 @@
 // in brevlin.dat is posted; the file then remembers today.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "core/file_head.h"
 #include "stats/run_state.h"
 #include "stats/status_screen.h"
 
@@ -15,6 +17,8 @@ void RunDailyReport(const RunState& state, StatusScreen& screen);
 
 // The first line of brevlin.dat, up to 255 characters.
 std::string ReadStoredDate();
+// The same, with the failure handed back when the file cannot be read.
+std::optional<core::FileFailure> ReadStoredDate(std::string& storedDate);
 // Rewrites brevlin.dat with the one line `date`.
 void WriteStoredDate(const std::string& date);
 

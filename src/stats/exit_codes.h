@@ -10,5 +10,8 @@ inline constexpr int kExitOk = 0;
 // The daily report was due and could not be posted; the day stays
 // unrecorded, so the next run tries again (EX_TEMPFAIL of sysexits.h).
 inline constexpr int kExitReportNotPosted = 75;
+// brevlin --check found a line that fails: a run would not succeed as set up
+// (EX_CONFIG of sysexits.h).
+inline constexpr int kExitCheckFailed = 78;
 
 }  // namespace stats

@@ -1,9 +1,5 @@
 #include "stats/intermail_inputs.h"
 
-#include <array>
-#include <vector>
-
-#include "core/checked_file.h"
 #include "core/file_layer.h"
 #include "core/text.h"
 
@@ -13,34 +9,45 @@ namespace {
 
 constexpr std::size_t kSystemPathAt = 9406;
 constexpr std::size_t kSystemPathSize = 71;
-constexpr int kSummedTasks = 8;
+
+// One record at the start of the file; a file shorter than its record ends
+// the run here, naming the file.
+LastCallRecord LoadTaskFile(const std::string& path) {
+  LastCallRecord record;
+  if (const auto failure = ReadTaskFile(path, record)) core::EndWith(*failure);
+  return record;
+}
+
+}  // namespace
 
 std::string TaskFilePath(const std::string& systemPath, const std::string& fileName) {
   return core::TrimLeftChar(core::TrimRightChar(systemPath, ' '), ' ') + fileName;
 }
 
-// One record at the start of the file; a file shorter than its record ends
-// the run here, naming the file.
-LastCallRecord ReadTaskFile(const std::string& path) {
-  core::CheckedFile file = core::CheckedFile::OpenForReading(path);
-  std::array<std::uint8_t, kLastCallRecordSize> bytes{};
-  file.ReadExact(bytes.data(), bytes.size());
-  file.Close();
-  return DecodeLastCallRecord(bytes.data());
+std::optional<core::FileFailure> ReadTaskFile(const std::string& path, LastCallRecord& record) {
+  std::string bytes;
+  if (auto failure = core::ReadFileHead(path, kLastCallRecordSize, true, bytes)) return failure;
+  record = DecodeLastCallRecord(reinterpret_cast<const std::uint8_t*>(bytes.data()));
+  return std::nullopt;
 }
 
-}  // namespace
+std::optional<core::FileFailure> ReadSystemPath(const std::string& interMailDir,
+                                                std::string& systemPath) {
+  std::string record;
+  if (auto failure = core::ReadFileHead(interMailDir + "FD.SYS", kFdSysRecordSize, true, record)) {
+    return failure;
+  }
+  systemPath.clear();
+  for (std::size_t i = kSystemPathAt; i < kSystemPathAt + kSystemPathSize; ++i) {
+    if (record[i] != 0) systemPath += record[i];
+  }
+  return std::nullopt;
+}
 
 std::string ReadSystemPath(const std::string& interMailDir) {
-  core::CheckedFile file = core::CheckedFile::OpenForReading(interMailDir + "FD.SYS");
-  std::vector<std::uint8_t> record(kFdSysRecordSize);
-  file.ReadExact(record.data(), record.size());
-  file.Close();
-  std::string path;
-  for (std::size_t i = kSystemPathAt; i < kSystemPathAt + kSystemPathSize; ++i) {
-    if (record[i] != 0) path += static_cast<char>(record[i]);
-  }
-  return path;
+  std::string systemPath;
+  if (const auto failure = ReadSystemPath(interMailDir, systemPath)) core::EndWith(*failure);
+  return systemPath;
 }
 
 LastCallRecord SumTaskFiles(const std::string& systemPath, StatusScreen& screen) {
@@ -52,7 +59,7 @@ LastCallRecord SumTaskFiles(const std::string& systemPath, StatusScreen& screen)
     screen.ShowStatus(task == 1 ? "Reading LASTCALL.IM     "
                                 : "Reading LASTCALL.00" + core::LongToStr(task) + "    ");
     screen.Wait(700);
-    const LastCallRecord record = ReadTaskFile(path);
+    const LastCallRecord record = LoadTaskFile(path);
     AddDayStats(totals.Today, record.Today);
     AddDayStats(totals.PreviousDay, record.PreviousDay);
   }
@@ -66,7 +73,7 @@ LastCallRecord ReadNodeLastCall(const std::string& systemPath, int task, StatusS
   if (!core::EntryExists(path)) return {};
   screen.ShowStatus("Reading " + *name + "      ");
   screen.Wait(700);
-  return ReadTaskFile(path);
+  return LoadTaskFile(path);
 }
 
 }  // namespace stats

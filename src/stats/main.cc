@@ -5,6 +5,7 @@
 
 #include "core/version.h"
 #include "platform/runtime_error.h"
+#include "stats/run_check.h"
 #include "stats/run_driver.h"
 #include "stats/run_state.h"
 #include "stats/status_screen.h"
@@ -12,14 +13,18 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: brevlin [--help | --version]\n"
+    "Usage: brevlin [--quiet | --check | --help | --version]\n"
     "Writes the BBS display files from the InterMail task files and posts the daily\n"
     "report. BREVLIN.CFG and brevlin.dat are read from the current directory; IM names\n"
-    "the InterMail directory, BREVLIN_DRIVE_X the host directory of drive X:.\n";
+    "the InterMail directory, BREVLIN_DRIVE_X the host directory of drive X:.\n"
+    "  --quiet  print nothing on standard output (for cron); errors still go to stderr\n"
+    "  --check  read everything a run reads, change nothing, and print a checklist;\n"
+    "           exit 0 only when a run would succeed, else 78\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool quiet = false;
   if (argc > 1) {
     const std::string_view arg = argv[1];
     if (argc == 2 && arg == "--help") {
@@ -30,13 +35,21 @@ int main(int argc, char** argv) {
       std::printf("brevlin %s\n", std::string(core::kVersion).c_str());
       return 0;
     }
-    const char* unexpected = argc > 2 ? argv[2] : argv[1];
-    std::fprintf(stderr, "brevlin: unexpected argument '%s'\n%s", unexpected, kUsage.data());
-    return 2;
+    if (argc == 2 && arg == "--check") {
+      platform::SetProgramName("brevlin");
+      return stats::RunCheck();
+    }
+    quiet = argc == 2 && arg == "--quiet";
+    if (!quiet) {
+      const char* unexpected = argc > 2 ? argv[2] : argv[1];
+      std::fprintf(stderr, "brevlin: unexpected argument '%s'\n%s", unexpected, kUsage.data());
+      return 2;
+    }
   }
 
   platform::SetProgramName("brevlin");
-  stats::StatusScreen screen = stats::StatusScreen::ForStandardOutput();
+  stats::StatusScreen screen =
+      quiet ? stats::StatusScreen::Quiet() : stats::StatusScreen::ForStandardOutput();
   screen.TakeTerminal();
   const int exitCode = stats::RunGenerator(screen);
   screen.ReleaseTerminal();

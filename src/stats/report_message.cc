@@ -101,6 +101,12 @@ ReportHeader InitReportHeader() {
   return header;
 }
 
+msgbase::AreaId ReportAreaId(const ConfigRecord& config) {
+  const std::optional<StoreChoice> store = StoreFor(config.MsgFormat);
+  if (!store) return {};
+  return (store->letter + config.MsgBasePath).substr(0, kAreaIdLength);
+}
+
 void WriteMsgIdLine(msgbase::MessageArea& area, const core::FidoAddress& orig) {
   area.AppendControlLine(ControlLine("MSGID: " + core::AddressText4D(orig) + " " +
                                      core::LowerCase(core::HexLong(core::PackedNow()))));
@@ -140,7 +146,7 @@ void PostDailyReport(ReportHeader& header, const RunState& state, std::string_vi
                      StatusScreen& screen) {
   AddressReport(header, state.Config);
   if (const std::optional<StoreChoice> store = StoreFor(state.Config.MsgFormat)) {
-    header.Area = (store->letter + state.Config.MsgBasePath).substr(0, kAreaIdLength);
+    header.Area = ReportAreaId(state.Config);
     screen.Wait(700);
     screen.ShowStatus(store->status);
   }

@@ -30,6 +30,10 @@ msgbase::MailKind ReportMailKind(MessageBaseKind kind);
 
 ReportHeader InitReportHeader();
 
+// The identifier of the area the report goes to: the store letter MsgFormat
+// selects, then MsgBasePath; empty when MsgFormat names no store.
+msgbase::AreaId ReportAreaId(const ConfigRecord& config);
+
 // Echo for an echomail area; the configured address as the origin, and for
 // netmail as the destination too: the report is for the system's own sysop.
 void AddressReport(ReportHeader& header, const ConfigRecord& config);

@@ -145,7 +145,7 @@ void StatusScreen::SetCursorVisible(bool on) {
 }
 
 void StatusScreen::ShowStartupScreen(std::string_view version) {
-  if (output_ == Output::kPlainLines) return;
+  if (output_ != Output::kScreen) return;
   platform::TextScreen& screen = platform::Screen();
   screen.ClrScr();
   SetCursorVisible(false);
@@ -163,6 +163,7 @@ void StatusScreen::ShowStartupScreen(std::string_view version) {
 }
 
 void StatusScreen::ShowStatus(std::string_view text) {
+  if (output_ == Output::kQuiet) return;
   if (output_ == Output::kPlainLines) {
     PrintLine(text);
     return;
@@ -181,9 +182,10 @@ void StatusScreen::ShowFdSysFailure() {
   static constexpr std::string_view kHint =
       "You must add SET IM=[Intermail Directory] to your autoexec.bat";
   Beep();
-  if (output_ == Output::kPlainLines) {
-    PrintLine(kNotFound);
-    PrintLine(kHint);
+  if (output_ != Output::kScreen) {
+    std::FILE* stream = output_ == Output::kQuiet ? stderr : stdout;
+    PrintLine(kNotFound, stream);
+    PrintLine(kHint, stream);
     return;
   }
   ShowStatus(kNotFound);
@@ -200,7 +202,7 @@ void StatusScreen::ShowFdSysFailure() {
 void StatusScreen::EndScreen() {
   if (output_ == Output::kScreen) platform::Screen().TextBackground(platform::colour::kBlack);
   Wait(2000);
-  if (output_ == Output::kPlainLines) return;
+  if (output_ != Output::kScreen) return;
   platform::Screen().ClrScr();
   SetCursorVisible(true);
   platform::PresentScreen();
@@ -224,10 +226,11 @@ void StatusScreen::AdviseIfDriveUnmapped(std::string_view dosPath) {
 
 // One status text as a line of its own; the trailing blanks that cover a
 // longer earlier text on the screen mean nothing here.
-void StatusScreen::PrintLine(std::string_view text) {
+void StatusScreen::PrintLine(std::string_view text, std::FILE* stream) {
   const std::string line = core::TrimRightChar(text, ' ') + "\n";
-  if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() || std::fflush(stdout) != 0) {
-    platform::RuntimeError(platform::dos::kDiskWrite, "writing", "standard output");
+  if (std::fwrite(line.data(), 1, line.size(), stream) != line.size() || std::fflush(stream) != 0) {
+    platform::RuntimeError(platform::dos::kDiskWrite, "writing",
+                           stream == stdout ? "standard output" : "standard error");
   }
 }
 

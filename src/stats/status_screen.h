@@ -2,10 +2,12 @@
 // "Status Report" box, the status line every phase reports on, the fixed
 // waits that let a person read it, and the end screen. Without a terminal on
 // standard output (cron, pipes) nothing is drawn: each status text becomes one
-// plain line and the waits are skipped.
+// plain line and the waits are skipped. Quiet (brevlin --quiet, for cron)
+// prints nothing on standard output at all; what went wrong goes to stderr.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,11 +23,12 @@ std::string BannerBytes();
 
 class StatusScreen {
  public:
-  enum class Output { kScreen, kPlainLines };
+  enum class Output { kScreen, kPlainLines, kQuiet };
 
   StatusScreen(Output output, bool waits) : output_(output), waits_(waits) {}
   // Draws on the screen when standard output is a terminal, else plain lines.
   static StatusScreen ForStandardOutput();
+  static StatusScreen Quiet() { return StatusScreen(Output::kQuiet, false); }
 
   // Takes the terminal over to draw on (its normal screen); nothing for plain
   // lines.
@@ -53,7 +56,7 @@ class StatusScreen {
   // 800 Hz for 150 ms, then 600 Hz for 100 ms.
   void Beep();
   void SetCursorVisible(bool on);
-  void PrintLine(std::string_view text);
+  void PrintLine(std::string_view text, std::FILE* stream = stdout);
 
   Output output_;
   bool waits_;

@@ -1,0 +1,384 @@
+#include "stats/run_check.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "core/file_layer.h"
+#include "core/text.h"
+#include "msgbase/message_area.h"
+#include "platform/cp437.h"
+#include "platform/dos_path.h"
+#include "platform/env.h"
+#include "platform/runtime_error.h"
+#include "stats/config_record.h"
+#include "stats/daily_report.h"
+#include "stats/exit_codes.h"
+#include "stats/intermail_inputs.h"
+#include "stats/report_message.h"
+
+namespace stats {
+
+namespace {
+
+using platform::CurrentEnv;
+namespace dos = platform::dos;
+
+class Checklist {
+ public:
+  void Ok(std::string what) { lines_.push_back({CheckMark::kOk, std::move(what), {}}); }
+  void Note(std::string what) { lines_.push_back({CheckMark::kNote, std::move(what), {}}); }
+  void Fail(std::string what, std::string fix) {
+    lines_.push_back({CheckMark::kFail, std::move(what), std::move(fix)});
+  }
+  std::vector<CheckLine> Take() { return std::move(lines_); }
+
+ private:
+  std::vector<CheckLine> lines_;
+};
+
+// A text of the configuration or the mailer (code page 437) as the host
+// shows it.
+std::string Shown(std::string_view dosText) { return platform::Cp437NameToHost(dosText); }
+
+// The DOS path, followed by the host path it names.
+std::string Located(std::string_view dosPath) {
+  std::string host;
+  std::string shown = Shown(dosPath);
+  if (CurrentEnv().ResolvePath(dosPath, host) == dos::kOk && host != shown) {
+    shown += " (" + host + ")";
+  }
+  return shown;
+}
+
+// The drive letter of `dosPath` when that drive is not mapped to a directory.
+char UnmappedDrive(std::string_view dosPath) {
+  const char letter = platform::DriveLetterOf(dosPath);
+  std::string host;
+  if (letter == 0 || CurrentEnv().ResolvePath(dosPath, host) != dos::kInvalidDrive) return 0;
+  return letter;
+}
+
+void FailUnmapped(Checklist& list, const std::string& what, char letter) {
+  const std::string variable = platform::DriveVariableName(letter);
+  const std::string drive = std::string(1, letter) + ":";
+  const std::optional<std::string> mapped = CurrentEnv().GetVariable(variable);
+  if (mapped && !mapped->empty()) {
+    list.Fail(what + ": drive " + drive + " is mapped to " + Shown(*mapped) +
+                  ", which is not a directory",
+              platform::DriveMappingFix(letter));
+  } else {
+    list.Fail(what + ": drive " + drive + " is not mapped", platform::DriveMappingFix(letter));
+  }
+}
+
+// Worded as the runtime error that would end a run.
+std::string FailureText(const core::FileFailure& failure) {
+  return "runtime error " + std::to_string(failure.code) + " (" +
+         std::string(platform::DosErrorMeaning(failure.code)) + ") " + failure.operation + " " +
+         Shown(failure.file);
+}
+
+// BREVLIN.CFG: the record a run would go on with; none when the run would
+// end on it.
+std::optional<ConfigRecord> CheckConfig(Checklist& list) {
+  if (!core::EntryExists(kGeneratorConfigName)) {
+    list.Fail("BREVLIN.CFG not found here: a run would create one with the generator's defaults",
+              "run brevlin in the directory of BREVLIN.CFG and brevlin.dat, or make BREVLIN.CFG "
+              "here with brevset (brevconv for one of the earlier text layout)");
+    return GeneratorDefaults();
+  }
+  ConfigRecord config;
+  if (const auto failure = ReadConfig(kGeneratorConfigName, config)) {
+    list.Fail(
+        "BREVLIN.CFG cannot be read: " + FailureText(*failure),
+        "BREVLIN.CFG must hold the 665-byte configuration record: make it again with brevset");
+    return std::nullopt;
+  }
+  list.Ok("BREVLIN.CFG read: " + Located(kGeneratorConfigName));
+  return config;
+}
+
+// IM, and the InterMail directory a run takes from it.
+std::string CheckInterMail(Checklist& list) {
+  const std::string im = CurrentEnv().GetVariable("IM").value_or("");
+  if (im.empty()) {
+    list.Fail("IM is not set: a run would look for FD.SYS in the root directory",
+              "set IM to the InterMail directory as a DOS path, e.g. IM='C:\\IM', where brevlin "
+              "is started (the crontab line or the service)");
+  } else {
+    list.Ok("IM is " + Shown(im));
+  }
+  return core::FixTrailingBackslash(im, true);
+}
+
+// FD.SYS: the system directory it names; none when it cannot be read.
+std::optional<std::string> CheckFdSys(Checklist& list, const std::string& interMailDir) {
+  const std::string fdSys = interMailDir + "FD.SYS";
+  if (const char letter = UnmappedDrive(fdSys)) {
+    FailUnmapped(list, "FD.SYS cannot be looked for in " + Shown(interMailDir), letter);
+    return std::nullopt;
+  }
+  if (!core::EntryExists(fdSys)) {
+    list.Fail("FD.SYS not found: " + Located(fdSys),
+              "set IM to the InterMail directory, the one that holds the mailer's FD.SYS");
+    return std::nullopt;
+  }
+  std::string systemPath;
+  if (const auto failure = ReadSystemPath(interMailDir, systemPath)) {
+    list.Fail("FD.SYS cannot be read: " + FailureText(*failure),
+              "FD.SYS must be the mailer's configuration file (14699 bytes): save it again in "
+              "InterMail's setup");
+    return std::nullopt;
+  }
+  list.Ok("FD.SYS read: " + Located(fdSys));
+  return systemPath;
+}
+
+// The mailer's system directory, where the task files are.
+bool CheckSystemDir(Checklist& list, const std::string& systemPath) {
+  const std::string dir = TaskFilePath(systemPath, "");
+  const std::string what = "system directory " + Shown(dir) + " (from FD.SYS)";
+  if (dir.empty()) {
+    list.Fail("FD.SYS names no system directory", "set the system path in InterMail's setup");
+    return false;
+  }
+  if (const char letter = UnmappedDrive(dir)) {
+    FailUnmapped(list, what, letter);
+    return false;
+  }
+  if (!platform::IsDosSeparator(dir.back())) {
+    list.Fail(what + " does not end in a backslash: no task file would be found",
+              "end the system path with a backslash in InterMail's setup");
+    return false;
+  }
+  if (!core::DirExists(dir)) {
+    list.Fail("system directory " + Located(dir) + " (from FD.SYS) does not exist",
+              "map its drive to the directory the mailer uses, or correct the system path in "
+              "InterMail's setup");
+    return false;
+  }
+  list.Ok("system directory " + Located(dir));
+  return true;
+}
+
+void FailTaskFile(Checklist& list, const std::string& name, const core::FileFailure& failure) {
+  list.Fail("task file " + name + " cannot be read: " + FailureText(failure),
+            "a task file holds the mailer's 224-byte record: let InterMail write it again, or "
+            "remove it");
+}
+
+// The task files summed, then the one of LastCallNode (when it is not among
+// them) for the last calls.
+void CheckTaskFiles(Checklist& list, const std::string& systemPath, const ConfigRecord* config) {
+  std::string found;
+  for (int task = 1; task <= kSummedTasks; ++task) {
+    const std::string name = *LastCallFileName(task);
+    const std::string path = TaskFilePath(systemPath, name);
+    if (!core::EntryExists(path)) continue;
+    LastCallRecord record;
+    if (const auto failure = ReadTaskFile(path, record)) {
+      FailTaskFile(list, name, *failure);
+      continue;
+    }
+    found += (found.empty() ? "" : ", ") + name;
+  }
+  if (found.empty()) {
+    list.Note(
+        "no task file (LASTCALL.IM, LASTCALL.002 to LASTCALL.008) in the system "
+        "directory: the totals would be zero");
+  } else {
+    list.Ok("task files read: " + found);
+  }
+  if (config == nullptr) return;
+
+  const int task = config->LastCallNode;
+  const std::optional<std::string> name = LastCallFileName(task);
+  if (!name) {
+    list.Note("LastCallNode " + std::to_string(task) +
+              " selects no task file: the last-call lines stay empty (brevset sets 1 to 99)");
+    return;
+  }
+  const std::string path = TaskFilePath(systemPath, *name);
+  if (!core::EntryExists(path)) {
+    list.Note("the task file of LastCallNode " + std::to_string(task) + ", " + *name +
+              ", is not there: the last-call lines stay empty");
+    return;
+  }
+  LastCallRecord record;
+  if (task > kSummedTasks) {
+    if (const auto failure = ReadTaskFile(path, record)) {
+      FailTaskFile(list, *name, *failure);
+      return;
+    }
+  }
+  list.Ok("last calls from " + *name + " (LastCallNode " + std::to_string(task) + ")");
+}
+
+// A display file is written where the configuration names it: its directory
+// must be there, and a file already there must open for writing.
+void CheckDisplayFile(Checklist& list, const std::string& kind, const std::string& name) {
+  const std::string what = kind + " display file " + Shown(name);
+  std::string host;
+  const platform::DosError resolved = CurrentEnv().ResolvePath(name, host);
+  if (resolved == dos::kInvalidDrive && platform::DriveLetterOf(name) != 0) {
+    FailUnmapped(list, what, platform::DriveLetterOf(name));
+    return;
+  }
+  if (resolved != dos::kOk) {
+    list.Fail(what + ": its directory is not there (DOS error " + std::to_string(resolved) + ", " +
+                  std::string(platform::DosErrorMeaning(resolved)) + ")",
+              "make the directory, or correct the " + kind + " file name in brevset");
+    return;
+  }
+  const std::string located = kind + " display file " + Located(name);
+  if (core::DirExists(name)) {
+    list.Fail(located + " is a directory", "give the " + kind + " file's name in brevset");
+    return;
+  }
+  if (!core::EntryExists(name)) {
+    list.Ok(located + " will be created");
+    return;
+  }
+  // Opened without being cut: nothing in it changes.
+  platform::FileHandle handle = platform::kNoHandle;
+  const platform::DosError opened = CurrentEnv().Open(name, platform::open_mode::kWrite, handle);
+  if (opened != dos::kOk) {
+    list.Fail(
+        located + " cannot be written (DOS error " + std::to_string(opened) + ", " +
+            std::string(platform::DosErrorMeaning(opened)) + ")",
+        "let the user brevlin runs as write it, or correct the " + kind + " file name in brevset");
+    return;
+  }
+  CurrentEnv().Close(handle);
+  list.Ok(located + " can be written");
+}
+
+std::string StoreName(std::uint8_t msgFormat) {
+  switch (msgFormat) {
+    case 1:
+      return "*.MSG";
+    case 2:
+      return "JAM";
+    default:
+      return "Squish";
+  }
+}
+
+// The report's area, opened and closed again as the report would open it;
+// nothing is written.
+void CheckReportArea(Checklist& list, const ConfigRecord& config) {
+  const msgbase::AreaId id = ReportAreaId(config);
+  if (id.empty()) {
+    list.Fail("MsgFormat " + std::to_string(config.MsgFormat) +
+                  " names no message base format: the report could not be posted",
+              "choose *.MSG, JAM or Squish in brevset");
+    return;
+  }
+  const std::string what =
+      "message area " + Shown(id) + " (" + StoreName(config.MsgFormat) + " store)";
+  if (const char letter = UnmappedDrive(id.substr(1))) {
+    FailUnmapped(list, what, letter);
+    return;
+  }
+  std::unique_ptr<msgbase::MessageArea> area;
+  if (!msgbase::OpenAreaById(area, id)) {
+    list.Fail(what + " cannot be opened: " + Located(id.substr(1)),
+              "brevlin never makes a message base: make it with the tosser or the BBS program, "
+              "or correct the message base path in brevset");
+    return;
+  }
+  msgbase::CloseAreaById(area);
+  list.Ok(what + " opened");
+}
+
+// Whether the next run posts a report, from brevlin.dat.
+void CheckReportDue(Checklist& list) {
+  if (!core::EntryExists(kReportStateFile)) {
+    list.Note("brevlin.dat not found: the next run records today and posts no report");
+    return;
+  }
+  std::string storedDate;
+  if (const auto failure = ReadStoredDate(storedDate)) {
+    list.Fail("brevlin.dat cannot be read: " + FailureText(*failure),
+              "remove brevlin.dat; the next run makes it again and posts no report that day");
+    return;
+  }
+  if (storedDate == core::LongDateText()) {
+    list.Ok("no report due: today's is done (brevlin.dat)");
+  } else {
+    list.Ok("a report is due, for " + Shown(storedDate) + " (brevlin.dat)");
+  }
+}
+
+}  // namespace
+
+std::vector<CheckLine> CheckRun() {
+  Checklist list;
+  const std::optional<ConfigRecord> config = CheckConfig(list);
+  const std::string interMailDir = CheckInterMail(list);
+  if (const std::optional<std::string> systemPath = CheckFdSys(list, interMailDir)) {
+    if (CheckSystemDir(list, *systemPath)) {
+      CheckTaskFiles(list, *systemPath, config ? &*config : nullptr);
+    }
+  }
+  if (!config) return list.Take();
+
+  if (config->CreateFiles != 1) {
+    list.Note("display files are turned off");
+  } else if (config->AnsiFileName.empty() && config->AsciiFileName.empty()) {
+    list.Note("display files are turned on, but neither file is named");
+  } else {
+    if (!config->AnsiFileName.empty()) CheckDisplayFile(list, "ANSI", config->AnsiFileName);
+    if (!config->AsciiFileName.empty()) CheckDisplayFile(list, "ASCII", config->AsciiFileName);
+  }
+  if (config->SendMessage != 1) {
+    list.Note("the daily report is turned off");
+  } else {
+    CheckReportArea(list, *config);
+    CheckReportDue(list);
+  }
+  return list.Take();
+}
+
+std::string CheckReport(const std::vector<CheckLine>& lines) {
+  std::string out;
+  int failed = 0;
+  for (const CheckLine& line : lines) {
+    switch (line.mark) {
+      case CheckMark::kOk:
+        out += "ok    " + line.what + "\n";
+        break;
+      case CheckMark::kNote:
+        out += "note  " + line.what + "\n";
+        break;
+      case CheckMark::kFail:
+        ++failed;
+        out += "FAIL  " + line.what + "\n      fix: " + line.fix + "\n";
+        break;
+    }
+  }
+  if (failed == 0) {
+    out += "brevlin --check: a run would succeed\n";
+  } else {
+    out += "brevlin --check: " + std::to_string(failed) +
+           (failed == 1 ? " line fails" : " lines fail") + "; a run would not succeed\n";
+  }
+  return out;
+}
+
+int RunCheck() {
+  const std::vector<CheckLine> lines = CheckRun();
+  const std::string report = CheckReport(lines);
+  if (std::fwrite(report.data(), 1, report.size(), stdout) != report.size() ||
+      std::fflush(stdout) != 0) {
+    platform::RuntimeError(dos::kDiskWrite, "writing", "standard output");
+  }
+  for (const CheckLine& line : lines) {
+    if (line.mark == CheckMark::kFail) return kExitCheckFailed;
+  }
+  return kExitOk;
+}
+
+}  // namespace stats
