@@ -1,0 +1,258 @@
+// brevlin --check and --quiet, run as cron or a sysop at a shell runs them:
+// the built program, no terminal, a BBS tree on a mapped drive C:.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "mailer_files.h"
+#include "stats/config_record.h"
+#include "stats/exit_codes.h"
+#include "support/run_program.h"
+#include "support/temp_tree.h"
+
+namespace stats {
+namespace {
+
+using testsupport::ProgramResult;
+using testsupport::RunProgram;
+using testsupport::TempTree;
+using namespace testing_files;
+
+constexpr const char* kOldDay = "Monday January 1, 1990";
+
+// A tree in which a run succeeds and posts a report: BREVLIN.CFG in C:\BBS,
+// the mailer in C:\IM, a *.MSG area, a remembered day long past.
+struct BbsTree {
+  BbsTree() {
+    config_ = GeneratorDefaults();
+    config_.AnsiFileName = "C:\\BBS\\DISPLAY\\BREVLIN.ANS";
+    config_.AsciiFileName = "C:\\BBS\\DISPLAY\\BREVLIN.TXT";
+    config_.MsgFormat = 1;
+    config_.MsgBaseKind = 2;
+    config_.MsgBasePath = "C:\\MAIL\\STATS";
+    tree_.MakeDir("bbs/display");
+    tree_.MakeDir("mail/stats");
+    tree_.WriteFile("im/FD.SYS", FdSysBytes("C:\\IM\\"));
+    tree_.WriteFile("im/LASTCALL.IM", TaskFileBytes({"Ann", "Ann's Place", "", "", {}, {}}));
+    tree_.WriteFile("bbs/brevlin.dat", std::string(kOldDay) + "\r\n");
+    env_ = {{"IM", "C:\\IM"}, {"BREVLIN_DRIVE_C", tree_.Root().string()}};
+  }
+
+  void WriteConfig() {
+    const auto bytes = EncodeConfigRecord(config_);
+    tree_.WriteFile("bbs/BREVLIN.CFG", std::string(bytes.begin(), bytes.end()));
+  }
+
+  ProgramResult RunBrevlin(std::vector<std::string> args) {
+    return RunProgram("brevlin", args, tree_ / "bbs", env_);
+  }
+
+  // Every file of the tree with its bytes.
+  std::map<std::string, std::string> Snapshot() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tree_.Root())) {
+      const std::string relative = std::filesystem::relative(entry.path(), tree_.Root()).string();
+      files[relative] = entry.is_regular_file() ? testsupport::ReadHostFile(entry.path()) : "/";
+    }
+    return files;
+  }
+
+  TempTree tree_;
+  ConfigRecord config_;
+  std::map<std::string, std::string> env_;
+};
+
+class BrevlinCheck : public ::testing::Test, public BbsTree {};
+
+TEST_F(BrevlinCheck, OnAGoodTreeEveryLineIsOkAndNothingChanges) {
+  WriteConfig();
+  tree_.WriteFile("bbs/display/brevlin.txt", "yesterday's bulletin");
+  const auto before = Snapshot();
+  const ProgramResult r = RunBrevlin({"--check"});
+  EXPECT_EQ(r.exitCode, kExitOk) << r.out;
+  EXPECT_EQ(r.err, "");
+  const std::string root = tree_.Root().string();
+  for (const std::string& line : std::vector<std::string>{
+           "ok    BREVLIN.CFG read: brevlin.cfg (" + root + "/bbs/BREVLIN.CFG)\n",
+           "ok    IM is C:\\IM\n",
+           "ok    FD.SYS read: C:\\IM\\FD.SYS (" + root + "/im/FD.SYS)\n",
+           "ok    system directory C:\\IM\\ (" + root + "/im)\n",
+           "ok    task files read: LASTCALL.IM\n",
+           "ok    last calls from LASTCALL.IM (LastCallNode 1)\n",
+           "ok    ANSI display file C:\\BBS\\DISPLAY\\BREVLIN.ANS (" + root +
+               "/bbs/display/brevlin.ans) will be created\n",
+           "ok    ASCII display file C:\\BBS\\DISPLAY\\BREVLIN.TXT (" + root +
+               "/bbs/display/brevlin.txt) can be written\n",
+           "ok    message area FC:\\MAIL\\STATS (*.MSG store) opened\n",
+           "ok    a report is due, for Monday January 1, 1990 (brevlin.dat)\n",
+       }) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\nin:\n" << r.out;
+  }
+  EXPECT_EQ(r.out.find("FAIL"), std::string::npos) << r.out;
+  EXPECT_TRUE(r.out.ends_with("brevlin --check: a run would succeed\n")) << r.out;
+  // Nothing posted, no bulletin written, brevlin.dat not rewritten.
+  EXPECT_EQ(Snapshot(), before);
+
+  // The run the check promised.
+  const ProgramResult run = RunBrevlin({});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(tree_.Exists("mail/stats/2.msg"));
+}
+
+TEST_F(BrevlinCheck, EachFaultFailsItsLineWithTheFix) {
+  struct Case {
+    const char* fault;
+    std::function<void(BbsTree&)> make;
+    std::string failing;  // the FAIL line starts so
+    std::string fix;      // and its fix so
+  };
+  const std::vector<Case> cases = {
+      {"no IM", [](BbsTree& t) { t.env_.erase("IM"); }, "IM is not set",
+       "set IM to the InterMail directory as a DOS path, e.g. IM='C:\\IM'"},
+      {"no FD.SYS", [](BbsTree& t) { std::filesystem::remove(t.tree_ / "im/FD.SYS"); },
+       "FD.SYS not found: C:\\IM\\FD.SYS", "set IM to the InterMail directory"},
+      {"IM on an unmapped drive", [](BbsTree& t) { t.env_["IM"] = "M:\\IM"; },
+       "FD.SYS cannot be looked for in M:\\IM\\: drive M: is not mapped",
+       "set BREVLIN_DRIVE_M to the host directory of drive M:"},
+      {"short FD.SYS", [](BbsTree& t) { t.tree_.WriteFile("im/FD.SYS", "short"); },
+       "FD.SYS cannot be read: runtime error 100 (disk read error) reading C:\\IM\\FD.SYS",
+       "FD.SYS must be the mailer's configuration file"},
+      {"unmapped system drive",
+       [](BbsTree& t) { t.tree_.WriteFile("im/FD.SYS", FdSysBytes("D:\\IM\\")); },
+       "system directory D:\\IM\\ (from FD.SYS): drive D: is not mapped",
+       "set BREVLIN_DRIVE_D to the host directory of drive D:"},
+      {"system drive mapped to no directory",
+       [](BbsTree& t) {
+         t.tree_.WriteFile("im/FD.SYS", FdSysBytes("D:\\IM\\"));
+         t.env_["BREVLIN_DRIVE_D"] = (t.tree_ / "gone").string();
+       },
+       "system directory D:\\IM\\ (from FD.SYS): drive D: is mapped to ",
+       "set BREVLIN_DRIVE_D to the host directory of drive D:"},
+      {"system directory without a backslash",
+       [](BbsTree& t) { t.tree_.WriteFile("im/FD.SYS", FdSysBytes("C:\\IM")); },
+       "system directory C:\\IM (from FD.SYS) does not end in a backslash",
+       "end the system path with a backslash"},
+      {"short task file", [](BbsTree& t) { t.tree_.WriteFile("im/LASTCALL.003", "x"); },
+       "task file LASTCALL.003 cannot be read: runtime error 100 (disk read error) reading",
+       "a task file holds the mailer's 224-byte record"},
+      {"no BREVLIN.CFG", [](BbsTree& t) { std::filesystem::remove(t.tree_ / "bbs/BREVLIN.CFG"); },
+       "BREVLIN.CFG not found here", "run brevlin in the directory of BREVLIN.CFG"},
+      {"short BREVLIN.CFG", [](BbsTree& t) { t.tree_.WriteFile("bbs/BREVLIN.CFG", "x"); },
+       "BREVLIN.CFG cannot be read: runtime error 100 (disk read error) reading brevlin.cfg",
+       "BREVLIN.CFG must hold the 665-byte configuration record"},
+      {"missing area", [](BbsTree& t) { std::filesystem::remove(t.tree_ / "mail/stats"); },
+       "message area FC:\\MAIL\\STATS (*.MSG store) cannot be opened",
+       "brevlin never makes a message base"},
+      {"area on an unmapped drive",
+       [](BbsTree& t) {
+         t.config_.MsgFormat = 2;
+         t.config_.MsgBasePath = "J:\\JAM\\PRIVATE";
+         t.WriteConfig();
+       },
+       "message area JJ:\\JAM\\PRIVATE (JAM store): drive J: is not mapped", "set BREVLIN_DRIVE_J"},
+      {"no store format",
+       [](BbsTree& t) {
+         t.config_.MsgFormat = 0;
+         t.WriteConfig();
+       },
+       "MsgFormat 0 names no message base format", "choose *.MSG, JAM or Squish in brevset"},
+      {"bulletin through a regular file",
+       [](BbsTree& t) {
+         t.tree_.WriteFile("bbs/plain", "a file, not a directory");
+         t.config_.AsciiFileName = "C:\\BBS\\PLAIN\\BREVLIN.TXT";
+         t.WriteConfig();
+       },
+       "ASCII display file C:\\BBS\\PLAIN\\BREVLIN.TXT: its directory is not there",
+       "make the directory, or correct the ASCII file name in brevset"},
+      {"bulletin on an unmapped drive",
+       [](BbsTree& t) {
+         t.config_.AnsiFileName = "H:\\NEXUS\\BREVLIN.ANS";
+         t.WriteConfig();
+       },
+       "ANSI display file H:\\NEXUS\\BREVLIN.ANS: drive H: is not mapped", "set BREVLIN_DRIVE_H"},
+      {"bulletin named as a directory",
+       [](BbsTree& t) {
+         t.config_.AnsiFileName = "C:\\BBS\\DISPLAY";
+         t.WriteConfig();
+       },
+       "ANSI display file C:\\BBS\\DISPLAY (", "give the ANSI file's name in brevset"},
+      {"unreadable brevlin.dat",
+       [](BbsTree& t) {
+         std::filesystem::remove(t.tree_ / "bbs/brevlin.dat");
+         t.tree_.MakeDir("bbs/brevlin.dat");
+       },
+       "brevlin.dat cannot be read: runtime error", "remove brevlin.dat"},
+  };
+  for (const Case& c : cases) {
+    BbsTree t;
+    t.WriteConfig();
+    c.make(t);
+    const ProgramResult r = t.RunBrevlin({"--check"});
+    EXPECT_EQ(r.exitCode, kExitCheckFailed) << c.fault << "\n" << r.out;
+    const std::size_t at = r.out.find("FAIL  " + c.failing);
+    ASSERT_NE(at, std::string::npos) << c.fault << "\n" << r.out;
+    const std::size_t fixAt = r.out.find('\n', at) + 1;
+    EXPECT_EQ(r.out.substr(fixAt, 11 + c.fix.size()), "      fix: " + c.fix) << c.fault << "\n"
+                                                                             << r.out;
+    EXPECT_NE(r.out.find("; a run would not succeed\n"), std::string::npos) << c.fault;
+  }
+}
+
+TEST_F(BrevlinCheck, NotesTellWhatARunWouldLeaveUndone) {
+  config_.LastCallNode = 9;
+  WriteConfig();
+  std::filesystem::remove(tree_ / "im/LASTCALL.IM");
+  std::filesystem::remove(tree_ / "bbs/brevlin.dat");
+  const ProgramResult r = RunBrevlin({"--check"});
+  EXPECT_EQ(r.exitCode, kExitOk) << r.out;
+  for (const std::string& line : std::vector<std::string>{
+           "note  no task file (LASTCALL.IM, LASTCALL.002 to LASTCALL.008) in the system "
+           "directory: the totals would be zero\n",
+           "note  the task file of LastCallNode 9, LASTCALL.009, is not there: the last-call "
+           "lines stay empty\n",
+           "note  brevlin.dat not found: the next run records today and posts no report\n",
+       }) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\nin:\n" << r.out;
+  }
+  EXPECT_FALSE(tree_.Exists("bbs/brevlin.dat"));
+}
+
+TEST_F(BrevlinCheck, QuietPrintsNothingOnAGoodRunAndTheErrorOnABadOne) {
+  WriteConfig();
+  const ProgramResult good = RunBrevlin({"--quiet"});
+  EXPECT_EQ(good.exitCode, 0) << good.err;
+  EXPECT_EQ(good.out, "");
+  EXPECT_EQ(good.err, "");
+  EXPECT_TRUE(tree_.Exists("bbs/display/brevlin.txt"));
+  EXPECT_TRUE(tree_.Exists("mail/stats/2.msg"));
+
+  struct Case {
+    const char* fault;
+    std::function<void(BbsTree&)> make;
+    std::string errStart;
+  };
+  const std::vector<Case> cases = {
+      {"no FD.SYS", [](BbsTree& t) { std::filesystem::remove(t.tree_ / "im/FD.SYS"); },
+       "FD.SYS Was Not Found\nYou must add SET IM=[Intermail Directory] to your autoexec.bat\n"},
+      {"bulletin on an unmapped drive",
+       [](BbsTree& t) {
+         t.config_.AnsiFileName = "H:\\BREVLIN.ANS";
+         t.WriteConfig();
+       },
+       "brevlin: runtime error 15 (invalid drive) "},
+  };
+  for (const Case& c : cases) {
+    BbsTree t;
+    t.WriteConfig();
+    c.make(t);
+    const ProgramResult r = t.RunBrevlin({"--quiet"});
+    EXPECT_EQ(r.out, "") << c.fault;
+    EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart) << c.fault << "\n" << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace stats
