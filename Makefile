@@ -1,8 +1,12 @@
 # Entry points: `make` (release build), `make test` (every test, then again under
-# ASan+UBSan), `make demo` (the generator on a demo BBS tree), `make bench`.
+# ASan+UBSan), `make demo` (the generator on a demo BBS tree), `make bench`,
+# `make install` / `make uninstall` (PREFIX, DESTDIR), `make deb`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+BUILD_DIR ?= build/release
+DEB_DIR ?= $(BUILD_DIR)/deb
 
-.PHONY: all deps build test test-release test-sanitize demo bench clean
+.PHONY: all deps build test test-release test-sanitize demo bench clean install uninstall deb
 
 all: build
 
@@ -31,6 +35,21 @@ demo: deps
 
 bench: build
 	bash bench/run.sh build/release
+
+# The programs, manual pages and examples, by CMake's install rules. The
+# files written are kept listed in $(BUILD_DIR)/installed-files.txt (CMake's
+# manifest, which `make deb` would overwrite), and `make uninstall` removes
+# them again (give it the same DESTDIR).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+	cp $(BUILD_DIR)/install_manifest.txt $(BUILD_DIR)/installed-files.txt
+
+uninstall:
+	cmake -DMANIFEST=$(BUILD_DIR)/installed-files.txt -DDESTDIR="$(DESTDIR)" -P cmake/Uninstall.cmake
+
+# A Debian package of the same files under /usr, in $(DEB_DIR).
+deb: build
+	cpack --config $(BUILD_DIR)/CPackConfig.cmake -B $(DEB_DIR)
 
 clean:
 	rm -rf build

@@ -2,9 +2,11 @@
 # Installs the Debian packages the build and the tests need when they are
 # missing: the compiler and CMake, GoogleTest and Google Benchmark, tmux for
 # the screen tests, python3 for the JSON checks, clang-format for the format
-# check, and the i386 build of jamnntpd, the NNTP gateway that reads our JAM
-# bases in a peer test (its amd64 build misreads JAM index files). As root it installs them; otherwise
-# it says what is missing and goes on (the peer test then skips).
+# check, man-db and groff for the manual page check, dpkg-dev for the Debian
+# package, and the i386 build of jamnntpd, the NNTP gateway that reads our JAM
+# bases in a peer test (its amd64 build misreads JAM index files). As root it
+# installs them; otherwise it says what is missing and goes on (the peer test
+# then skips).
 set -euo pipefail
 
 need=()
@@ -17,6 +19,9 @@ command -v clang-format >/dev/null || need+=(clang-format)
 command -v iconv >/dev/null || need+=(libc-bin)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev libgmock-dev)
 [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+command -v man >/dev/null || need+=(man-db)
+command -v groff >/dev/null || need+=(groff-base)
+command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 [ -x /usr/sbin/jamnntpd ] || need+=(jamnntpd:i386)
 [ ${#need[@]} -eq 0 ] && exit 0
 
