@@ -255,11 +255,11 @@ void CheckDisplayFile(Checklist& list, const std::string& kind, const std::strin
   list.Ok(located + " can be written");
 }
 
-std::string StoreName(std::uint8_t msgFormat) {
-  switch (msgFormat) {
-    case 1:
+std::string StoreName(MessageFormat format) {
+  switch (format) {
+    case MessageFormat::kMsgDir:
       return "*.MSG";
-    case 2:
+    case MessageFormat::kJam:
       return "JAM";
     default:
       return "Squish";
@@ -271,7 +271,7 @@ std::string StoreName(std::uint8_t msgFormat) {
 void CheckReportArea(Checklist& list, const ConfigRecord& config) {
   const msgbase::AreaId id = ReportAreaId(config);
   if (id.empty()) {
-    list.Fail("MsgFormat " + std::to_string(config.MsgFormat) +
+    list.Fail("MsgFormat " + std::to_string(static_cast<int>(config.MsgFormat)) +
                   " names no message base format: the report could not be posted",
               "choose *.MSG, JAM or Squish in brevset");
     return;

@@ -30,8 +30,8 @@ struct BbsTree {
     config_ = GeneratorDefaults();
     config_.AnsiFileName = "C:\\BBS\\DISPLAY\\BREVLIN.ANS";
     config_.AsciiFileName = "C:\\BBS\\DISPLAY\\BREVLIN.TXT";
-    config_.MsgFormat = 1;
-    config_.MsgBaseKind = 2;
+    config_.MsgFormat = MessageFormat::kMsgDir;
+    config_.MsgBaseKind = MessageBaseKind::kNetmail;
     config_.MsgBasePath = "C:\\MAIL\\STATS";
     tree_.MakeDir("bbs/display");
     tree_.MakeDir("mail/stats");
@@ -148,14 +148,14 @@ TEST_F(BrevlinCheck, EachFaultFailsItsLineWithTheFix) {
        "brevlin never makes a message base"},
       {"area on an unmapped drive",
        [](BbsTree& t) {
-         t.config_.MsgFormat = 2;
+         t.config_.MsgFormat = MessageFormat::kJam;
          t.config_.MsgBasePath = "J:\\JAM\\PRIVATE";
          t.WriteConfig();
        },
        "message area JJ:\\JAM\\PRIVATE (JAM store): drive J: is not mapped", "set BREVLIN_DRIVE_J"},
       {"no store format",
        [](BbsTree& t) {
-         t.config_.MsgFormat = 0;
+         t.config_.MsgFormat = MessageFormat{0};
          t.WriteConfig();
        },
        "MsgFormat 0 names no message base format", "choose *.MSG, JAM or Squish in brevset"},
