@@ -22,10 +22,15 @@ printf 'IM=%q\nBREVLIN_DRIVE_C=%q\nDEMO_RUN_DIR=c/bbs\n' "$IM" "$drive" >"$root/
 "$build/tools/make_jam_area" "$drive/mail/jam/stats"
 "$build/tools/make_squish_area" "$drive/mail/squish/stats"
 
+page="$root/stats.html"
 for dir in bbs bbs/jam-echo bbs/squish-local; do
   echo "== brevlin, run in C:\\${dir//\//\\} with drive C: mapped to $drive"
   # Piped, so the status texts come as plain lines and the waits are skipped.
-  (cd "$drive/$dir" && "$build/src/stats/brevlin" </dev/null | cat)
+  # The first configuration also writes the statistics page and adds the
+  # week's calls to its report.
+  args=()
+  [ "$dir" = bbs ] && args=(--html "$page" --week-line)
+  (cd "$drive/$dir" && "$build/src/stats/brevlin" "${args[@]}" </dev/null | cat)
   echo
 done
 
@@ -35,6 +40,10 @@ echo
 echo "== the ANSI bulletin is $drive/bbs/display/brevlin.ans"
 echo "   (show it with: iconv -f CP437 -t UTF-8 $drive/bbs/display/brevlin.ans)"
 
+echo
+echo "== the history of C:\\BBS, $drive/bbs/brevlin-history.csv, the last days and the months"
+(cd "$drive/bbs" && "$build/src/stats/brevlin" --history) | tail -n 8
+
 brevmsg="$build/src/reader/brevmsg"
 for area in 'FC:\MAIL\NETMAIL' 'JC:\MAIL\JAM\STATS' 'SC:\MAIL\SQUISH\STATS'; do
   echo
@@ -43,3 +52,6 @@ for area in 'FC:\MAIL\NETMAIL' 'JC:\MAIL\JAM\STATS' 'SC:\MAIL\SQUISH\STATS'; do
   number=$("$brevmsg" list --json "$area" | python3 -c 'import json,sys; print(json.loads(sys.stdin.readline())["number"])')
   "$brevmsg" show --kludges "$area" "$number"
 done
+
+echo
+echo "== the statistics page for the BBS's web site: $page"

@@ -7,7 +7,9 @@
 //   DIR/c/bbs/display/   where the bulletins go
 //   DIR/c/mail/netmail/, jam/, squish/   the areas' directories (the demo
 //                    script creates the JAM and Squish bases in them)
-// brevlin.dat holds yesterday, so the first run posts the daily report.
+// brevlin.dat holds yesterday, so the first run posts the daily report;
+// brevlin-history.csv in C:\BBS\ holds six weeks of days before that, so the
+// statistics page has charts to show (the run adds yesterday itself).
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +20,7 @@
 
 #include "../tests/stats/mailer_files.h"
 #include "stats/config_record.h"
+#include "stats/day_history.h"
 
 namespace fs = std::filesystem;
 using namespace stats::testing_files;
@@ -34,6 +37,38 @@ void Write(const fs::path& path, const std::string& bytes) {
   }
 }
 
+std::tm LocalDaysAgo(int days) {
+  const std::time_t then = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() -
+                                                                std::chrono::hours(24 * days));
+  std::tm local{};
+  localtime_r(&then, &local);
+  return local;
+}
+
+// Six weeks of a small BBS ending the day before yesterday: more calls at the
+// weekend, a quiet day now and then, and two days the system was down.
+std::string DemoHistory() {
+  std::string text = stats::HistoryHeader() + "\n";
+  for (int back = 43; back >= 2; --back) {
+    if (back == 17 || back == 18) continue;
+    const std::tm day = LocalDaysAgo(back);
+    const int weekend = day.tm_wday == 0 || day.tm_wday == 6 ? 12 : 0;
+    const int wave = (back * 7) % 11;
+    stats::HistoryDay history;
+    history.Date = {day.tm_year + 1900, day.tm_mon + 1, day.tm_mday};
+    history.Values = {40 + weekend + wave,
+                      14 + wave / 2,
+                      25 + weekend + wave,
+                      9 + wave % 5,
+                      7 + wave % 4,
+                      wave % 3,
+                      1500 + 140 * wave + 40 * weekend,
+                      700 + 90 * wave};
+    text += stats::HistoryLine(history) + "\n";
+  }
+  return text;
+}
+
 // Yesterday as the generator writes a date into brevlin.dat.
 std::string YesterdayLongDate() {
   static const char* const kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
@@ -41,10 +76,7 @@ std::string YesterdayLongDate() {
   static const char* const kMonths[] = {"January",   "February", "March",    "April",
                                         "May",       "June",     "July",     "August",
                                         "September", "October",  "November", "December"};
-  const std::time_t yesterday = std::chrono::system_clock::to_time_t(
-      std::chrono::system_clock::now() - std::chrono::hours(24));
-  std::tm local{};
-  localtime_r(&yesterday, &local);
+  const std::tm local = LocalDaysAgo(1);
   return std::string(kDays[local.tm_wday]) + " " + kMonths[local.tm_mon] + " " +
          std::to_string(local.tm_mday) + ", " + std::to_string(local.tm_year + 1900);
 }
@@ -106,6 +138,7 @@ int main(int argc, char** argv) {
     Write(c / setup.dir / "BREVLIN.CFG", std::string(record.begin(), record.end()));
     Write(c / setup.dir / "brevlin.dat", YesterdayLongDate() + "\r\n");
   }
+  Write(c / "bbs" / stats::kHistoryFile, DemoHistory());
   fs::create_directories(c / "bbs/display");
   fs::create_directories(c / "mail/netmail");
   fs::create_directories(c / "mail/jam");

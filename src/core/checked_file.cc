@@ -43,6 +43,12 @@ CheckedFile CheckedFile::Create(std::string_view name) {
   return CheckedFile(std::string(name), handle);
 }
 
+CheckedFile CheckedFile::OpenForAppend(std::string_view name) {
+  platform::FileHandle handle = platform::kNoHandle;
+  Check(CurrentEnv().OpenAppend(name, handle), "opening", name);
+  return CheckedFile(std::string(name), handle);
+}
+
 CheckedFile::CheckedFile(std::string name, platform::FileHandle handle)
     : name_(std::move(name)), handle_(handle) {}
 
@@ -113,6 +119,18 @@ std::int64_t CheckedFile::Size() {
   std::int64_t size = 0;
   Check(CurrentEnv().FileSize(handle_, size), "reading", name_);
   return size;
+}
+
+void CheckedFile::Lock(std::int64_t offset, std::int64_t length) {
+  RequireOpen(handle_, "locking", name_);
+  const platform::RetrySettings settings = CurrentEnv().Retries();
+  DosError code = dos::kLockViolation;
+  for (unsigned attempts = settings.attempts; attempts > 0 && code == dos::kLockViolation;
+       --attempts) {
+    code = CurrentEnv().LockRegion(handle_, offset, length);
+    if (code == dos::kLockViolation) CurrentEnv().SleepMs(settings.lockDelayMs);
+  }
+  if (code != dos::kInvalidFunction) Check(code, "locking", name_);
 }
 
 void CheckedFile::Close() {

@@ -20,6 +20,8 @@ class CheckedFile {
   static CheckedFile OpenForUpdate(std::string_view name);
   // Creates the file, truncating an old one.
   static CheckedFile Create(std::string_view name);
+  // Opens for reading and appending, creating a missing file.
+  static CheckedFile OpenForAppend(std::string_view name);
 
   CheckedFile(CheckedFile&& other) noexcept;
   CheckedFile& operator=(CheckedFile&& other) noexcept;
@@ -37,6 +39,10 @@ class CheckedFile {
   // Cuts the file at the current position.
   void Truncate();
   std::int64_t Size();
+  // An exclusive lock on the region, released when the file is closed. A
+  // conflict is tried again as the file layer does; one that outlasts the
+  // retries ends the program (33). A host without locks counts as locked.
+  void Lock(std::int64_t offset, std::int64_t length);
   void Close();
 
  private:

@@ -117,6 +117,10 @@ class Env {
   virtual DosError Open(std::string_view path, std::uint8_t openMode, FileHandle& handle) = 0;
   virtual DosError Create(std::string_view path, FileHandle& handle) = 0;
   virtual DosError CreateNew(std::string_view path, FileHandle& handle) = 0;
+  // Opens for reading and appending, creating a missing file: every write
+  // goes to the end of the file, wherever the position was, so lines that
+  // several programs add never overwrite each other.
+  virtual DosError OpenAppend(std::string_view path, FileHandle& handle) = 0;
   virtual DosError Close(FileHandle handle) = 0;
   virtual DosError Seek(FileHandle handle, std::int64_t position) = 0;
   virtual DosError Tell(FileHandle handle, std::int64_t& position) = 0;
@@ -134,6 +138,10 @@ class Env {
 
   // Never replaces an existing file: an existing target is 5.
   virtual DosError Rename(std::string_view from, std::string_view to) = 0;
+  // Puts `from` in the place of `to` in one step, replacing an existing `to`:
+  // for a file of the program's own that others read while it is renewed
+  // (a reader sees the old file or the new one, never part of one).
+  virtual DosError RenameReplacing(std::string_view from, std::string_view to) = 0;
   virtual DosError Erase(std::string_view path) = 0;
   virtual DosError MakeDir(std::string_view path) = 0;
   // Whether a drive letter is available (mapped to an existing directory).

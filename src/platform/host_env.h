@@ -19,6 +19,7 @@ class HostEnvironment final : public Env {
   DosError Open(std::string_view path, std::uint8_t openMode, FileHandle& handle) override;
   DosError Create(std::string_view path, FileHandle& handle) override;
   DosError CreateNew(std::string_view path, FileHandle& handle) override;
+  DosError OpenAppend(std::string_view path, FileHandle& handle) override;
   DosError Close(FileHandle handle) override;
   DosError Seek(FileHandle handle, std::int64_t position) override;
   DosError Tell(FileHandle handle, std::int64_t& position) override;
@@ -32,6 +33,7 @@ class HostEnvironment final : public Env {
   DosError UnlockRegion(FileHandle handle, std::int64_t offset, std::int64_t length) override;
 
   DosError Rename(std::string_view from, std::string_view to) override;
+  DosError RenameReplacing(std::string_view from, std::string_view to) override;
   DosError Erase(std::string_view path) override;
   DosError MakeDir(std::string_view path) override;
   bool DriveExists(char letter) override;

@@ -88,6 +88,10 @@ DosError HostEnvironment::CreateNew(std::string_view path, FileHandle& handle) {
   return OpenResolved(path, O_RDWR | O_CREAT | O_EXCL, handle);
 }
 
+DosError HostEnvironment::OpenAppend(std::string_view path, FileHandle& handle) {
+  return OpenResolved(path, O_RDWR | O_APPEND | O_CREAT, handle);
+}
+
 DosError HostEnvironment::Close(FileHandle handle) {
   if (handle == kNoHandle) return dos::kInvalidHandle;
   return ::close(handle) == 0 ? dos::kOk : DosErrorFromErrno(errno);
@@ -158,6 +162,14 @@ DosError HostEnvironment::LockRegion(FileHandle handle, std::int64_t offset, std
 DosError HostEnvironment::UnlockRegion(FileHandle handle, std::int64_t offset,
                                        std::int64_t length) {
   return SetLock(handle, F_UNLCK, offset, length);
+}
+
+DosError HostEnvironment::RenameReplacing(std::string_view from, std::string_view to) {
+  std::string hostFrom;
+  std::string hostTo;
+  if (const DosError error = ResolveDosPath(from, hostFrom)) return error;
+  if (const DosError error = ResolveDosPath(to, hostTo)) return error;
+  return std::rename(hostFrom.c_str(), hostTo.c_str()) == 0 ? dos::kOk : DosErrorFromErrno(errno);
 }
 
 DosError HostEnvironment::Rename(std::string_view from, std::string_view to) {

@@ -1,10 +1,14 @@
 // brevlin: the statistics generator. Reads the InterMail task files, writes
 // the BBS's display files and once a day posts the daily report.
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/version.h"
 #include "platform/runtime_error.h"
+#include "stats/day_history.h"
+#include "stats/history_listing.h"
 #include "stats/run_check.h"
 #include "stats/run_driver.h"
 #include "stats/run_state.h"
@@ -13,45 +17,84 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: brevlin [--quiet | --check | --help | --version]\n"
+    "Usage: brevlin [--quiet] [--html FILE] [--week-line]\n"
+    "       brevlin --check\n"
+    "       brevlin --history [--json]\n"
+    "       brevlin --help | --version\n"
     "Writes the BBS display files from the InterMail task files and posts the daily\n"
-    "report. BREVLIN.CFG and brevlin.dat are read from the current directory; IM names\n"
-    "the InterMail directory, BREVLIN_DRIVE_X the host directory of drive X:.\n"
-    "  --quiet  print nothing on standard output (for cron); errors still go to stderr\n"
-    "  --check  read everything a run reads, change nothing, and print a checklist;\n"
-    "           exit 0 only when a run would succeed, else 78\n";
+    "report. BREVLIN.CFG, brevlin.dat and brevlin-history.csv (one line per day) are\n"
+    "in the current directory; IM names the InterMail directory, BREVLIN_DRIVE_X the\n"
+    "host directory of drive X:.\n"
+    "  --quiet       print nothing on standard output (for cron); errors still go to\n"
+    "                stderr\n"
+    "  --check       read everything a run reads, change nothing, and print a\n"
+    "                checklist; exit 0 only when a run would succeed, else 78\n"
+    "  --html FILE   after the run, write the statistics page (HTML) to FILE\n"
+    "  --week-line   the daily report adds the calls of the last 7 days\n"
+    "  --history     print the recorded days and the monthly totals as CSV\n"
+    "  --json        with --history: one JSON object per line instead\n";
+
+int UsageError(std::string_view message) {
+  std::fprintf(stderr, "brevlin: %s\n%s", std::string(message).c_str(), kUsage.data());
+  return 2;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "--help") {
+    std::fputs(kUsage.data(), stdout);
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::printf("brevlin %s\n", std::string(core::kVersion).c_str());
+    return 0;
+  }
+
+  stats::RunOptions options;
   bool quiet = false;
-  if (argc > 1) {
-    const std::string_view arg = argv[1];
-    if (argc == 2 && arg == "--help") {
-      std::fputs(kUsage.data(), stdout);
-      return 0;
+  bool check = false;
+  bool history = false;
+  bool json = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--html" && i + 1 < args.size() && !args[i + 1].empty()) {
+      options.HtmlFile = std::string(args[++i]);
+    } else if (args[i] == "--html") {
+      return UsageError("--html needs the name of the page to write");
+    } else if (args[i] == "--week-line") {
+      options.WeekLine = true;
+    } else if (args[i] == "--quiet") {
+      quiet = true;
+    } else if (args[i] == "--check") {
+      check = true;
+    } else if (args[i] == "--history") {
+      history = true;
+    } else if (args[i] == "--json") {
+      json = true;
+    } else {
+      return UsageError("unexpected argument '" + std::string(args[i]) + "'");
     }
-    if (argc == 2 && arg == "--version") {
-      std::printf("brevlin %s\n", std::string(core::kVersion).c_str());
-      return 0;
-    }
-    if (argc == 2 && arg == "--check") {
-      platform::SetProgramName("brevlin");
-      return stats::RunCheck();
-    }
-    quiet = argc == 2 && arg == "--quiet";
-    if (!quiet) {
-      const char* unexpected = argc > 2 ? argv[2] : argv[1];
-      std::fprintf(stderr, "brevlin: unexpected argument '%s'\n%s", unexpected, kUsage.data());
-      return 2;
-    }
+  }
+  if (json && !history) return UsageError("--json goes with --history");
+  if (check && args.size() > 1) return UsageError("--check reads and changes nothing else");
+  if (history && (options.HtmlFile || options.WeekLine || quiet)) {
+    return UsageError("--history prints the history and runs nothing else");
   }
 
   platform::SetProgramName("brevlin");
+  if (check) return stats::RunCheck();
+  if (history) {
+    const std::string listing =
+        stats::HistoryListing(stats::ReadHistory(), stats::AddDays(stats::Today(), -1),
+                              json ? stats::ListingFormat::kJson : stats::ListingFormat::kCsv);
+    std::fputs(listing.c_str(), stdout);
+    return 0;
+  }
   stats::StatusScreen screen =
       quiet ? stats::StatusScreen::Quiet() : stats::StatusScreen::ForStandardOutput();
   screen.TakeTerminal();
-  const int exitCode = stats::RunGenerator(screen);
+  const int exitCode = stats::RunGenerator(screen, options);
   screen.ReleaseTerminal();
   return exitCode;
 }

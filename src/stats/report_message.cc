@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "stats/display_file.h"
+#include "stats/history_summary.h"
 
 namespace stats {
 
@@ -65,6 +66,7 @@ void WriteBody(msgbase::MessageArea& area, const RunState& state, std::string_vi
   area.AppendLine(" Total K-bytes received today - " + Counter(Kilobytes(day.BytesReceived)) +
                   "  ");
   area.AppendLine(" Total K-bytes sent today     - " + Counter(Kilobytes(day.BytesSent)) + " ");
+  if (state.Options.WeekLine) area.AppendLine(WeekLine(state.History, AddDays(Today(), -1)));
 }
 
 void WriteClosingLines(msgbase::MessageArea& area, const ReportHeader& header,

@@ -5,8 +5,10 @@
 #include "stats/ansi_display_file.h"
 #include "stats/ascii_display_file.h"
 #include "stats/daily_report.h"
+#include "stats/day_history.h"
 #include "stats/intermail_inputs.h"
 #include "stats/run_state.h"
+#include "stats/stats_page.h"
 
 namespace stats {
 
@@ -17,8 +19,9 @@ ConfigRecord LoadOrCreateConfig() {
   return config;
 }
 
-int RunGenerator(StatusScreen& screen) {
+int RunGenerator(StatusScreen& screen, const RunOptions& options) {
   RunState state;
+  state.Options = options;
   screen.ShowStartupScreen(state.Version);
   state.Config = LoadOrCreateConfig();
 
@@ -39,11 +42,13 @@ int RunGenerator(StatusScreen& screen) {
     screen.ShowStatus("Creating Display Files");
   }
   state.NodeLastCall = ReadNodeLastCall(state.SystemPath, state.Config.LastCallNode, screen);
+  state.History = KeepHistory(state.SystemPath, state.DailyTotals.PreviousDay);
   if (createFiles) {
     if (!state.Config.AnsiFileName.empty()) WriteAnsiDisplayFile(state, screen);
     if (!state.Config.AsciiFileName.empty()) WriteAsciiDisplayFile(state, screen);
   }
   if (state.Config.SendMessage == 1) RunDailyReport(state, screen);
+  if (options.HtmlFile) WriteStatsPage(*options.HtmlFile, state);
   screen.EndScreen();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "stats/config_record.h"
+#include "stats/run_state.h"
 #include "stats/status_screen.h"
 
 namespace stats {
@@ -14,6 +15,6 @@ namespace stats {
 ConfigRecord LoadOrCreateConfig();
 
 // Runs once through; the exit code (0, also after the FD.SYS stop).
-int RunGenerator(StatusScreen& screen);
+int RunGenerator(StatusScreen& screen, const RunOptions& options = {});
 
 }  // namespace stats

@@ -2,21 +2,32 @@
 // phase, read by the later phases.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/version.h"
 #include "stats/config_record.h"
+#include "stats/day_history.h"
 #include "stats/last_call_record.h"
 
 namespace stats {
 
+// What the command line asks of a run beyond its fixed phases.
+struct RunOptions {
+  std::optional<std::string> HtmlFile;  // the statistics page, written after the run
+  bool WeekLine = false;                // the report adds the calls of the last 7 days
+};
+
 struct RunState {
+  RunOptions Options;
   std::string Version{core::kVersion};
   ConfigRecord Config;
-  std::string InterMailDir;     // from IM, ending in exactly one backslash
-  std::string SystemPath;       // the mailer's system directory, from FD.SYS
-  LastCallRecord DailyTotals;   // counters summed over the task files 1 to 8
-  LastCallRecord NodeLastCall;  // the task file of LastCallNode; empty when missing
+  std::string InterMailDir;         // from IM, ending in exactly one backslash
+  std::string SystemPath;           // the mailer's system directory, from FD.SYS
+  LastCallRecord DailyTotals;       // counters summed over the task files 1 to 8
+  LastCallRecord NodeLastCall;      // the task file of LastCallNode; empty when missing
+  std::vector<HistoryDay> History;  // every day recorded, in date order
 };
 
 }  // namespace stats

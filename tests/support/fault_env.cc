@@ -46,6 +46,13 @@ DosError ForwardingEnv::CreateNew(std::string_view path, FileHandle& handle) {
   }
   return inner_.CreateNew(path, handle);
 }
+DosError ForwardingEnv::OpenAppend(std::string_view path, FileHandle& handle) {
+  if (const DosError code = Intercept(Op::OpenAppend)) {
+    handle = platform::kNoHandle;
+    return code;
+  }
+  return inner_.OpenAppend(path, handle);
+}
 DosError ForwardingEnv::Close(FileHandle handle) {
   const DosError code = Intercept(Op::Close);
   const DosError result = inner_.Close(handle);
@@ -93,6 +100,10 @@ DosError ForwardingEnv::UnlockRegion(FileHandle handle, std::int64_t offset, std
 DosError ForwardingEnv::Rename(std::string_view from, std::string_view to) {
   if (const DosError code = Intercept(Op::Rename)) return code;
   return inner_.Rename(from, to);
+}
+DosError ForwardingEnv::RenameReplacing(std::string_view from, std::string_view to) {
+  if (const DosError code = Intercept(Op::RenameReplacing)) return code;
+  return inner_.RenameReplacing(from, to);
 }
 DosError ForwardingEnv::Erase(std::string_view path) {
   if (const DosError code = Intercept(Op::Erase)) return code;

@@ -33,6 +33,7 @@ enum class Op {
   Open,
   Create,
   CreateNew,
+  OpenAppend,
   Close,
   Seek,
   Tell,
@@ -43,6 +44,7 @@ enum class Op {
   Lock,
   Unlock,
   Rename,
+  RenameReplacing,
   Erase,
   MakeDir,
   CreateTemp,
@@ -69,6 +71,7 @@ class ForwardingEnv : public platform::Env {
                           platform::FileHandle& handle) override;
   platform::DosError Create(std::string_view path, platform::FileHandle& handle) override;
   platform::DosError CreateNew(std::string_view path, platform::FileHandle& handle) override;
+  platform::DosError OpenAppend(std::string_view path, platform::FileHandle& handle) override;
   platform::DosError Close(platform::FileHandle handle) override;
   platform::DosError Seek(platform::FileHandle handle, std::int64_t position) override;
   platform::DosError Tell(platform::FileHandle handle, std::int64_t& position) override;
@@ -83,6 +86,7 @@ class ForwardingEnv : public platform::Env {
   platform::DosError UnlockRegion(platform::FileHandle handle, std::int64_t offset,
                                   std::int64_t length) override;
   platform::DosError Rename(std::string_view from, std::string_view to) override;
+  platform::DosError RenameReplacing(std::string_view from, std::string_view to) override;
   platform::DosError Erase(std::string_view path) override;
   platform::DosError MakeDir(std::string_view path) override;
   bool DriveExists(char letter) override;

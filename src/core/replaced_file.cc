@@ -1,0 +1,54 @@
+#include "core/replaced_file.h"
+
+#include <string>
+
+#include "platform/env.h"
+#include "platform/runtime_error.h"
+
+namespace core {
+
+namespace {
+
+namespace dos = platform::dos;
+
+// The directory part of a DOS or host path, with its separator: the
+// temporary file must be on the same file system for the one-step rename.
+std::string_view DirectoryOf(std::string_view name) {
+  const std::size_t end = name.find_last_of("\\/:");
+  return end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1);
+}
+
+platform::DosError WriteWhole(const std::string& tempName, std::string_view bytes) {
+  platform::Env& env = platform::CurrentEnv();
+  platform::FileHandle handle = platform::kNoHandle;
+  if (const platform::DosError code = env.Open(tempName, platform::open_mode::kWrite, handle)) {
+    return code;
+  }
+  std::size_t written = 0;
+  platform::DosError code = env.Write(handle, bytes.data(), bytes.size(), written);
+  if (code == dos::kOk && written < bytes.size()) code = dos::kDiskWrite;
+  const platform::DosError closed = env.Close(handle);
+  return code != dos::kOk ? code : closed;
+}
+
+}  // namespace
+
+void ReplaceFileContent(std::string_view name, std::string_view bytes) {
+  platform::Env& env = platform::CurrentEnv();
+  std::string tempName;
+  if (const platform::DosError code = env.CreateTempFile(DirectoryOf(name), tempName)) {
+    platform::RuntimeError(code, "creating", name);
+  }
+  platform::DosError code = WriteWhole(tempName, bytes);
+  const char* operation = "writing";
+  if (code == dos::kOk) {
+    code = env.RenameReplacing(tempName, name);
+    operation = "creating";
+  }
+  if (code != dos::kOk) {
+    env.Erase(tempName);
+    platform::RuntimeError(code, operation, name);
+  }
+}
+
+}  // namespace core

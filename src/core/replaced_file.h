@@ -1,0 +1,16 @@
+// A file of the program's own that others read while the program renews it
+// (a web server serving a page): the new content is written beside it under
+// a temporary name and then put in its place in one step, so a reader sees
+// the old file or the whole new one, never part of one.
+#pragma once
+
+#include <string_view>
+
+namespace core {
+
+// Replaces the content of `name` (or creates it) with `bytes`. A failure
+// removes the temporary file, leaves the old file as it was, and ends the
+// program with the runtime error, naming `name`.
+void ReplaceFileContent(std::string_view name, std::string_view bytes);
+
+}  // namespace core
