@@ -3,8 +3,9 @@
 # missing: the compiler and CMake, GoogleTest and Google Benchmark, tmux for
 # the screen tests, python3 for the JSON checks, clang-format for the format
 # check, man-db and groff for the manual page check, dpkg-dev for the Debian
-# package, and the i386 build of jamnntpd, the NNTP gateway that reads our JAM
-# bases in a peer test (its amd64 build misreads JAM index files). As root it
+# package, the i386 build of jamnntpd, the NNTP gateway that reads our JAM
+# bases in a peer test (its amd64 build misreads JAM index files), and
+# chromium and tidy for the checks of the statistics page. As root it
 # installs them; otherwise it says what is missing and goes on (the peer test
 # then skips).
 set -euo pipefail
@@ -23,6 +24,8 @@ command -v man >/dev/null || need+=(man-db)
 command -v groff >/dev/null || need+=(groff-base)
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 [ -x /usr/sbin/jamnntpd ] || need+=(jamnntpd:i386)
+[ -x /usr/bin/chromium ] || need+=(chromium)
+[ -x /usr/bin/tidy ] || need+=(tidy)
 [ ${#need[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -52,6 +52,14 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // --help and --version stand alone: name what came with them.
+  for (const std::string_view arg : args) {
+    if (arg != "--help" && arg != "--version") continue;
+    for (const std::string_view other : args) {
+      if (other != arg) return UsageError("unexpected argument '" + std::string(other) + "'");
+    }
+  }
+
   stats::RunOptions options;
   bool quiet = false;
   bool check = false;

@@ -12,7 +12,7 @@ namespace {
 constexpr double kWidth = 640;
 constexpr double kHeight = 240;
 constexpr double kLeft = 60;
-constexpr double kRight = 8;
+constexpr double kRight = 22;
 constexpr double kTop = 10;
 constexpr double kBottom = 30;
 constexpr int kSteps = 4;

@@ -12,6 +12,7 @@ namespace testsupport {
 namespace fs = std::filesystem;
 
 fs::path ProgramPath(const std::string& program) {
+  if (program.starts_with('/')) return program;  // a program of the host, by its path
   for (const char* sub : {"src/stats", "src/setup", "src/convert", "src/reader", "tools"}) {
     fs::path candidate = fs::path(BREVLIN_BIN_DIR) / sub / program;
     if (fs::exists(candidate)) return candidate;

@@ -15,9 +15,9 @@ struct ProgramResult {
   std::string err;
 };
 
-// `program` is the name of a built program ("brevlin"); it is found in the
-// build tree. `environment` is added to a clean environment holding PATH,
-// BREVLIN_NOWAIT=1 and TERM=dumb. Standard input is /dev/null.
+// `program` is the name of a built program ("brevlin"), found in the build
+// tree, or the path of a host program ("/usr/bin/python3"). `environment` is added to a clean
+// environment holding PATH, BREVLIN_NOWAIT=1 and TERM=dumb. Standard input is /dev/null.
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::filesystem::path& workDir,
                          const std::map<std::string, std::string>& environment = {});
