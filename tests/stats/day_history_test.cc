@@ -80,7 +80,7 @@ TEST_F(HistoryTest, RunsOnSeveralDaysRecordEachPreviousDayOnce) {
   };
   for (const Step& step : steps) {
     config_.SendMessage = step.sendMessage;
-    config_.MsgFormat = 1;
+    config_.MsgFormat = MessageFormat::kMsgDir;
     config_.MsgBasePath = "C:\\MAIL\\STATS";
     tree_.MakeDir("mail/stats");
     RunOn(step.now, step.previous);
@@ -165,7 +165,7 @@ TEST_F(HistoryTest, RunsAtOnceRecordTheDayOnce) {
 TEST_F(HistoryTest, TheReportAddsTheWeekLineOnlyWithTheSwitch) {
   tree_.MakeDir("mail/stats");
   config_.SendMessage = 1;
-  config_.MsgFormat = 1;
+  config_.MsgFormat = MessageFormat::kMsgDir;
   config_.MsgBasePath = "C:\\MAIL\\STATS";
   std::string history = kHeader;
   history += "2026-12-13,100,100,0,0,0,0,0,0\n";  // eight days back: not counted
