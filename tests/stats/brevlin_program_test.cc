@@ -64,7 +64,10 @@ TEST_F(BrevlinProgram, HelpVersionAndUsageErrors) {
       {{"--version"}, 0, "brevlin 3.00\n", ""},
       {{"-x"}, 2, "", "brevlin: unexpected argument '-x'\nUsage: brevlin"},
       {{"--help", "more"}, 2, "", "brevlin: unexpected argument 'more'\nUsage: brevlin"},
-      {{"--check", "--quiet"}, 2, "", "brevlin: --check reads and changes nothing else\nUsage: brevlin"},
+      {{"--check", "--quiet"},
+       2,
+       "",
+       "brevlin: --check reads and changes nothing else\nUsage: brevlin"},
   };
   for (const Case& c : cases) {
     const ProgramResult r = Run("C:\\IM", c.args);
