@@ -65,6 +65,9 @@ struct LocalDateTime {
   std::uint16_t minute = 0;
   std::uint16_t second = 0;
   std::uint16_t hundredths = 0;
+  // The zone's offset from UTC at that moment, in minutes east of Greenwich
+  // (New York in winter: -300).
+  std::int16_t utcOffsetMinutes = 0;
 };
 
 // How long the file layer keeps trying when another program holds a file or

@@ -97,6 +97,7 @@ LocalDateTime HostEnvironment::Now() {
   result.minute = static_cast<std::uint16_t>(local.tm_min);
   result.second = static_cast<std::uint16_t>(local.tm_sec);
   result.hundredths = static_cast<std::uint16_t>(now.tv_nsec / 10000000);
+  result.utcOffsetMinutes = static_cast<std::int16_t>(local.tm_gmtoff / 60);
   return result;
 }
 

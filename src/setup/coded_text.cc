@@ -1,14 +1,13 @@
 #include "setup/coded_text.h"
 
+#include "core/colour_code.h"
 #include "platform/text_screen.h"
 
 namespace setup {
 
 namespace {
 
-constexpr std::size_t kColourCodeLength = 5;
-
-bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+using core::kColourCodeLength;
 
 // Foregrounds above 31 become light grey, backgrounds 8 and 9 black; 16 to 31
 // are the colours 0 to 15 blinking.
@@ -42,12 +41,8 @@ VisiblePart VisibleUpTo(std::string_view text, std::size_t limit) {
 }  // namespace
 
 std::optional<std::uint8_t> ColourCodeAt(std::string_view text, std::size_t index) {
-  if (index + kColourCodeLength > text.size()) return std::nullopt;
+  if (!core::IsColourCodeAt(text, index)) return std::nullopt;
   const std::string_view code = text.substr(index, kColourCodeLength);
-  if (code[0] != '%' || !IsDigit(code[1]) || !IsDigit(code[2]) || !IsDigit(code[3]) ||
-      code[4] != '%') {
-    return std::nullopt;
-  }
   return ColourCodeAttribute((code[1] - '0') * 10 + (code[2] - '0'), code[3] - '0');
 }
 

@@ -33,24 +33,29 @@ void WriteStoredDate(const std::string& date) {
   file.Close();
 }
 
-void RunDailyReport(const RunState& state, StatusScreen& screen) {
+bool RunDailyReport(const RunState& state, StatusScreen& screen) {
   if (!core::EntryExists(kReportStateFile)) {
     WriteStoredDate(core::LongDateText());
     screen.Wait(1000);
     screen.ShowStatus("Daily report is not needed.  ");
-    return;
+    return true;
   }
   const std::string storedDate = ReadStoredDate();
-  if (storedDate == core::LongDateText()) return;
+  if (storedDate == core::LongDateText()) return true;
 
   screen.Wait(1000);
   screen.ShowStatus("Creating Daily Reports       ");
   screen.Wait(1000);
   ReportHeader header = InitReportHeader();
-  PostDailyReport(header, state, storedDate, screen);
-  // Recorded whatever became of the report, so a failed one is not tried
-  // again today; the date is read after the posting, which may cross midnight.
+  const ReportOutcome outcome = PostDailyReport(header, state, storedDate, screen);
+  if (!outcome.Posted) {
+    // The remembered day stays, so the next run posts its report.
+    screen.TellOnStderr("daily report not posted: " + outcome.Reason);
+    return false;
+  }
+  // The date is read after the posting, which may cross midnight.
   WriteStoredDate(core::LongDateText());
+  return true;
 }
 
 }  // namespace stats

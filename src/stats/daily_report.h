@@ -13,7 +13,9 @@ namespace stats {
 
 inline constexpr std::string_view kReportStateFile = "brevlin.dat";
 
-void RunDailyReport(const RunState& state, StatusScreen& screen);
+// False when a report was due and could not be posted: the day then stays
+// unrecorded, so that the next run tries again, and stderr says why.
+bool RunDailyReport(const RunState& state, StatusScreen& screen);
 
 // The first line of brevlin.dat, up to 255 characters.
 std::string ReadStoredDate();

@@ -7,6 +7,11 @@
 namespace stats {
 
 inline constexpr int kExitOk = 0;
+// The command line asks for something brevlin does not do (EX_USAGE of
+// sysexits.h, apart from the DOS numbers).
+inline constexpr int kExitUsage = 64;
+// FD.SYS was not found where IM points: nothing was read or written.
+inline constexpr int kExitFdSysMissing = 2;
 // The daily report was due and could not be posted; the day stays
 // unrecorded, so the next run tries again (EX_TEMPFAIL of sysexits.h).
 inline constexpr int kExitReportNotPosted = 75;

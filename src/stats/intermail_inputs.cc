@@ -2,6 +2,9 @@
 
 #include "core/file_layer.h"
 #include "core/text.h"
+#include "platform/dos_path.h"
+#include "platform/env.h"
+#include "platform/runtime_error.h"
 
 namespace stats {
 
@@ -42,6 +45,15 @@ std::optional<core::FileFailure> ReadSystemPath(const std::string& interMailDir,
     if (record[i] != 0) systemPath += record[i];
   }
   return std::nullopt;
+}
+
+void RequireReachableSystemPath(const std::string& systemPath) {
+  const std::string dir = TaskFilePath(systemPath, "");
+  std::string hostPath;
+  if (platform::DriveLetterOf(dir) != 0 &&
+      platform::CurrentEnv().ResolvePath(dir, hostPath) == platform::dos::kInvalidDrive) {
+    platform::RuntimeError(platform::dos::kInvalidDrive, "reading the task files in", dir);
+  }
 }
 
 std::string ReadSystemPath(const std::string& interMailDir) {

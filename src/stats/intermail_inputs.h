@@ -29,6 +29,13 @@ std::string TaskFilePath(const std::string& systemPath, const std::string& fileN
 // cannot be opened or holds less than a whole record.
 std::optional<core::FileFailure> ReadTaskFile(const std::string& path, LastCallRecord& record);
 
+// A system directory on a drive that is not mapped (or mapped to a missing
+// directory) holds no task file that could be read: rather than report zero
+// for every counter, the run ends with runtime error 15 naming the directory
+// and the variable that maps its drive. A directory merely without task
+// files is fine.
+void RequireReachableSystemPath(const std::string& systemPath);
+
 // Both counter blocks of the task files 1 to 8 that exist, added up; a
 // reading text is shown for each file read.
 LastCallRecord SumTaskFiles(const std::string& systemPath, StatusScreen& screen);

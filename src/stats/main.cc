@@ -8,6 +8,7 @@
 #include "core/version.h"
 #include "platform/runtime_error.h"
 #include "stats/day_history.h"
+#include "stats/exit_codes.h"
 #include "stats/history_listing.h"
 #include "stats/run_check.h"
 #include "stats/run_driver.h"
@@ -17,7 +18,7 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: brevlin [--quiet] [--html FILE] [--week-line]\n"
+    "Usage: brevlin [--quiet] [--html FILE] [--week-line] [--tzutc] [--chrs]\n"
     "       brevlin --check\n"
     "       brevlin --history [--json]\n"
     "       brevlin --help | --version\n"
@@ -31,12 +32,21 @@ constexpr std::string_view kUsage =
     "                checklist; exit 0 only when a run would succeed, else 78\n"
     "  --html FILE   after the run, write the statistics page (HTML) to FILE\n"
     "  --week-line   the daily report adds the calls of the last 7 days\n"
+    "  --tzutc       the report carries a TZUTC line: the host's zone at the posting\n"
+    "                time\n"
+    "  --chrs        the report carries a CHRS line: its characters are code page 437\n"
     "  --history     print the recorded days and the monthly totals as CSV\n"
-    "  --json        with --history: one JSON object per line instead\n";
+    "  --json        with --history: one JSON object per line instead\n"
+    "MSGID serials are kept in $BREVLIN_STATE_DIR, else $XDG_STATE_HOME/brevlin,\n"
+    "else ~/.local/state/brevlin.\n"
+    "Exit codes: 0 done; 2 FD.SYS not found; 64 a wrong argument; 75 the daily\n"
+    "report was due and not posted (the day stays unrecorded, the next run tries\n"
+    "again); 78 --check found a failing line; otherwise the DOS runtime error number\n"
+    "of a file that failed (3 path not found, 15 drive not mapped, 101 disk full, ...).\n";
 
 int UsageError(std::string_view message) {
   std::fprintf(stderr, "brevlin: %s\n%s", std::string(message).c_str(), kUsage.data());
-  return 2;
+  return stats::kExitUsage;
 }
 
 }  // namespace
@@ -72,6 +82,10 @@ int main(int argc, char** argv) {
       return UsageError("--html needs the name of the page to write");
     } else if (args[i] == "--week-line") {
       options.WeekLine = true;
+    } else if (args[i] == "--tzutc") {
+      options.Tzutc = true;
+    } else if (args[i] == "--chrs") {
+      options.Chrs = true;
     } else if (args[i] == "--quiet") {
       quiet = true;
     } else if (args[i] == "--check") {
@@ -86,7 +100,7 @@ int main(int argc, char** argv) {
   }
   if (json && !history) return UsageError("--json goes with --history");
   if (check && args.size() > 1) return UsageError("--check reads and changes nothing else");
-  if (history && (options.HtmlFile || options.WeekLine || quiet)) {
+  if (history && args.size() > (json ? 2u : 1u)) {
     return UsageError("--history prints the history and runs nothing else");
   }
 

@@ -1,10 +1,14 @@
 #include "stats/report_message.h"
 
+#include <cstdlib>
 #include <memory>
 
+#include "core/colour_code.h"
 #include "core/text.h"
+#include "platform/env.h"
 #include "stats/display_file.h"
 #include "stats/history_summary.h"
+#include "stats/msgid_serial.h"
 
 namespace stats {
 
@@ -12,6 +16,8 @@ namespace {
 
 constexpr std::size_t kAreaIdLength = 128;
 constexpr int kCounterWidth = 27;
+constexpr std::uint8_t kPrivate = 1;
+constexpr const char* kTryAgain = "; the next run tries again";
 
 std::string Counter(std::int32_t value) { return CounterText(value, kCounterWidth); }
 
@@ -76,8 +82,8 @@ void WriteClosingLines(msgbase::MessageArea& area, const ReportHeader& header,
   area.AppendLine("... Brevlin");
   area.AppendLine("--- Via Brevlin v" + state.Version);
   if (header.Echo) {
-    area.AppendLine(" * Origin: " + state.Config.BbsName + " (" + core::AddressText(header.Orig) +
-                    ")");
+    area.AppendLine(" * Origin: " + core::StripColourCodes(state.Config.BbsName) + " (" +
+                    core::AddressText(header.Orig) + ")");
   }
 }
 
@@ -109,9 +115,16 @@ msgbase::AreaId ReportAreaId(const ConfigRecord& config) {
   return (store->letter + config.MsgBasePath).substr(0, kAreaIdLength);
 }
 
-void WriteMsgIdLine(msgbase::MessageArea& area, const core::FidoAddress& orig) {
+void WriteMsgIdLine(msgbase::MessageArea& area, const core::FidoAddress& orig,
+                    std::uint32_t serial) {
   area.AppendControlLine(ControlLine("MSGID: " + core::AddressText4D(orig) + " " +
-                                     core::LowerCase(core::HexLong(core::PackedNow()))));
+                                     core::LowerCase(core::HexLong(serial))));
+}
+
+std::string TzutcText(std::int16_t utcOffsetMinutes) {
+  const int minutes = std::abs(utcOffsetMinutes);
+  return (utcOffsetMinutes < 0 ? "-" : "") + core::PadLeft(core::LongToStr(minutes / 60), '0', 2) +
+         core::PadLeft(core::LongToStr(minutes % 60), '0', 2);
 }
 
 void AddressReport(ReportHeader& header, const ConfigRecord& config) {
@@ -119,21 +132,31 @@ void AddressReport(ReportHeader& header, const ConfigRecord& config) {
   if (kind == msgbase::kEchoMail) header.Echo = true;
   header.Orig = config.Address;
   if (kind == msgbase::kNetMail) header.Dest = config.Address;
+  // Names leave the BBS: its colour codes mean nothing to other systems.
+  // The configured addressee as typed; the built-in one in proper case.
+  const std::string addressee = core::StripColourCodes(config.MsgTo);
+  header.Recipient = addressee.empty() ? core::ProperCase(header.Recipient) : addressee;
+  header.Private = config.MsgPrivate == kPrivate;
 }
 
 void ComposeReport(msgbase::MessageArea& area, const ReportHeader& header, const RunState& state,
                    std::string_view storedDate) {
   area.BeginNewMessage();
-  WriteMsgIdLine(area, header.Orig);
+  WriteMsgIdLine(area, header.Orig, header.MsgIdSerial);
   if (ReportMailKind(state.Config.MsgBaseKind) == msgbase::kNetMail) {
     WriteNetmailLines(area, header);
   }
   area.AppendControlLine(ControlLine("PID: Brevlin " + state.Version));
+  if (state.Options.Tzutc) {
+    area.AppendControlLine(
+        ControlLine("TZUTC: " + TzutcText(platform::CurrentEnv().Now().utcOffsetMinutes)));
+  }
+  if (state.Options.Chrs) area.AppendControlLine(ControlLine("CHRS: CP437 2"));
   WriteBody(area, state, storedDate);
   WriteClosingLines(area, header, state);
 
   area.PutFromName(core::ProperCase(header.Sender));
-  area.PutToName(core::ProperCase(header.Recipient));
+  area.PutToName(header.Recipient);
   area.PutSubject(header.SubjectLine);
   area.MarkPrivate(header.Private);
   area.PutDateText(core::PackedDateText(core::PackedNow()));
@@ -142,29 +165,57 @@ void ComposeReport(msgbase::MessageArea& area, const ReportHeader& header, const
   area.MarkEcho(header.Echo);
   area.PutOrigAddr(header.Orig);
   area.PutDestAddr(header.Dest);
+  // Last, once the report carries its own netmail lines: a store that makes
+  // such lines from the addresses of a netmail does not make them twice.
+  area.PutMailKind(ReportMailKind(state.Config.MsgBaseKind));
 }
 
-void PostDailyReport(ReportHeader& header, const RunState& state, std::string_view storedDate,
-                     StatusScreen& screen) {
+ReportOutcome PostDailyReport(ReportHeader& header, const RunState& state,
+                              std::string_view storedDate, StatusScreen& screen) {
   AddressReport(header, state.Config);
   if (const std::optional<StoreChoice> store = StoreFor(state.Config.MsgFormat)) {
     header.Area = ReportAreaId(state.Config);
-    screen.Wait(700);
-    screen.ShowStatus(store->status);
-  }
+    const std::optional<StoreChoice> store = StoreFor(state.Config.MsgFormat);
+    if (store) {
+      header.Area = (store->letter + state.Config.MsgBasePath).substr(0, kAreaIdLength);
+      screen.Wait(700);
+      screen.ShowStatus(store->status);
+    }
 
-  std::unique_ptr<msgbase::MessageArea> area;
-  if (!msgbase::OpenAreaById(area, header.Area)) {
-    screen.ShowStatus("Unable to open " + header.Area);
-    if (!header.Area.empty()) screen.AdviseIfDriveUnmapped(header.Area.substr(1));
+    // OpenAreaById in its two steps, for the store's error word.
+    std::unique_ptr<msgbase::MessageArea> area;
+    msgbase::OwnedError openError;
+    if (msgbase::CreateAreaObject(area, header.Area)) {
+      openError = area->Owned(area->OpenArea());
+      if (openError.code != 0) msgbase::DestroyAreaObject(area);
+    }
+    if (!area) {
+      screen.ShowStatus("Unable to open " + header.Area);
+      if (!header.Area.empty()) screen.AdviseIfDriveUnmapped(header.Area.substr(1));
+      screen.Wait(1000);
+      if (!store) {
+        return {false,
+                "BREVLIN.CFG chooses no message base. Run brevset to choose the message base."};
+      }
+      return {false, header.Area + ": " + msgbase::ErrorWordText(openError) + " opening the area" +
+                         kTryAgain};
+    }
+
+    const SerialOutcome serial = TakeMsgIdSerial(core::PackedNow());
+    msgbase::OwnedError saveError;
+    if (serial.serial) {
+      header.MsgIdSerial = *serial.serial;
+      ComposeReport(*area, header, state, storedDate);
+      saveError = area->Owned(area->SaveMessage());
+    }
+    const bool posted = serial.serial && saveError.code == 0;
+    screen.ShowStatus(posted ? "Message Saved           " : "Error saving message    ");
     screen.Wait(1000);
-    return;
+    msgbase::CloseAreaById(area);
+    if (posted) return {true, {}};
+    if (!serial.serial) return {false, header.Area + ": " + serial.problem + kTryAgain};
+    return {false, header.Area + ": " + msgbase::ErrorWordText(saveError) + " saving the message" +
+                       kTryAgain};
   }
-  ComposeReport(*area, header, state, storedDate);
-  screen.ShowStatus(area->SaveMessage() == 0 ? "Message Saved           "
-                                             : "Error saving message    ");
-  screen.Wait(1000);
-  msgbase::CloseAreaById(area);
-}
 
 }  // namespace stats

@@ -22,6 +22,7 @@ struct ReportHeader {
   core::FidoAddress Dest;
   bool Private = false;
   bool Echo = false;
+  std::uint32_t MsgIdSerial = 0;  // taken when the report is posted
 };
 
 // The mail kind, as the message areas count it, of a report posted to an
@@ -36,21 +37,34 @@ msgbase::AreaId ReportAreaId(const ConfigRecord& config);
 
 // Echo for an echomail area; the configured address as the origin, and for
 // netmail as the destination too: the report is for the system's own sysop.
+// The configured addressee, when there is one, and the configured privacy.
 void AddressReport(ReportHeader& header, const ConfigRecord& config);
 
 // Starts a new message in `area` and writes the whole report into it: control
-// lines, body, closing lines, then the header. Nothing is saved.
+// lines, body, closing lines, then the header and the kind of mail. Nothing
+// is saved.
 void ComposeReport(msgbase::MessageArea& area, const ReportHeader& header, const RunState& state,
                    std::string_view storedDate);
 
+// What became of a report that was due.
+struct ReportOutcome {
+  bool Posted = false;
+  std::string Reason;  // when not posted: the area and why, for the sysop
+};
+
 // Opens the configured area, composes the report of the day `storedDate`
 // from the previous-day counters of the task files and saves it; the outcome
-// shows on the status line.
-void PostDailyReport(ReportHeader& header, const RunState& state, std::string_view storedDate,
-                     StatusScreen& screen);
+// shows on the status line and is returned.
+ReportOutcome PostDailyReport(ReportHeader& header, const RunState& state,
+                              std::string_view storedDate, StatusScreen& screen);
 
-// The MSGID control line: the 4D origin address and the DOS packed date and
-// time as eight lower-case hexadecimal digits.
-void WriteMsgIdLine(msgbase::MessageArea& area, const core::FidoAddress& orig);
+// The MSGID control line: the 4D origin address and the serial as eight
+// lower-case hexadecimal digits.
+void WriteMsgIdLine(msgbase::MessageArea& area, const core::FidoAddress& orig,
+                    std::uint32_t serial);
+
+// The TZUTC value of a zone offset: hours and minutes, "-" west of
+// Greenwich and no sign east of it ("-0500", "0100").
+std::string TzutcText(std::int16_t utcOffsetMinutes);
 
 }  // namespace stats

@@ -1,11 +1,13 @@
 #include "stats/run_driver.h"
 
 #include "core/file_layer.h"
+#include "platform/cp437.h"
 #include "platform/env.h"
 #include "stats/ansi_display_file.h"
 #include "stats/ascii_display_file.h"
 #include "stats/daily_report.h"
 #include "stats/day_history.h"
+#include "stats/exit_codes.h"
 #include "stats/intermail_inputs.h"
 #include "stats/run_state.h"
 #include "stats/stats_page.h"
@@ -19,22 +21,39 @@ ConfigRecord LoadOrCreateConfig() {
   return config;
 }
 
+namespace {
+
+// Where FD.SYS was looked for, in DOS terms and on the host, and what to do.
+std::string FdSysMissingText(const std::optional<std::string>& im, const std::string& fdSys) {
+  std::string text = "no FD.SYS at " + fdSys;
+  std::string hostPath;
+  if (platform::CurrentEnv().ResolvePath(fdSys, hostPath) == platform::dos::kOk) {
+    text += " (" + platform::HostNameToCp437(hostPath) + " on this host)";
+  }
+  return text + (im ? "; set IM to the InterMail directory"
+                    : "; IM is not set: set it to the InterMail directory");
+}
+
+}  // namespace
+
 int RunGenerator(StatusScreen& screen, const RunOptions& options) {
   RunState state;
   state.Options = options;
   screen.ShowStartupScreen(state.Version);
   state.Config = LoadOrCreateConfig();
 
-  const std::string im = platform::CurrentEnv().GetVariable("IM").value_or("");
-  state.InterMailDir = core::FixTrailingBackslash(im, true);
+  const std::optional<std::string> im = platform::CurrentEnv().GetVariable("IM");
+  state.InterMailDir = core::FixTrailingBackslash(im.value_or(""), true);
   const std::string fdSys = state.InterMailDir + "FD.SYS";
   if (!core::EntryExists(fdSys)) {
     screen.ShowFdSysFailure();
+    screen.TellOnStderr(FdSysMissingText(im, fdSys));
     screen.AdviseIfDriveUnmapped(fdSys);
-    return 0;
+    return kExitFdSysMissing;
   }
 
   state.SystemPath = ReadSystemPath(state.InterMailDir);
+  RequireReachableSystemPath(state.SystemPath);
   state.DailyTotals = SumTaskFiles(state.SystemPath, screen);
   const bool createFiles = state.Config.CreateFiles == 1;
   if (createFiles) {
@@ -47,10 +66,10 @@ int RunGenerator(StatusScreen& screen, const RunOptions& options) {
     if (!state.Config.AnsiFileName.empty()) WriteAnsiDisplayFile(state, screen);
     if (!state.Config.AsciiFileName.empty()) WriteAsciiDisplayFile(state, screen);
   }
-  if (state.Config.SendMessage == 1) RunDailyReport(state, screen);
+  const bool reportDone = state.Config.SendMessage != 1 || RunDailyReport(state, screen);
   if (options.HtmlFile) WriteStatsPage(*options.HtmlFile, state);
   screen.EndScreen();
-  return 0;
+  return reportDone ? kExitOk : kExitReportNotPosted;
 }
 
 }  // namespace stats

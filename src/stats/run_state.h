@@ -17,6 +17,9 @@ namespace stats {
 struct RunOptions {
   std::optional<std::string> HtmlFile;  // the statistics page, written after the run
   bool WeekLine = false;                // the report adds the calls of the last 7 days
+  // Control lines beyond those of the DOS program, each turned on by a switch.
+  bool Tzutc = false;  // TZUTC: the zone of the posting time
+  bool Chrs = false;   // CHRS: the report's code page
 };
 
 struct RunState {

@@ -6,6 +6,7 @@
 
 #include "core/text.h"
 #include "platform/ansi_console.h"
+#include "platform/cp437.h"
 #include "platform/dos_path.h"
 #include "platform/env.h"
 #include "platform/runtime_error.h"
@@ -128,8 +129,8 @@ void StatusScreen::TakeTerminal() {
 
 void StatusScreen::ReleaseTerminal() {
   platform::StopTerminalKeepingCursor();
-  for (const std::string& line : heldAdvice_) std::fputs(line.c_str(), stderr);
-  heldAdvice_.clear();
+  for (const std::string& line : heldLines_) std::fputs(line.c_str(), stderr);
+  heldLines_.clear();
 }
 
 void StatusScreen::Wait(std::uint32_t milliseconds) {
@@ -196,6 +197,8 @@ void StatusScreen::ShowFdSysFailure() {
   screen.GotoXY(5, 21);
   screen.TextColor(kWhite);
   screen.WriteLine(kHint);
+  // The screen stays standing; the cursor is given back below it.
+  SetCursorVisible(true);
   platform::PresentScreen();
 }
 
@@ -216,9 +219,17 @@ void StatusScreen::AdviseIfDriveUnmapped(std::string_view dosPath) {
     return;
   }
   // Worded as the runtime error for such a drive words it.
-  std::string line = platform::UnmappedDriveAdvice("brevlin", letter);
+  PrintOnStderr(platform::UnmappedDriveAdvice("brevlin", letter));
+}
+
+void StatusScreen::TellOnStderr(std::string_view text) {
+  PrintOnStderr("brevlin: " + platform::Cp437NameToHost(text) + "\n");
+}
+
+// The screen neither hides a line held back nor is spoilt by it.
+void StatusScreen::PrintOnStderr(std::string line) {
   if (platform::TerminalActive()) {
-    heldAdvice_.push_back(std::move(line));
+    heldLines_.push_back(std::move(line));
   } else {
     std::fputs(line.c_str(), stderr);
   }

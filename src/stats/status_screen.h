@@ -34,7 +34,7 @@ class StatusScreen {
   // lines.
   void TakeTerminal();
   // Gives the terminal back with the last screen standing as the run left it,
-  // cursor included, then prints the advice held back for it.
+  // cursor included, then prints the stderr lines held back for it.
   void ReleaseTerminal();
 
   void Wait(std::uint32_t milliseconds);
@@ -42,7 +42,8 @@ class StatusScreen {
   void ShowStartupScreen(std::string_view version);
   // The text at column 11, row 16, in white; the rest of the row is kept.
   void ShowStatus(std::string_view text);
-  // "FD.SYS Was Not Found" and the hint to set IM; the screen stays as it is.
+  // "FD.SYS Was Not Found" and the hint to set IM; the screen stays as it is,
+  // with the cursor shown below it.
   void ShowFdSysFailure();
   // Waits 2000 ms, clears the screen and shows the cursor again.
   void EndScreen();
@@ -51,16 +52,20 @@ class StatusScreen {
   // While the terminal is taken the line waits for its release, so that the
   // screen neither hides it nor is spoilt by it.
   void AdviseIfDriveUnmapped(std::string_view dosPath);
+  // One line "brevlin: " + text on stderr; held back, as the advice is, while
+  // the terminal is taken.
+  void TellOnStderr(std::string_view text);
 
  private:
   // 800 Hz for 150 ms, then 600 Hz for 100 ms.
   void Beep();
   void SetCursorVisible(bool on);
   void PrintLine(std::string_view text, std::FILE* stream = stdout);
+  void PrintOnStderr(std::string line);
 
   Output output_;
   bool waits_;
-  std::vector<std::string> heldAdvice_;
+  std::vector<std::string> heldLines_;
 };
 
 }  // namespace stats

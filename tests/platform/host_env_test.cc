@@ -275,6 +275,22 @@ TEST_F(HostEnvTest, NowIsTheLocalDateAndTime) {
   EXPECT_LT(now.hundredths, 100);
 }
 
+// Zones without daylight saving, so the date does not matter; the offset
+// counts minutes east of Greenwich.
+TEST_F(HostEnvTest, NowCarriesTheZonesOffsetFromUtc) {
+  struct Case {
+    const char* tz;
+    std::int16_t minutes;
+  };
+  for (const Case& c : {Case{"UTC0", 0}, Case{"EST5", -300}, Case{"IST-5:30", 330},
+                        Case{"NPT-5:45", 345}, Case{"HST10", -600}}) {
+    testsupport::ScopedVariable zone("TZ", c.tz);
+    tzset();
+    EXPECT_EQ(env_.Now().utcOffsetMinutes, c.minutes) << c.tz;
+  }
+  tzset();  // back to the zone the test started in
+}
+
 // Directory search.
 
 class SearchTest : public HostEnvTest {

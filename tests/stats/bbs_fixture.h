@@ -1,6 +1,7 @@
 // What the generator's in-process tests stand on: a test day, and a BBS tree
 // in a temporary directory that is drive C: and the current directory, with
-// the clock stopped on that day and the waits recorded instead of slept.
+// the clock stopped on that day and the waits recorded instead of slept. The
+// MSGID serial file lives in a state directory of the test's own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "platform/env.h"
+#include "stats/msgid_serial.h"
 #include "support/fault_env.h"
 #include "support/temp_tree.h"
 
@@ -36,14 +38,20 @@ class BbsFixture : public ::testing::Test {
   explicit BbsFixture(std::string_view currentDir = "")
       : cwd_(MadeDir(tree_, currentDir)),
         drive_("BREVLIN_DRIVE_C", tree_.Root().c_str()),
+        stateDir_(std::string(kStateDirVariable), stateTree_.Root().c_str()),
         clock_(platform::CurrentEnv()),
         scoped_(clock_) {
     clock_.SetNow(TestDay());
   }
 
+  // No serial handed out yet: the next MSGID serial is the clock's.
+  void ForgetSerials() const { std::filesystem::remove(stateTree_ / kSerialFileName); }
+
   testsupport::TempTree tree_;
+  testsupport::TempTree stateTree_;
   testsupport::ScopedCurrentDir cwd_;
   testsupport::ScopedVariable drive_;
+  testsupport::ScopedVariable stateDir_;
   testsupport::FakeClockEnv clock_;
   platform::ScopedEnv scoped_;
 

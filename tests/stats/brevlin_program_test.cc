@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <string>
 
 #include "core/text.h"
 #include "mailer_files.h"
 #include "stats/config_record.h"
+#include "support/child_processes.h"
 #include "support/run_program.h"
 #include "support/temp_tree.h"
 
@@ -44,9 +46,13 @@ class BrevlinProgram : public ::testing::Test {
     tree_.WriteFile("im/" + std::string(name), TaskFileBytes(task));
   }
 
-  ProgramResult Run(const std::string& im = "C:\\IM", std::vector<std::string> args = {}) {
-    return RunProgram("brevlin", args, tree_ / "bbs",
-                      {{"IM", im}, {"BREVLIN_DRIVE_C", tree_.Root().string()}});
+  ProgramResult Run(const std::string& im = "C:\\IM", std::vector<std::string> args = {},
+                    const std::string& dir = "bbs") {
+    return RunProgram("brevlin", args, tree_ / dir,
+                      {{"IM", im},
+                       {"BREVLIN_DRIVE_C", tree_.Root().string()},
+                       {"BREVLIN_STATE_DIR", (tree_ / "state").string()},
+                       {"TZ", "EST5"}});
   }
 
   TempTree tree_;
@@ -60,14 +66,15 @@ TEST_F(BrevlinProgram, HelpVersionAndUsageErrors) {
     std::string outStart, errStart;
   };
   const std::vector<Case> cases = {
-      {{"--help"}, 0, "Usage: brevlin", ""},
+      {{"--help"}, 0, "Usage: brevlin [--tzutc] [--chrs] | --help | --version\n", ""},
       {{"--version"}, 0, "brevlin 3.00\n", ""},
-      {{"-x"}, 2, "", "brevlin: unexpected argument '-x'\nUsage: brevlin"},
-      {{"--help", "more"}, 2, "", "brevlin: unexpected argument 'more'\nUsage: brevlin"},
+      {{"-x"}, 64, "", "brevlin: unexpected argument '-x'\nUsage: brevlin"},
+      {{"--help", "more"}, 64, "", "brevlin: unexpected argument 'more'\nUsage: brevlin"},
       {{"--check", "--quiet"},
-       2,
+       64,
        "",
        "brevlin: --check reads and changes nothing else\nUsage: brevlin"},
+      {{"--tzutc", "--version"}, 64, "", "brevlin: unexpected argument '--tzutc'\nUsage: brevlin"},
   };
   for (const Case& c : cases) {
     const ProgramResult r = Run("C:\\IM", c.args);
@@ -76,26 +83,33 @@ TEST_F(BrevlinProgram, HelpVersionAndUsageErrors) {
     EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart) << c.args[0];
   }
   EXPECT_FALSE(tree_.Exists("bbs/BREVLIN.CFG"));  // nothing ran
+  const std::string help = Run("C:\\IM", {"--help"}).out;
+  for (const char* line :
+       {"  --tzutc ", "  --chrs ", "Exit codes: 0 done; 2 FD.SYS not found; 75 the",
+        "$BREVLIN_STATE_DIR"}) {
+    EXPECT_NE(help.find(line), std::string::npos) << line;
+  }
 }
 
 TEST_F(BrevlinProgram, WithoutConfigurationAndFdSysItLeavesTheDefaultsAndStops) {
   const ProgramResult r = Run();
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out,
             "FD.SYS Was Not Found\n"
             "You must add SET IM=[Intermail Directory] to your autoexec.bat\n");
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "brevlin: no FD.SYS at C:\\IM\\FD.SYS; set IM to the InterMail directory\n");
   const auto defaults = EncodeConfigRecord(GeneratorDefaults());
   EXPECT_EQ(tree_.ReadFile("bbs/brevlin.cfg"), std::string(defaults.begin(), defaults.end()));
 }
 
 TEST_F(BrevlinProgram, AnImOnADriveThatIsNotMappedStopsAndNamesTheVariableToSet) {
   const ProgramResult r = Run("M:\\IM");
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out,
             "FD.SYS Was Not Found\n"
             "You must add SET IM=[Intermail Directory] to your autoexec.bat\n");
   EXPECT_EQ(r.err,
+            "brevlin: no FD.SYS at M:\\IM\\FD.SYS; set IM to the InterMail directory\n"
             "brevlin: drive M: is not mapped; set BREVLIN_DRIVE_M to the host directory of drive "
             "M:\n");
 }
@@ -256,21 +270,123 @@ TEST_F(BrevlinProgram, AReportIsPostedForTheRememberedDayAndOnlyOnceADay) {
   }
 }
 
-TEST_F(BrevlinProgram, AReportForAnAreaThatIsMissingStillRecordsTheDay) {
+// The report was due and could not be posted: exit 75 and the remembered
+// day kept, so the next run (cron's) posts it once the area is there.
+TEST_F(BrevlinProgram, AReportForAnAreaThatIsMissingIsPostedByTheNextRun) {
   config_.SendMessage = 1;
   WriteConfig();
   WriteMailer();
   tree_.WriteFile("bbs/BREVLIN.DAT", "Friday December 4, 1998\r\n");
-  const ProgramResult r = Run();
-  const std::string after = core::LongDateText();
-  EXPECT_EQ(r.exitCode, 0) << r.err;
+  ProgramResult r = Run();
+  EXPECT_EQ(r.exitCode, 75) << r.err;
   EXPECT_EQ(r.out.substr(r.out.rfind("Creating ASCII")),
             "Creating ASCII Display File\n"
             "Creating Daily Reports\n"
             "Using A *.MSG Message Base\n"
             "Unable to open FC:\\MAIL\\STATS\n");
-  EXPECT_EQ(tree_.ReadFile("bbs/BREVLIN.DAT"), after + "\r\n");
+  EXPECT_TRUE(r.err.starts_with("brevlin: daily report not posted: FC:\\MAIL\\STATS: error 500 ("))
+      << r.err;
+  EXPECT_TRUE(r.err.ends_with(" opening the area; the next run tries again\n")) << r.err;
+  EXPECT_EQ(tree_.ReadFile("bbs/BREVLIN.DAT"), "Friday December 4, 1998\r\n");
   EXPECT_FALSE(tree_.Exists("mail"));
+
+  tree_.MakeDir("mail/stats");
+  const std::string today = core::LongDateText();
+  r = Run();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(tree_.ReadFile("mail/stats/2.msg").find(" - Friday December 4, 1998\r"),
+            std::string::npos);
+  if (core::LongDateText() != today) GTEST_SKIP() << "the day changed during the test";
+  EXPECT_EQ(tree_.ReadFile("bbs/BREVLIN.DAT"), today + "\r\n");
+}
+
+// A converted configuration chooses no message base yet.
+TEST_F(BrevlinProgram, WithoutAMessageBaseChosenItSaysToRunBrevset) {
+  config_.SendMessage = 1;
+  config_.MsgFormat = MessageFormat{0};
+  WriteConfig();
+  WriteMailer();
+  tree_.WriteFile("bbs/brevlin.dat", "Friday December 4, 1998\r\n");
+  const ProgramResult r = Run();
+  EXPECT_EQ(r.exitCode, 75);
+  EXPECT_EQ(r.err,
+            "brevlin: daily report not posted: BREVLIN.CFG chooses no message base. Run brevset "
+            "to choose the message base.\n");
+  EXPECT_EQ(tree_.ReadFile("bbs/brevlin.dat"), "Friday December 4, 1998\r\n");
+}
+
+// The serial of the MSGID line of a posted *.MSG report.
+std::string MsgIdSerial(const std::string& message) {
+  const std::string start = "\x01MSGID: 1:2/3.0 ";
+  const std::size_t at = message.find(start);
+  return at == std::string::npos ? "" : message.substr(at + start.size(), 9);
+}
+
+// Three configurations of one system (three BBS directories, one state
+// directory) posting at the same moment: three different MSGIDs. With serials
+// handed out ahead of the clock the three take the next three.
+TEST_F(BrevlinProgram, ConfigurationsPostingAtOnceGetMsgIdsOfTheirOwn) {
+  WriteMailer();
+  config_.SendMessage = 1;
+  config_.CreateFiles = 0;
+  config_.Address = {1, 2, 3, 0};
+  for (const std::string seed : {"", "fffffff0\n"}) {
+    std::filesystem::remove_all(tree_ / "state");
+    if (!seed.empty()) tree_.WriteFile("state/msgid-serial", seed);
+    testsupport::ChildProcesses runs;
+    for (int n = 1; n <= 3; ++n) {
+      const std::string bbs = "bbs" + std::to_string(n);
+      std::filesystem::remove_all(tree_ / ("mail/" + bbs));
+      tree_.MakeDir("mail/" + bbs);
+      config_.MsgBasePath = "C:\\MAIL\\" + bbs;
+      const auto bytes = EncodeConfigRecord(config_);
+      tree_.WriteFile(bbs + "/BREVLIN.CFG", std::string(bytes.begin(), bytes.end()));
+      tree_.WriteFile(bbs + "/brevlin.dat", "Friday December 4, 1998\r\n");
+      ASSERT_TRUE(runs.Start([this, bbs] { return Run("C:\\IM", {}, bbs).exitCode; }));
+    }
+    ASSERT_TRUE(runs.AllEndWell());
+    std::set<std::string> serials;
+    for (int n = 1; n <= 3; ++n) {
+      serials.insert(MsgIdSerial(tree_.ReadFile("mail/bbs" + std::to_string(n) + "/2.msg")));
+    }
+    EXPECT_EQ(serials.size(), 3u) << seed;
+    EXPECT_EQ(serials.count(""), 0u);
+    if (!seed.empty()) {
+      EXPECT_EQ(serials, (std::set<std::string>{"fffffff1\r", "fffffff2\r", "fffffff3\r"}));
+      EXPECT_EQ(tree_.ReadFile("state/msgid-serial"), "fffffff3\n");
+    }
+  }
+}
+
+// Off by default; asked for, the lines follow PID (TZ is EST5 for the runs).
+TEST_F(BrevlinProgram, TzutcAndChrsLinesWhenAskedFor) {
+  config_.SendMessage = 1;
+  config_.CreateFiles = 0;
+  WriteConfig();
+  WriteMailer();
+  struct Case {
+    std::vector<std::string> args;
+    std::string afterPid;
+  };
+  const std::vector<Case> cases = {
+      {{}, " "},
+      {{"--tzutc"}, "\x01TZUTC: -0500\r "},
+      {{"--chrs"}, "\001CHRS: CP437 2\r "},
+      {{"--chrs", "--tzutc"}, "\x01TZUTC: -0500\r\001CHRS: CP437 2\r "},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(tree_ / "mail");
+    tree_.MakeDir("mail/stats");
+    tree_.WriteFile("bbs/brevlin.dat", "Friday December 4, 1998\r\n");
+    const ProgramResult r = Run("C:\\IM", c.args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string message = tree_.ReadFile("mail/stats/2.msg");
+    const std::string pid = "\x01PID: Brevlin 3.00\r";
+    const std::size_t at = message.find(pid);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(message.substr(at + pid.size(), c.afterPid.size()), c.afterPid)
+        << (c.args.empty() ? "none" : c.args[0]);
+  }
 }
 
 }  // namespace

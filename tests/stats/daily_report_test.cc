@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,18 +22,32 @@ class DailyReportTest : public BbsFixture {
     state_.Config.MsgBasePath = "C:\\NOAREA";
   }
 
+  // What the status line showed; `done` is what RunDailyReport returned and
+  // `err_` what it said on stderr.
   std::string Run() {
     StatusScreen plain(StatusScreen::Output::kPlainLines, true);
     ::testing::internal::CaptureStdout();
-    RunDailyReport(state_, plain);
+    ::testing::internal::CaptureStderr();
+    done_ = RunDailyReport(state_, plain);
+    err_ = ::testing::internal::GetCapturedStderr();
     return ::testing::internal::GetCapturedStdout();
   }
 
+  // For a run that ends the process: the death test captures its stderr.
+  void RunToTheEnd() {
+    StatusScreen plain(StatusScreen::Output::kPlainLines, true);
+    RunDailyReport(state_, plain);
+  }
+
   RunState state_;
+  bool done_ = false;
+  std::string err_;
 };
 
 TEST_F(DailyReportTest, FirstRunRemembersTodayAndPostsNothing) {
   EXPECT_EQ(Run(), "Daily report is not needed.\n");
+  EXPECT_TRUE(done_);
+  EXPECT_EQ(err_, "");
   EXPECT_EQ(tree_.ReadFile("brevlin.dat"), kTestDayText + "\r\n");
   EXPECT_EQ(clock_.Sleeps(), std::vector<std::uint32_t>{1000});
 }
@@ -41,26 +57,56 @@ TEST_F(DailyReportTest, TheSameDayAgainDoesNothingAtAll) {
                                      kTestDayText + "\nanything after the first line"}) {
     tree_.WriteFile("BREVLIN.DAT", content);
     EXPECT_EQ(Run(), "") << content;
+    EXPECT_TRUE(done_);
     EXPECT_EQ(tree_.ReadFile("BREVLIN.DAT"), content);
   }
   EXPECT_TRUE(clock_.Sleeps().empty());
 }
 
-TEST_F(DailyReportTest, AnyOtherDateTextMakesAReportAndRemembersToday) {
+TEST_F(DailyReportTest, AnyOtherDateTextMakesAReportAndRemembersTodayOnceItIsSaved) {
   for (const std::string& content :
        {std::string("Sunday December 20, 2026\r\n"), std::string("Friday December 4, 2026\r\n"),
         std::string("monday december 21, 2026\r\n"), kTestDayText + " \r\n", std::string()}) {
+    tree_.MakeDir("noarea");
     tree_.WriteFile("brevlin.dat", content);
     EXPECT_EQ(Run(),
               "Creating Daily Reports\n"
               "Using A *.MSG Message Base\n"
-              "Unable to open FC:\\NOAREA\n")
+              "Message Saved\n")
         << content;
-    // Recorded although the report could not be posted: it is not tried again today.
+    EXPECT_TRUE(done_);
+    EXPECT_EQ(err_, "");
     EXPECT_EQ(tree_.ReadFile("brevlin.dat"), kTestDayText + "\r\n") << content;
+    std::filesystem::remove_all(tree_ / "noarea");
   }
   EXPECT_EQ(std::vector<std::uint32_t>(clock_.Sleeps().begin(), clock_.Sleeps().begin() + 4),
             (std::vector<std::uint32_t>{1000, 1000, 700, 1000}));
+}
+
+// The status line shows what it always showed; the remembered day stays, so
+// that the next run (cron's) posts the report, and stderr says why it was not.
+TEST_F(DailyReportTest, AReportThatIsNotPostedLeavesTheDayToTheNextRun) {
+  struct Case {
+    std::uint8_t format;
+    std::string status, err;
+  };
+  const std::vector<Case> cases = {
+      {1, "Using A *.MSG Message Base\nUnable to open FC:\\NOAREA\n",
+       "brevlin: daily report not posted: FC:\\NOAREA: error 500 ("},
+      {0, "Unable to open\n",
+       "brevlin: daily report not posted: BREVLIN.CFG chooses no message base. Run brevset to "
+       "choose the message base.\n"},
+  };
+  for (const Case& c : cases) {
+    state_.Config.MsgFormat = MessageFormat{c.format};
+    tree_.WriteFile("brevlin.dat", "Sunday December 20, 2026\r\n");
+    EXPECT_EQ(Run(), "Creating Daily Reports\n" + c.status);
+    EXPECT_FALSE(done_);
+    EXPECT_EQ(err_.substr(0, c.err.size()), c.err);
+    EXPECT_TRUE(err_.ends_with("\n")) << err_;
+    EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;  // one line
+    EXPECT_EQ(tree_.ReadFile("brevlin.dat"), "Sunday December 20, 2026\r\n");
+  }
 }
 
 // The clock at 23:59:58 of the test day; the waits pass its time, and after
@@ -83,11 +129,11 @@ class MidnightClockEnv : public testsupport::ForwardingEnv {
 
 // Its waits (1000, 1000, 700 and 1000 ms) carry the report past midnight.
 TEST_F(DailyReportTest, AReportAcrossMidnightRemembersTheDayItEndsOn) {
+  tree_.MakeDir("noarea");
   tree_.WriteFile("brevlin.dat", "Sunday December 20, 2026\r\n");
   MidnightClockEnv midnight(clock_);
   platform::ScopedEnv scoped(midnight);
-  EXPECT_EQ(Run(),
-            "Creating Daily Reports\nUsing A *.MSG Message Base\nUnable to open FC:\\NOAREA\n");
+  EXPECT_EQ(Run(), "Creating Daily Reports\nUsing A *.MSG Message Base\nMessage Saved\n");
   EXPECT_EQ(tree_.ReadFile("brevlin.dat"), "Tuesday December 22, 2026\r\n");
 }
 
@@ -100,18 +146,31 @@ using DailyReportDeathTest = DailyReportTest;
 
 TEST_F(DailyReportDeathTest, AStateFileThatCannotBeReadEndsTheRun) {
   tree_.MakeDir("brevlin.dat/inside");  // a directory in its place
-  EXPECT_EXIT(Run(), ::testing::ExitedWithCode(5), "opening brevlin.dat");
+  EXPECT_EXIT(RunToTheEnd(), ::testing::ExitedWithCode(5), "opening brevlin.dat");
 }
 
-// The first run writes the file, a new day's run rewrites it after the report.
+// The first run writes the file, a new day's run rewrites it after the report:
+// its write is the last of the run.
 TEST_F(DailyReportDeathTest, AStateFileThatCannotBeWrittenEndsTheRun) {
+  tree_.MakeDir("noarea");
   for (const char* remembered :
        {static_cast<const char*>(nullptr), "Sunday December 20, 2026\r\n"}) {
-    if (remembered) tree_.WriteFile("brevlin.dat", remembered);
+    int writes = 1;
+    if (remembered) {
+      testsupport::FaultInjectingEnv counting(clock_);
+      tree_.WriteFile("brevlin.dat", remembered);
+      {
+        platform::ScopedEnv scoped(counting);
+        Run();
+      }
+      ASSERT_TRUE(done_);
+      writes = counting.Calls(testsupport::Op::Write);
+      tree_.WriteFile("brevlin.dat", remembered);
+    }
     testsupport::FaultInjectingEnv faulty(clock_);
-    faulty.FailNth(testsupport::Op::Write, 1, platform::dos::kDiskWrite);
+    faulty.FailNth(testsupport::Op::Write, writes, platform::dos::kDiskWrite);
     platform::ScopedEnv scoped(faulty);
-    EXPECT_EXIT(Run(), ::testing::ExitedWithCode(101),
+    EXPECT_EXIT(RunToTheEnd(), ::testing::ExitedWithCode(101),
                 "runtime error 101 \\(disk write error\\) writing brevlin.dat");
   }
 }

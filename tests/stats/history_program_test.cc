@@ -45,7 +45,7 @@ TEST(HistoryProgram, UsageErrors) {
       {"--html"}, {"--json"}, {"--history", "--html", "x.html"}, {"--history", "--week-line"}};
   for (const std::vector<std::string>& args : cases) {
     const ProgramResult r = RunProgram("brevlin", args, tree.Root());
-    EXPECT_EQ(r.exitCode, 2) << args[0];
+    EXPECT_EQ(r.exitCode, 64) << args[0];
     EXPECT_EQ(r.err.substr(0, 9), "brevlin: ") << args[0];
   }
   EXPECT_FALSE(tree.Exists("BREVLIN.CFG"));  // nothing ran

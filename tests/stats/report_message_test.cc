@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -67,12 +68,13 @@ TEST_F(ReportMessageTest, EachKindOfAreaGetsItsControlAndClosingLines) {
     std::vector<std::string> closing;
     const char* echo;
     const char* dest;
+    const char* mailKind;  // as the store is told it, last
   };
   const std::vector<std::string> plainClosing = {"AppendLine( )", "AppendLine( )",
                                                  "AppendLine(... Brevlin)",
                                                  "AppendLine(--- Via Brevlin v3.00)"};
   const std::vector<Case> cases = {
-      {"local", 1, {1, 2, 3, 4}, "1:2/3.4", {}, plainClosing, "off", "0:0/0.0"},
+      {"local", 1, {1, 2, 3, 4}, "1:2/3.4", {}, plainClosing, "off", "0:0/0.0", "0"},
       {"kind 0, as the converter writes it",
        0,
        {1, 2, 3, 0},
@@ -80,7 +82,8 @@ TEST_F(ReportMessageTest, EachKindOfAreaGetsItsControlAndClosingLines) {
        {},
        plainClosing,
        "off",
-       "0:0/0.0"},
+       "0:0/0.0",
+       "0"},
       {"netmail to a node",
        2,
        {1, 2, 3, 0},
@@ -88,7 +91,8 @@ TEST_F(ReportMessageTest, EachKindOfAreaGetsItsControlAndClosingLines) {
        {"AppendControlLine(\x01INTL 1:2/3 1:2/3)", "AppendControlLine(\001FLAGS DIR)"},
        plainClosing,
        "off",
-       "1:2/3.0"},
+       "1:2/3.0",
+       "2"},
       {"netmail to a point",
        2,
        {2, 280, 5, 4},
@@ -97,7 +101,8 @@ TEST_F(ReportMessageTest, EachKindOfAreaGetsItsControlAndClosingLines) {
         "AppendControlLine(\x01TOPT 4)", "AppendControlLine(\001FLAGS DIR)"},
        plainClosing,
        "off",
-       "2:280/5.4"},
+       "2:280/5.4",
+       "2"},
       {"echomail from a node",
        3,
        {1, 2, 3, 0},
@@ -106,7 +111,8 @@ TEST_F(ReportMessageTest, EachKindOfAreaGetsItsControlAndClosingLines) {
        {"AppendLine( )", "AppendLine(\r\n)", "AppendLine(... Brevlin)",
         "AppendLine(--- Via Brevlin v3.00)", "AppendLine( * Origin: Ostrevel BBS (1:2/3))"},
        "on",
-       "0:0/0.0"},
+       "0:0/0.0",
+       "1"},
       {"echomail from a point",
        3,
        {1, 2, 3, 4},
@@ -115,12 +121,14 @@ TEST_F(ReportMessageTest, EachKindOfAreaGetsItsControlAndClosingLines) {
        {"AppendLine( )", "AppendLine(\r\n)", "AppendLine(... Brevlin)",
         "AppendLine(--- Via Brevlin v3.00)", "AppendLine( * Origin: Ostrevel BBS (1:2/3.4))"},
        "on",
-       "0:0/0.0"},
+       "0:0/0.0",
+       "1"},
   };
   for (const Case& c : cases) {
     const RunState state = StateFor(c.kind, c.address);
     ReportHeader header = InitReportHeader();
     AddressReport(header, state.Config);
+    header.MsgIdSerial = 0x5d9570a3;
     RecordingArea area;
     ComposeReport(area, header, state, "Sunday December 20, 2026");
 
@@ -136,23 +144,107 @@ TEST_F(ReportMessageTest, EachKindOfAreaGetsItsControlAndClosingLines) {
           std::string("PutSubject(Today's Stats)"), std::string("MarkPrivate(off)"),
           std::string("PutDateText(12-21-26)"), std::string("PutTimeText(14:05:06)"),
           std::string("MarkLocal(on)"), "MarkEcho(" + std::string(c.echo) + ")",
-          "PutOrigAddr(" + orig + ")", "PutDestAddr(" + std::string(c.dest) + ")"}) {
+          "PutOrigAddr(" + orig + ")", "PutDestAddr(" + std::string(c.dest) + ")",
+          "PutMailKind(" + std::string(c.mailKind) + ")"}) {
       expected.push_back(call);
     }
     EXPECT_EQ(area.calls, expected) << c.name;
   }
 }
 
-TEST_F(ReportMessageTest, MsgIdSerialIsThePackedTimeInLowerCaseHex) {
-  RecordingArea area;
-  WriteMsgIdLine(area, {1, 2, 3, 0});
-  platform::LocalDateTime later = TestDay();
-  later.second = 6;  // the same two-second step gives the same serial
-  clock_.SetNow(later);
-  WriteMsgIdLine(area, {1, 2, 3, 0});
-  EXPECT_EQ(area.calls,
-            (std::vector<std::string>{"AppendControlLine(\x01MSGID: 1:2/3.0 5d9570a3)",
-                                      "AppendControlLine(\x01MSGID: 1:2/3.0 5d9570a3)"}));
+// The calls of a report that name the recipient, the privacy and the origin.
+std::vector<std::string> AddresseeCalls(const RecordingArea& area) {
+  std::vector<std::string> picked;
+  for (const std::string& call : area.calls) {
+    if (call.starts_with("PutToName") || call.starts_with("MarkPrivate") ||
+        call.find("Origin") != std::string::npos) {
+      picked.push_back(call);
+    }
+  }
+  return picked;
+}
+
+TEST_F(ReportMessageTest, TheConfiguredAddresseeAndPrivacyAndNamesWithoutColourCodes) {
+  struct Case {
+    std::string msgTo;
+    std::uint8_t msgPrivate;
+    std::string bbsName;
+    std::vector<std::string> calls;
+  };
+  const std::vector<Case> cases = {
+      {"Sysop",
+       0,
+       "Ostrevel BBS",
+       {"AppendLine( * Origin: Ostrevel BBS (1:2/3))", "PutToName(Sysop)", "MarkPrivate(off)"}},
+      {"",
+       0,
+       "Ostrevel BBS",  // nobody configured: the sysop
+       {"AppendLine( * Origin: Ostrevel BBS (1:2/3))", "PutToName(Sysop)", "MarkPrivate(off)"}},
+      {"Ann McDonald",
+       1,
+       "Ostrevel BBS",  // as typed, not in proper case
+       {"AppendLine( * Origin: Ostrevel BBS (1:2/3))", "PutToName(Ann McDonald)",
+        "MarkPrivate(on)"}},
+      {"%141%Ann%070%",
+       2,
+       "%141%Test BBS%070%",  // only 1 is private
+       {"AppendLine( * Origin: Test BBS (1:2/3))", "PutToName(Ann)", "MarkPrivate(off)"}},
+      {"%141%",
+       0,
+       "100% Test",  // nothing but a code: the sysop; a lone % is text
+       {"AppendLine( * Origin: 100% Test (1:2/3))", "PutToName(Sysop)", "MarkPrivate(off)"}},
+  };
+  for (const Case& c : cases) {
+    RunState state = StateFor(3, {1, 2, 3, 0});
+    state.Config.MsgTo = c.msgTo;
+    state.Config.MsgPrivate = c.msgPrivate;
+    state.Config.BbsName = c.bbsName;
+    ReportHeader header = InitReportHeader();
+    AddressReport(header, state.Config);
+    RecordingArea area;
+    ComposeReport(area, header, state, "Sunday December 20, 2026");
+    EXPECT_EQ(AddresseeCalls(area), c.calls) << c.msgTo;
+  }
+}
+
+// Off by default (the report as the DOS program made it); each switch adds
+// its line after PID, with the other control lines.
+TEST_F(ReportMessageTest, TzutcAndChrsLinesOnlyWhenAskedFor) {
+  struct Case {
+    RunOptions options;
+    std::int16_t offset;
+    std::vector<std::string> lines;
+  };
+  const std::string pid = "AppendControlLine(\x01PID: Brevlin 3.00)";
+  const std::vector<Case> cases = {
+      {{false, false}, -300, {pid}},
+      {{true, false}, -300, {pid, "AppendControlLine(\x01TZUTC: -0500)"}},
+      {{true, false}, 60, {pid, "AppendControlLine(\x01TZUTC: 0100)"}},
+      {{true, false}, 0, {pid, "AppendControlLine(\x01TZUTC: 0000)"}},
+      {{true, false}, 345, {pid, "AppendControlLine(\x01TZUTC: 0545)"}},
+      {{true, false}, -570, {pid, "AppendControlLine(\x01TZUTC: -0930)"}},
+      {{false, true}, 0, {pid, "AppendControlLine(\001CHRS: CP437 2)"}},
+      {{true, true},
+       -240,
+       {pid, "AppendControlLine(\x01TZUTC: -0400)", "AppendControlLine(\001CHRS: CP437 2)"}},
+  };
+  for (const Case& c : cases) {
+    platform::LocalDateTime now = TestDay();
+    now.utcOffsetMinutes = c.offset;
+    clock_.SetNow(now);
+    RunState state = StateFor(1, {1, 2, 3, 0});
+    state.Options = c.options;
+    ReportHeader header = InitReportHeader();
+    AddressReport(header, state.Config);
+    RecordingArea area;
+    ComposeReport(area, header, state, "Sunday December 20, 2026");
+    const auto pidAt = std::find(area.calls.begin(), area.calls.end(), pid);
+    ASSERT_NE(pidAt, area.calls.end());
+    const std::vector<std::string> fromPid(pidAt, pidAt + static_cast<long>(c.lines.size()));
+    EXPECT_EQ(fromPid, c.lines) << c.offset;
+    EXPECT_TRUE((pidAt + static_cast<long>(c.lines.size()))->starts_with("AppendLine("))
+        << c.offset;
+  }
 }
 
 // Posting into an area that cannot be opened: the status names the store and
@@ -182,8 +274,18 @@ TEST_F(ReportMessageTest, AnAreaThatCannotBeOpenedIsNamedOnTheStatusLine) {
     ReportHeader header = InitReportHeader();
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    PostDailyReport(header, state, "Sunday December 20, 2026", plain);
+    const ReportOutcome outcome = PostDailyReport(header, state, "Sunday December 20, 2026", plain);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.advice) << c.area;
+    EXPECT_FALSE(outcome.Posted);
+    if (c.format == 0) {
+      EXPECT_EQ(outcome.Reason,
+                "BREVLIN.CFG chooses no message base. Run brevset to choose the message base.");
+    } else {
+      // The store's error word, whatever its meaning.
+      EXPECT_TRUE(outcome.Reason.starts_with(c.area + ": error ")) << outcome.Reason;
+      EXPECT_TRUE(outcome.Reason.ends_with(") opening the area; the next run tries again"))
+          << outcome.Reason;
+    }
     const std::string shown = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(header.Area, c.area);
     const std::string usingLine =

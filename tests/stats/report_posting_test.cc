@@ -10,6 +10,7 @@
 #include "msgbase/message_area.h"
 #include "stats/daily_report.h"
 #include "stats/report_message.h"
+#include "support/area_lock_holder.h"
 #include "support/fault_env.h"
 
 namespace stats {
@@ -124,6 +125,7 @@ TEST_F(ReportPosting, EachKindOfReportInAnEmptyMsgAreaByteForByte) {
   for (const Case& c : cases) {
     fs::remove_all(tree_ / "mail/stats");
     tree_.MakeDir("mail/stats");
+    ForgetSerials();
     state_.Config.MsgBaseKind = MessageBaseKind{c.kind};
     state_.Config.Address = c.orig;
     EXPECT_EQ(Post(), "Using A *.MSG Message Base\nMessage Saved\n") << c.name;
@@ -149,9 +151,10 @@ TEST_F(ReportPosting, EachKindOfReportInAnEmptyMsgAreaByteForByte) {
   }
 }
 
-// Every write, rename and temporary file of the store made to fail in turn:
-// the report is not saved, nothing is left in the area, the day is recorded.
-TEST_F(ReportPosting, ASaveThatFailsLeavesNoFileAndStillRecordsTheDay) {
+// Every write, rename and temporary file of the posting (the store's and the
+// MSGID serial's) made to fail in turn: the report is not saved, nothing is
+// left in the area, and the remembered day stays for the next run.
+TEST_F(ReportPosting, ASaveThatFailsLeavesNoFileAndKeepsTheDayForTheNextRun) {
   std::array<int, 3> callsOfCleanPost{};
   const std::array<Op, 3> ops = {Op::Write, Op::Rename, Op::CreateTemp};
   {
@@ -169,19 +172,24 @@ TEST_F(ReportPosting, ASaveThatFailsLeavesNoFileAndStillRecordsTheDay) {
       tree_.WriteFile("brevlin.dat", "Sunday December 20, 2026\r\n");
       FaultInjectingEnv faulty(clock_);
       faulty.FailNth(ops[i], n, platform::dos::kDiskWrite);
-      std::string shown;
+      std::string shown, err;
       {
         platform::ScopedEnv scoped(faulty);
         StatusScreen plain(StatusScreen::Output::kPlainLines, false);
         ::testing::internal::CaptureStdout();
-        RunDailyReport(state_, plain);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(RunDailyReport(state_, plain));
+        err = ::testing::internal::GetCapturedStderr();
         shown = ::testing::internal::GetCapturedStdout();
       }
       const std::string which = "op " + std::to_string(i) + " call " + std::to_string(n);
       EXPECT_EQ(faulty.FaultsInjected(), 1) << which;
       EXPECT_NE(shown.find("Error saving message\n"), std::string::npos) << which << shown;
+      EXPECT_TRUE(err.starts_with("brevlin: daily report not posted: FC:\\MAIL\\STATS: "))
+          << which << err;
+      EXPECT_TRUE(err.ends_with("; the next run tries again\n")) << which << err;
       EXPECT_EQ(AreaFiles(), std::vector<std::string>{}) << which;
-      EXPECT_EQ(tree_.ReadFile("brevlin.dat"), "Monday December 21, 2026\r\n") << which;
+      EXPECT_EQ(tree_.ReadFile("brevlin.dat"), "Sunday December 20, 2026\r\n") << which;
     }
   }
 }
@@ -240,6 +248,58 @@ TEST_F(ReportPosting, JamAndSquishBasesGetTheReportToo) {
       EXPECT_EQ(has(" * Origin: Ostrevel BBS (1:2/3)"), kind == 3) << which;
       msgbase::CloseAreaById(area);
     }
+  }
+}
+
+// Another program (a packer, a DOS reader) holding the base's lock longer
+// than the store waits for it: the run ends without the report, keeps the
+// remembered day and says so; once the lock is let go the next run posts it.
+TEST_F(ReportPosting, ABaseLockedByAnotherProgramIsPostedIntoByTheNextRun) {
+  struct Store {
+    std::uint8_t format;
+    const char* id;
+  };
+  testsupport::ScopedRetries quick({3, 1});
+  for (const Store& store : {Store{2, "JC:\\MAIL\\STATS"}, Store{3, "SC:\\MAIL\\STATS"}}) {
+    fs::remove_all(tree_ / "mail");
+    tree_.MakeDir("mail");
+    {
+      std::unique_ptr<msgbase::MessageArea> area;
+      ASSERT_TRUE(msgbase::CreateAreaObject(area, store.id)) << store.id;
+      ASSERT_EQ(area->CreateArea(100, 0), 0) << store.id;
+      msgbase::DestroyAreaObject(area);
+    }
+    state_.Config.MsgFormat = MessageFormat{store.format};
+    tree_.WriteFile("brevlin.dat", "Sunday December 20, 2026\r\n");
+    const auto run = [&](std::string& err) {
+      StatusScreen plain(StatusScreen::Output::kPlainLines, false);
+      ::testing::internal::CaptureStdout();
+      ::testing::internal::CaptureStderr();
+      const bool done = RunDailyReport(state_, plain);
+      err = ::testing::internal::GetCapturedStderr();
+      return ::testing::internal::GetCapturedStdout().ends_with(done ? "Message Saved\n"
+                                                                     : "Error saving message\n") &&
+             done;
+    };
+    std::string err;
+    {
+      testsupport::AreaLockHolder holder(store.id);
+      ASSERT_TRUE(holder.Locked()) << store.id;
+      EXPECT_FALSE(run(err)) << store.id;
+    }
+    EXPECT_TRUE(
+        err.starts_with("brevlin: daily report not posted: " + std::string(store.id) + ": error "))
+        << err;
+    EXPECT_TRUE(err.ends_with(" saving the message; the next run tries again\n")) << err;
+    EXPECT_EQ(tree_.ReadFile("brevlin.dat"), "Sunday December 20, 2026\r\n") << store.id;
+
+    EXPECT_TRUE(run(err)) << store.id << err;
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(tree_.ReadFile("brevlin.dat"), kTestDayText + "\r\n") << store.id;
+    std::unique_ptr<msgbase::MessageArea> area;
+    ASSERT_TRUE(msgbase::OpenAreaById(area, store.id));
+    EXPECT_EQ(area->MessageCount(), 1) << store.id;
+    msgbase::CloseAreaById(area);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "bbs_fixture.h"
 #include "mailer_files.h"
+#include "stats/exit_codes.h"
 
 namespace stats {
 namespace {
@@ -126,51 +127,109 @@ TEST_F(RunDriverTest, FileCreationWithoutFileNamesWritesNothing) {
   EXPECT_EQ(clock_.Sleeps(), (std::vector<std::uint32_t>{700, 100, 700, 2000}));
 }
 
-// FD.SYS on a drive that is not mapped cannot be looked for: the same stop,
-// and on stderr the variable that maps the drive. A mapped drive without
-// FD.SYS needs no such advice.
-TEST_F(RunDriverTest, AnImOnADriveThatIsNotMappedNamesTheVariableToSet) {
+// Without FD.SYS the run stops with exit code 2, and stderr names where
+// FD.SYS was looked for; FD.SYS on a drive that is not mapped cannot even be
+// looked for, and the variable that maps the drive is named too.
+TEST_F(RunDriverTest, WithoutFdSysTheRunStopsAndSaysWhereItLooked) {
   ScopedVariable missingRoot("BREVLIN_DRIVE_E", (tree_ / "no such directory").c_str());
+  tree_.MakeDir("empty");
+  const std::string host = tree_.Root().string();
   struct Case {
     const char* im;
     std::string err;
   };
   const std::vector<Case> cases = {
       {"D:\\IM",
+       "brevlin: no FD.SYS at D:\\IM\\FD.SYS; set IM to the InterMail directory\n"
        "brevlin: drive D: is not mapped; set BREVLIN_DRIVE_D to the host directory of drive D:\n"},
       {"e:\\im",
+       "brevlin: no FD.SYS at e:\\im\\FD.SYS; set IM to the InterMail directory\n"
        "brevlin: drive E: is not mapped; set BREVLIN_DRIVE_E to the host directory of drive E:\n"},
-      {"C:\\NOIM", ""},
+      {"C:\\NOIM", "brevlin: no FD.SYS at C:\\NOIM\\FD.SYS; set IM to the InterMail directory\n"},
+      {"C:\\EMPTY\\", "brevlin: no FD.SYS at C:\\EMPTY\\FD.SYS (" + host +
+                          "/empty/fd.sys on this host); set IM to the InterMail directory\n"},
+      // The current directory C:\BBS is on drive C:, whose root holds no FD.SYS.
+      {nullptr, "brevlin: no FD.SYS at \\FD.SYS (" + host +
+                    "/fd.sys on this host); IM is not set: set it to the InterMail directory\n"},
   };
   for (const Case& c : cases) {
     ScopedVariable im("IM", c.im);
     StatusScreen plain(StatusScreen::Output::kPlainLines, false);
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(RunGenerator(plain), 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.err) << c.im;
+    EXPECT_EQ(RunGenerator(plain), kExitFdSysMissing);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.err) << c.err;
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "FD.SYS Was Not Found\n"
               "You must add SET IM=[Intermail Directory] to your autoexec.bat\n")
-        << c.im;
+        << c.err;
   }
+  EXPECT_FALSE(tree_.Exists("bbs/brevlin.ans"));
 }
 
-TEST_F(RunDriverTest, AnUnsetImLooksForFdSysInTheRootOfTheCurrentDrive) {
+TEST_F(RunDriverTest, AnUnsetImFindsFdSysInTheRootOfTheCurrentDrive) {
   ScopedVariable noIm("IM", nullptr);
+  SaveConfig(kConfigName, config_);
+  tree_.WriteFile("FD.SYS", FdSysBytes("C:\\IM\\"));
+  StatusScreen plain(StatusScreen::Output::kPlainLines, false);
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(RunGenerator(plain), kExitOk);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout().substr(0, 20), "Reading LASTCALL.IM\n");
+}
+
+// Task files that cannot be reached are not counted as zero: no bulletin and
+// no report is made from them. A system directory on a mapped drive that
+// merely lacks the task files is read as before.
+using RunDriverDeathTest = RunDriverTest;
+
+TEST_F(RunDriverDeathTest, ASystemDirectoryOnADriveThatIsNotMappedEndsTheRun) {
+  ScopedVariable missingRoot("BREVLIN_DRIVE_E", (tree_ / "no such directory").c_str());
+  config_.SendMessage = 1;
+  tree_.WriteFile("bbs/brevlin.dat", "Sunday December 20, 2026\r\n");
+  struct Case {
+    const char* systemPath;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"D:\\MAILER\\",
+       "brevlin: runtime error 15 \\(invalid drive\\) reading the task files in D:\\\\MAILER\\\\\n"
+       "brevlin: drive D: is not mapped; set BREVLIN_DRIVE_D"},
+      {"  e:\\im\\ ",
+       "brevlin: runtime error 15 \\(invalid drive\\) reading the task files in e:\\\\im\\\\\n"
+       "brevlin: drive E: is not mapped; set BREVLIN_DRIVE_E"},
+  };
+  for (const Case& c : cases) {
+    tree_.WriteFile("im/FD.SYS", FdSysBytes(c.systemPath));
+    SaveConfig(kConfigName, config_);
+    StatusScreen plain(StatusScreen::Output::kPlainLines, false);
+    EXPECT_EXIT(RunGenerator(plain), ::testing::ExitedWithCode(15), c.err) << c.systemPath;
+  }
+  EXPECT_FALSE(tree_.Exists("bbs/brevlin.ans"));
+  EXPECT_FALSE(tree_.Exists("bbs/brevlin.txt"));
+  EXPECT_EQ(tree_.ReadFile("bbs/brevlin.dat"), "Sunday December 20, 2026\r\n");
+
+  config_.SendMessage = 0;
+  tree_.WriteFile("im/FD.SYS", FdSysBytes("C:\\NOWHERE\\"));
+  EXPECT_EQ(Run().substr(0, 23), "Creating Display Files\n");
+  EXPECT_TRUE(tree_.Exists("bbs/brevlin.txt"));
+}
+
+// The report was due and not posted: the run goes to its end and exits 75.
+TEST_F(RunDriverTest, AReportNotPostedEndsTheRunWithItsOwnCode) {
+  config_.MsgFormat = MessageFormat{0};
+  tree_.WriteFile("bbs/brevlin.dat", "Sunday December 20, 2026\r\n");
   SaveConfig(kConfigName, config_);
   StatusScreen plain(StatusScreen::Output::kPlainLines, false);
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(RunGenerator(plain), 0);
-  // The current directory C:\BBS is on drive C:, whose root holds no FD.SYS.
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "FD.SYS Was Not Found\n"
-            "You must add SET IM=[Intermail Directory] to your autoexec.bat\n");
-
-  tree_.WriteFile("FD.SYS", FdSysBytes("C:\\IM\\"));
-  ::testing::internal::CaptureStdout();
-  EXPECT_EQ(RunGenerator(plain), 0);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout().substr(0, 20), "Reading LASTCALL.IM\n");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunGenerator(plain), kExitReportNotPosted);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "brevlin: daily report not posted: BREVLIN.CFG chooses no message base. Run brevset "
+            "to choose the message base.\n");
+  EXPECT_TRUE(::testing::internal::GetCapturedStdout().ends_with(
+      "Creating Daily Reports\nUnable to open\n"));
+  EXPECT_TRUE(tree_.Exists("bbs/brevlin.txt"));
+  EXPECT_EQ(tree_.ReadFile("bbs/brevlin.dat"), "Sunday December 20, 2026\r\n");
 }
 
 }  // namespace

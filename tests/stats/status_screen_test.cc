@@ -135,7 +135,9 @@ TEST_F(StatusScreenTest, ALongStatusTextRunsPastTheBoxOntoTheNextRow) {
   EXPECT_EQ(Screen().CursorY(), 18);
 }
 
-TEST_F(StatusScreenTest, FdSysFailureLeavesItsLinesAndTheHiddenCursor) {
+// The screen stands as the run leaves it, and the cursor is given back on the
+// row below the hint.
+TEST_F(StatusScreenTest, FdSysFailureLeavesItsLinesAndShowsTheCursorBelowThem) {
   screen_.ShowStartupScreen("3.00");
   screen_.ShowFdSysFailure();
   EXPECT_EQ(Text(11, 16, 20), "FD.SYS Was Not Found");
@@ -144,7 +146,8 @@ TEST_F(StatusScreenTest, FdSysFailureLeavesItsLinesAndTheHiddenCursor) {
   EXPECT_EQ(Text(5, 21, static_cast<int>(hint.size())), hint);
   EXPECT_EQ(Screen().At(5, 21).attr, kWhite);
   EXPECT_EQ(Screen().At(1, 2).ch, 0xDA);  // the screen stays
-  EXPECT_FALSE(Screen().CursorVisible());
+  EXPECT_TRUE(Screen().CursorVisible());
+  EXPECT_EQ(Screen().CursorY(), 22);
 }
 
 TEST_F(StatusScreenTest, EndScreenWaitsThenClearsAndShowsTheCursor) {

@@ -53,26 +53,37 @@ class TerminalRun : public ::testing::Test {
   TempTree tree_;
 };
 
-// FD.SYS on a drive that is not mapped: the stop's screen stands, the cursor
-// stays hidden, the line naming the variable follows the hint, and the shell
-// has its terminal back.
-TEST_F(TerminalRun, TheFdSysStopLeavesItsScreenStandingWithTheCursorHidden) {
+// FD.SYS on a drive that is not mapped: the stop's screen stands, the lines
+// saying where FD.SYS was looked for and which variable maps the drive follow
+// the hint, and the shell has its terminal back with the cursor shown.
+TEST_F(TerminalRun, TheFdSysStopLeavesItsScreenStandingAndGivesTheCursorBack) {
   TmuxSession tmux(tree_, Command("M:\\IM"));
   ASSERT_TRUE(tmux.WaitFor("brevlin ended"));
   const std::vector<std::u32string> rows = tmux.Rows();
-  EXPECT_EQ(At(rows[1], 1, 3), U"┌──");
-  EXPECT_EQ(At(rows[1], 73, 1), U"┐");
-  EXPECT_EQ(At(rows[7], 3, 21), U"Version Number - 3.00");
-  EXPECT_EQ(At(rows[13], 29, 17), U"[ Status Report ]");
-  EXPECT_EQ(At(rows[15], 8, 1), U"│");
-  EXPECT_EQ(At(rows[15], 11, 20), U"FD.SYS Was Not Found");
-  EXPECT_EQ(At(rows[20], 3, 1), U"■");
-  EXPECT_EQ(At(rows[20], 5, 62), U"You must add SET IM=[Intermail Directory] to your autoexec.bat");
+  // The shell's last line may have scrolled the screen up: find the status
+  // line, which stands on the screen's row 16, and take the rows from there.
+  int status = 0;
+  while (status < static_cast<int>(rows.size()) &&
+         At(rows[static_cast<std::size_t>(status)], 11, 20) != U"FD.SYS Was Not Found") {
+    ++status;
+  }
+  ASSERT_GE(status, 14);  // row 2 still visible
+  ASSERT_LE(status + 9, static_cast<int>(rows.size()));
+  const auto row = [&](int screenRow) {
+    return rows[static_cast<std::size_t>(status - 16 + screenRow)];
+  };
+  EXPECT_EQ(At(row(2), 1, 3), U"┌──");
+  EXPECT_EQ(At(row(8), 3, 21), U"Version Number - 3.00");
+  EXPECT_EQ(At(row(14), 29, 17), U"[ Status Report ]");
+  EXPECT_EQ(At(row(21), 3, 1), U"■");
+  EXPECT_EQ(At(row(21), 5, 62), U"You must add SET IM=[Intermail Directory] to your autoexec.bat");
+  const std::u32string looked = U"brevlin: no FD.SYS at M:\\IM\\FD.SYS; set IM";
+  EXPECT_EQ(At(row(22), 1, looked.size()), looked);
   const std::u32string advice = U"brevlin: drive M: is not mapped; set BREVLIN_DRIVE_M";
-  EXPECT_EQ(At(rows[21], 1, advice.size()), advice);
-  const std::u32string ended = U"brevlin ended 0 with icanon echo";
-  EXPECT_EQ(At(rows[23], 1, ended.size()), ended);  // the advice took two rows
-  EXPECT_EQ(tmux.Display("#{cursor_flag}"), "0\n");
+  EXPECT_EQ(At(row(23), 1, advice.size()), advice);
+  const std::u32string ended = U"brevlin ended 2 with icanon echo";
+  EXPECT_EQ(At(row(25), 1, ended.size()), ended);  // the advice took two rows
+  EXPECT_EQ(tmux.Display("#{cursor_flag}"), "1\n");
 }
 
 TEST_F(TerminalRun, TheEndOfARunClearsTheScreenAndShowsTheCursor) {

@@ -1,0 +1,123 @@
+#include "stats/msgid_serial.h"
+
+#include <array>
+
+#include "core/file_layer.h"
+#include "core/text.h"
+#include "platform/env.h"
+#include "msgbase/message_area.h"
+
+namespace stats {
+
+namespace {
+
+namespace dos = platform::dos;
+using platform::DosError;
+
+// Eight lower-case hexadecimal digits and a line feed.
+constexpr std::size_t kSerialDigits = 8;
+constexpr std::size_t kSerialFileSize = kSerialDigits + 1;
+
+std::optional<std::string> NonEmptyVariable(std::string_view name) {
+  std::optional<std::string> value = platform::CurrentEnv().GetVariable(name);
+  if (value && value->empty()) return std::nullopt;
+  return value;
+}
+
+std::string InDirectory(std::string dir, std::string_view name) {
+  if (dir.back() != '/' && dir.back() != '\\') dir += '/';
+  return dir + std::string(name);
+}
+
+std::optional<std::uint32_t> ParseSerial(std::string_view text) {
+  if (text.size() == kSerialFileSize && text.back() == '\n') text.remove_suffix(1);
+  if (text.size() != kSerialDigits) return std::nullopt;
+  std::uint32_t value = 0;
+  for (const char ch : text) {
+    int digit = 0;
+    if (ch >= '0' && ch <= '9') {
+      digit = ch - '0';
+    } else if (ch >= 'a' && ch <= 'f') {
+      digit = ch - 'a' + 10;
+    } else if (ch >= 'A' && ch <= 'F') {
+      digit = ch - 'A' + 10;
+    } else {
+      return std::nullopt;
+    }
+    value = value * 16 + static_cast<std::uint32_t>(digit);
+  }
+  return value;
+}
+
+std::string ErrorText(DosError code, std::string_view doing) {
+  return msgbase::ErrorWordText({msgbase::ErrorOwner::kDos, code}) + " " + std::string(doing);
+}
+
+// Reads the last serial, hands out the next and writes it back, under the
+// lock on the file's first byte; another configuration taking its serial is
+// waited for, as a base's lock is.
+SerialOutcome NextSerial(core::SharedFile& file, std::uint32_t candidate) {
+  const std::string name = "the MSGID serial file " + file.Name();
+  if (const DosError code = file.Lock(0, 1)) return {{}, name + ": " + ErrorText(code, "locking it")};
+
+  std::array<char, kSerialFileSize + 1> bytes{};
+  std::size_t got = 0;
+  if (const DosError code = file.ReadAt(0, bytes.data(), bytes.size(), got)) {
+    return {{}, name + ": " + ErrorText(code, "reading it")};
+  }
+  std::uint32_t serial = candidate;
+  if (got > 0) {
+    const std::optional<std::uint32_t> last = ParseSerial(std::string_view(bytes.data(), got));
+    if (!last) {
+      return {{}, name + " holds no serial (8 hexadecimal digits); remove it, and the serials "
+                         "start again from the clock"};
+    }
+    if (serial <= *last) serial = *last + 1;
+  }
+
+  const std::string text = core::LowerCase(core::HexLong(serial)) + "\n";
+  if (const DosError code = file.WriteAt(0, text.data(), text.size())) {
+    return {{}, name + ": " + ErrorText(code, "writing it")};
+  }
+  return {serial, {}};
+}
+
+}  // namespace
+
+std::optional<std::string> StateDirectory() {
+  if (std::optional<std::string> dir = NonEmptyVariable(kStateDirVariable)) return dir;
+  // A relative XDG_STATE_HOME is not valid and counts as unset.
+  if (std::optional<std::string> xdg = NonEmptyVariable("XDG_STATE_HOME");
+      xdg && xdg->front() == '/') {
+    return InDirectory(*xdg, "brevlin");
+  }
+  if (std::optional<std::string> home = NonEmptyVariable("HOME")) {
+    return InDirectory(*home, ".local/state/brevlin");
+  }
+  return std::nullopt;
+}
+
+SerialOutcome TakeMsgIdSerial(std::uint32_t candidate) {
+  const std::optional<std::string> dir = StateDirectory();
+  if (!dir) {
+    return {{},
+            "no place for the MSGID serial file: set " + std::string(kStateDirVariable) +
+                ", XDG_STATE_HOME or HOME"};
+  }
+  if (!core::MakePath(*dir)) return {{}, "the state directory " + *dir + " cannot be made"};
+  const std::string path = InDirectory(*dir, kSerialFileName);
+  core::SharedFile file;
+  if (const DosError code = file.OpenOrCreate(path, platform::open_mode::kReadWriteShared)) {
+    return {{}, "the MSGID serial file " + path + ": " + ErrorText(code, "opening it")};
+  }
+  SerialOutcome outcome = NextSerial(file, candidate);
+  // Closing lets the lock go; a close that fails has still released it, but
+  // the serial may not have been kept.
+  const DosError closed = file.Close();
+  if (outcome.serial && closed != dos::kOk) {
+    return {{}, "the MSGID serial file " + path + ": " + ErrorText(closed, "closing it")};
+  }
+  return outcome;
+}
+
+}  // namespace stats

@@ -1,0 +1,34 @@
+// MSGID serial numbers unique on this system. The serial is the packed DOS
+// date and time of the posting, as it always was, but never one handed out
+// before by any configuration of the system: two reports within the same two
+// seconds would otherwise carry the same MSGID, and dupe checkers drop the
+// second. The last serial handed out is kept in one small file that all
+// configurations share, read and rewritten under a lock.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace stats {
+
+// Moves the directory of the serial file (tests, or a system-wide place).
+inline constexpr std::string_view kStateDirVariable = "BREVLIN_STATE_DIR";
+inline constexpr std::string_view kSerialFileName = "msgid-serial";
+
+// Where the system keeps its state beyond the working directory:
+// BREVLIN_STATE_DIR, else $XDG_STATE_HOME/brevlin, else
+// $HOME/.local/state/brevlin. Nothing when none of them is set.
+std::optional<std::string> StateDirectory();
+
+struct SerialOutcome {
+  std::optional<std::uint32_t> serial;
+  std::string problem;  // without a serial: what went wrong, naming the file
+};
+
+// `candidate` when it is above the last serial handed out, else the one after
+// that; the serial file then holds the serial handed out. Makes the state
+// directory when it is missing.
+SerialOutcome TakeMsgIdSerial(std::uint32_t candidate);
+
+}  // namespace stats
