@@ -14,6 +14,9 @@ rm -rf "$demo"
 root=$(cd "$demo" && pwd)
 drive="$root/c"
 export IM='C:\IM' BREVLIN_DRIVE_C="$drive"
+# The MSGID serials of the three configurations are kept with the demo, not in
+# the user's ~/.local/state.
+export BREVLIN_STATE_DIR="$root/state"
 # For the benchmarks: the same drive and IM, and where the generator runs.
 printf 'IM=%q\nBREVLIN_DRIVE_C=%q\nDEMO_RUN_DIR=c/bbs\n' "$IM" "$drive" >"$root/demo.env"
 

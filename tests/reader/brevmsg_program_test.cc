@@ -65,7 +65,9 @@ class BrevmsgProgramTest : public ::testing::Test {
   ProgramResult Run(const std::string& program, const std::vector<std::string>& args,
                     const std::string& dir = "bbs") {
     return RunProgram(program, args, *tree_ / dir,
-                      {{"IM", "C:\\IM"}, {"BREVLIN_DRIVE_C", tree_->Root().string()}});
+                      {{"IM", "C:\\IM"},
+                       {"BREVLIN_DRIVE_C", tree_->Root().string()},
+                       {"BREVLIN_STATE_DIR", (*tree_ / "state").string()}});
   }
 
   std::unique_ptr<TempTree> tree_ = std::make_unique<TempTree>();
