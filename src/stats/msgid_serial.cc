@@ -4,8 +4,8 @@
 
 #include "core/file_layer.h"
 #include "core/text.h"
-#include "platform/env.h"
 #include "msgbase/message_area.h"
+#include "platform/env.h"
 
 namespace stats {
 
@@ -58,7 +58,8 @@ std::string ErrorText(DosError code, std::string_view doing) {
 // waited for, as a base's lock is.
 SerialOutcome NextSerial(core::SharedFile& file, std::uint32_t candidate) {
   const std::string name = "the MSGID serial file " + file.Name();
-  if (const DosError code = file.Lock(0, 1)) return {{}, name + ": " + ErrorText(code, "locking it")};
+  if (const DosError code = file.Lock(0, 1))
+    return {{}, name + ": " + ErrorText(code, "locking it")};
 
   std::array<char, kSerialFileSize + 1> bytes{};
   std::size_t got = 0;
@@ -69,8 +70,10 @@ SerialOutcome NextSerial(core::SharedFile& file, std::uint32_t candidate) {
   if (got > 0) {
     const std::optional<std::uint32_t> last = ParseSerial(std::string_view(bytes.data(), got));
     if (!last) {
-      return {{}, name + " holds no serial (8 hexadecimal digits); remove it, and the serials "
-                         "start again from the clock"};
+      return {{},
+              name +
+                  " holds no serial (8 hexadecimal digits); remove it, and the serials "
+                  "start again from the clock"};
     }
     if (serial <= *last) serial = *last + 1;
   }
