@@ -12,6 +12,7 @@
 #include "stats/daily_report.h"
 #include "stats/report_message.h"
 #include "support/fault_env.h"
+#include "support/le_bytes.h"
 
 namespace stats {
 namespace {
@@ -217,6 +218,7 @@ TEST_F(ReportPosting, JamAndSquishBasesGetTheReportToo) {
       }
       state_.Config.MsgFormat = MessageFormat{store.format};
       state_.Config.MsgBaseKind = MessageBaseKind{kind};
+      state_.Config.MsgPrivate = kind == 2 ? 1 : 0;  // a private netmail
       state_.Config.Address = own;
       EXPECT_EQ(Post(), std::string(store.status) + "Message Saved\n") << which;
 
@@ -232,7 +234,7 @@ TEST_F(ReportPosting, JamAndSquishBasesGetTheReportToo) {
       EXPECT_EQ(area->DateText(), "12-21-26") << which;
       EXPECT_EQ(area->TimeText().substr(0, 5), "14:05") << which;  // Squish adds seconds
       EXPECT_TRUE(area->HasLocal()) << which;
-      EXPECT_FALSE(area->HasPrivate()) << which;
+      EXPECT_EQ(area->HasPrivate(), kind == 2) << which;
       core::FidoAddress orig, dest;
       area->OrigAddr(orig);
       area->DestAddr(dest);
@@ -247,6 +249,13 @@ TEST_F(ReportPosting, JamAndSquishBasesGetTheReportToo) {
       EXPECT_TRUE(has("--- Via Brevlin v3.00")) << which;
       EXPECT_EQ(has(" * Origin: Ostrevel BBS (1:2/3)"), kind == 3) << which;
       msgbase::CloseAreaById(area);
+      if (store.format == 2) {
+        // Tossers export only what is typed echomail or netmail: Local and
+        // the type, Private for the private netmail.
+        const std::uint32_t types[] = {0, 0x00800000, 0x02000004, 0x01000000};
+        const std::string attribute = tree_.ReadFile("mail/stats.jhr").substr(1024 + 52, 4);
+        EXPECT_EQ(attribute, testsupport::LE32(types[kind] | 0x00000001)) << which;
+      }
     }
   }
 }
