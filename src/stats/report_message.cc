@@ -173,49 +173,47 @@ void ComposeReport(msgbase::MessageArea& area, const ReportHeader& header, const
 ReportOutcome PostDailyReport(ReportHeader& header, const RunState& state,
                               std::string_view storedDate, StatusScreen& screen) {
   AddressReport(header, state.Config);
-  if (const std::optional<StoreChoice> store = StoreFor(state.Config.MsgFormat)) {
+  const std::optional<StoreChoice> store = StoreFor(state.Config.MsgFormat);
+  if (store) {
     header.Area = ReportAreaId(state.Config);
-    const std::optional<StoreChoice> store = StoreFor(state.Config.MsgFormat);
-    if (store) {
-      header.Area = (store->letter + state.Config.MsgBasePath).substr(0, kAreaIdLength);
-      screen.Wait(700);
-      screen.ShowStatus(store->status);
-    }
+    screen.Wait(700);
+    screen.ShowStatus(store->status);
+  }
 
-    // OpenAreaById in its two steps, for the store's error word.
-    std::unique_ptr<msgbase::MessageArea> area;
-    msgbase::OwnedError openError;
-    if (msgbase::CreateAreaObject(area, header.Area)) {
-      openError = area->Owned(area->OpenArea());
-      if (openError.code != 0) msgbase::DestroyAreaObject(area);
-    }
-    if (!area) {
-      screen.ShowStatus("Unable to open " + header.Area);
-      if (!header.Area.empty()) screen.AdviseIfDriveUnmapped(header.Area.substr(1));
-      screen.Wait(1000);
-      if (!store) {
-        return {false,
-                "BREVLIN.CFG chooses no message base. Run brevset to choose the message base."};
-      }
-      return {false, header.Area + ": " + msgbase::ErrorWordText(openError) + " opening the area" +
-                         kTryAgain};
-    }
-
-    const SerialOutcome serial = TakeMsgIdSerial(core::PackedNow());
-    msgbase::OwnedError saveError;
-    if (serial.serial) {
-      header.MsgIdSerial = *serial.serial;
-      ComposeReport(*area, header, state, storedDate);
-      saveError = area->Owned(area->SaveMessage());
-    }
-    const bool posted = serial.serial && saveError.code == 0;
-    screen.ShowStatus(posted ? "Message Saved           " : "Error saving message    ");
+  // OpenAreaById in its two steps, for the store's error word.
+  std::unique_ptr<msgbase::MessageArea> area;
+  msgbase::OwnedError openError;
+  if (msgbase::CreateAreaObject(area, header.Area)) {
+    openError = area->Owned(area->OpenArea());
+    if (openError.code != 0) msgbase::DestroyAreaObject(area);
+  }
+  if (!area) {
+    screen.ShowStatus("Unable to open " + header.Area);
+    if (!header.Area.empty()) screen.AdviseIfDriveUnmapped(header.Area.substr(1));
     screen.Wait(1000);
-    msgbase::CloseAreaById(area);
-    if (posted) return {true, {}};
-    if (!serial.serial) return {false, header.Area + ": " + serial.problem + kTryAgain};
-    return {false, header.Area + ": " + msgbase::ErrorWordText(saveError) + " saving the message" +
+    if (!store) {
+      return {false,
+              "BREVLIN.CFG chooses no message base. Run brevset to choose the message base."};
+    }
+    return {false, header.Area + ": " + msgbase::ErrorWordText(openError) + " opening the area" +
                        kTryAgain};
   }
+
+  const SerialOutcome serial = TakeMsgIdSerial(core::PackedNow());
+  msgbase::OwnedError saveError;
+  if (serial.serial) {
+    header.MsgIdSerial = *serial.serial;
+    ComposeReport(*area, header, state, storedDate);
+    saveError = area->Owned(area->SaveMessage());
+  }
+  const bool posted = serial.serial && saveError.code == 0;
+  screen.ShowStatus(posted ? "Message Saved           " : "Error saving message    ");
+  screen.Wait(1000);
+  msgbase::CloseAreaById(area);
+  if (posted) return {true, {}};
+  if (!serial.serial) return {false, header.Area + ": " + serial.problem + kTryAgain};
+  return {false, header.Area + ": " + msgbase::ErrorWordText(saveError) + " saving the message" +
+                     kTryAgain};
+}
 
 }  // namespace stats

@@ -38,7 +38,9 @@ struct BbsTree {
     tree_.WriteFile("im/FD.SYS", FdSysBytes("C:\\IM\\"));
     tree_.WriteFile("im/LASTCALL.IM", TaskFileBytes({"Ann", "Ann's Place", "", "", {}, {}}));
     tree_.WriteFile("bbs/brevlin.dat", std::string(kOldDay) + "\r\n");
-    env_ = {{"IM", "C:\\IM"}, {"BREVLIN_DRIVE_C", tree_.Root().string()}};
+    env_ = {{"IM", "C:\\IM"},
+            {"BREVLIN_DRIVE_C", tree_.Root().string()},
+            {"BREVLIN_STATE_DIR", (tree_ / "state").string()}};
   }
 
   void WriteConfig() {

@@ -66,7 +66,10 @@ TEST_F(BrevlinProgram, HelpVersionAndUsageErrors) {
     std::string outStart, errStart;
   };
   const std::vector<Case> cases = {
-      {{"--help"}, 0, "Usage: brevlin [--tzutc] [--chrs] | --help | --version\n", ""},
+      {{"--help"},
+       0,
+       "Usage: brevlin [--quiet] [--html FILE] [--week-line] [--tzutc] [--chrs]\n",
+       ""},
       {{"--version"}, 0, "brevlin 3.00\n", ""},
       {{"-x"}, 64, "", "brevlin: unexpected argument '-x'\nUsage: brevlin"},
       {{"--help", "more"}, 64, "", "brevlin: unexpected argument 'more'\nUsage: brevlin"},
@@ -84,9 +87,9 @@ TEST_F(BrevlinProgram, HelpVersionAndUsageErrors) {
   }
   EXPECT_FALSE(tree_.Exists("bbs/BREVLIN.CFG"));  // nothing ran
   const std::string help = Run("C:\\IM", {"--help"}).out;
-  for (const char* line :
-       {"  --tzutc ", "  --chrs ", "Exit codes: 0 done; 2 FD.SYS not found; 75 the",
-        "$BREVLIN_STATE_DIR"}) {
+  for (const char* line : {"  --tzutc ", "  --chrs ",
+                           "Exit codes: 0 done; 2 FD.SYS not found; 64 a wrong argument; 75 the",
+                           "$BREVLIN_STATE_DIR"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }
 }

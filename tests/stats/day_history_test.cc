@@ -95,11 +95,16 @@ TEST_F(HistoryTest, RunsOnSeveralDaysRecordEachPreviousDayOnce) {
 // The mailer's counters on a drive that is not mapped, or in a directory
 // that is not there, were never read: no day is recorded from them.
 TEST_F(HistoryTest, AnUnreachableSystemDirectoryRecordsNothing) {
-  for (const char* systemPath : {"D:\\MAILER\\", "C:\\NOWHERE\\"}) {
-    tree_.WriteFile("im/FD.SYS", FdSysBytes(systemPath));
-    RunOn(On(2026, 12, 21), {5, 5, 5, 5, 5, 5, 5, 5});
-    EXPECT_FALSE(tree_.Exists("bbs/brevlin-history.csv")) << systemPath;
-  }
+  // An unmapped drive ends the run with its error before anything is recorded.
+  tree_.WriteFile("im/FD.SYS", FdSysBytes("D:\\MAILER\\"));
+  EXPECT_EXIT(RunOn(On(2026, 12, 21), {5, 5, 5, 5, 5, 5, 5, 5}), testing::ExitedWithCode(15),
+              "reading the task files");
+  EXPECT_FALSE(tree_.Exists("bbs/brevlin-history.csv"));
+  // A missing directory on a mapped drive reads as no task files: the run
+  // goes on, but a day of figures it never saw is not recorded.
+  tree_.WriteFile("im/FD.SYS", FdSysBytes("C:\\NOWHERE\\"));
+  RunOn(On(2026, 12, 21), {5, 5, 5, 5, 5, 5, 5, 5});
+  EXPECT_FALSE(tree_.Exists("bbs/brevlin-history.csv"));
 }
 
 // A sysop's editor, a cut-off write or a spreadsheet leave lines that are

@@ -211,20 +211,21 @@ TEST_F(ReportMessageTest, TheConfiguredAddresseeAndPrivacyAndNamesWithoutColourC
 // its line after PID, with the other control lines.
 TEST_F(ReportMessageTest, TzutcAndChrsLinesOnlyWhenAskedFor) {
   struct Case {
-    RunOptions options;
+    bool tzutc, chrs;
     std::int16_t offset;
     std::vector<std::string> lines;
   };
   const std::string pid = "AppendControlLine(\x01PID: Brevlin 3.00)";
   const std::vector<Case> cases = {
-      {{false, false}, -300, {pid}},
-      {{true, false}, -300, {pid, "AppendControlLine(\x01TZUTC: -0500)"}},
-      {{true, false}, 60, {pid, "AppendControlLine(\x01TZUTC: 0100)"}},
-      {{true, false}, 0, {pid, "AppendControlLine(\x01TZUTC: 0000)"}},
-      {{true, false}, 345, {pid, "AppendControlLine(\x01TZUTC: 0545)"}},
-      {{true, false}, -570, {pid, "AppendControlLine(\x01TZUTC: -0930)"}},
-      {{false, true}, 0, {pid, "AppendControlLine(\001CHRS: CP437 2)"}},
-      {{true, true},
+      {false, false, -300, {pid}},
+      {true, false, -300, {pid, "AppendControlLine(\x01TZUTC: -0500)"}},
+      {true, false, 60, {pid, "AppendControlLine(\x01TZUTC: 0100)"}},
+      {true, false, 0, {pid, "AppendControlLine(\x01TZUTC: 0000)"}},
+      {true, false, 345, {pid, "AppendControlLine(\x01TZUTC: 0545)"}},
+      {true, false, -570, {pid, "AppendControlLine(\x01TZUTC: -0930)"}},
+      {false, true, 0, {pid, "AppendControlLine(\001CHRS: CP437 2)"}},
+      {true,
+       true,
        -240,
        {pid, "AppendControlLine(\x01TZUTC: -0400)", "AppendControlLine(\001CHRS: CP437 2)"}},
   };
@@ -233,7 +234,8 @@ TEST_F(ReportMessageTest, TzutcAndChrsLinesOnlyWhenAskedFor) {
     now.utcOffsetMinutes = c.offset;
     clock_.SetNow(now);
     RunState state = StateFor(1, {1, 2, 3, 0});
-    state.Options = c.options;
+    state.Options.Tzutc = c.tzutc;
+    state.Options.Chrs = c.chrs;
     ReportHeader header = InitReportHeader();
     AddressReport(header, state.Config);
     RecordingArea area;
