@@ -46,6 +46,8 @@ constexpr std::array<char32_t, 128> kHighGlyphs = {
 };
 // clang-format on
 
+}  // namespace
+
 void AppendUtf8(char32_t ch, std::string& out) {
   if (ch < 0x80) {
     out += static_cast<char>(ch);
@@ -64,8 +66,6 @@ void AppendUtf8(char32_t ch, std::string& out) {
   }
 }
 
-// Decodes the UTF-8 character at `pos` and moves past it; a malformed
-// sequence yields U+FFFD and moves one byte on.
 char32_t NextUtf8(std::string_view text, std::size_t& pos) {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
   const std::uint8_t lead = byte(pos);
@@ -106,8 +106,6 @@ char32_t NextUtf8(std::string_view text, std::size_t& pos) {
   pos += length;
   return ch;
 }
-
-}  // namespace
 
 char32_t Cp437ToUnicode(std::uint8_t byte) {
   if (byte < 0x20) return kLowGlyphs[byte];

@@ -22,6 +22,13 @@ bool UnicodeToCp437(char32_t ch, std::uint8_t& byte);
 std::string Cp437ToUtf8(std::string_view text);
 std::string Utf8ToCp437(std::string_view text);
 
+// One character as UTF-8 at the end of `out`.
+void AppendUtf8(char32_t ch, std::string& out);
+
+// Decodes the UTF-8 character at `pos` and moves past it; a malformed
+// sequence yields U+FFFD and moves one byte on.
+char32_t NextUtf8(std::string_view text, std::size_t& pos);
+
 // File names: bytes below 128 stay as they are (a name keeps its ASCII
 // spelling on the host); bytes above 127 become UTF-8. Back from the host,
 // characters that have no byte above 127 in code page 437 become '?'.

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "platform/dos_path.h"
+#include "platform/printable_text.h"
 
 namespace platform {
 namespace {
@@ -40,7 +40,7 @@ void RuntimeError(DosError code, std::string_view operation, std::string_view fi
   const std::string& program = ProgramName();
   std::string message = program + ": runtime error " + std::to_string(code) + " (" +
                         std::string(DosErrorMeaning(code)) + ") " + std::string(operation) + " " +
-                        Cp437NameToHost(file) + "\n";
+                        PrintableCp437(file) + "\n";
   if (code == dos::kInvalidDrive) {
     if (const char letter = DriveLetterOf(file)) message += UnmappedDriveAdvice(program, letter);
   }

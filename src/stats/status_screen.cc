@@ -9,6 +9,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
 #include "platform/env.h"
+#include "platform/printable_text.h"
 #include "platform/runtime_error.h"
 #include "platform/speaker.h"
 #include "platform/terminal.h"
@@ -236,9 +237,11 @@ void StatusScreen::PrintOnStderr(std::string line) {
 }
 
 // One status text as a line of its own; the trailing blanks that cover a
-// longer earlier text on the screen mean nothing here.
+// longer earlier text on the screen mean nothing here. A status text can
+// name a configured path, so it is printed as printable UTF-8: an escape
+// sequence or bell in a path never reaches the terminal or the log.
 void StatusScreen::PrintLine(std::string_view text, std::FILE* stream) {
-  const std::string line = core::TrimRightChar(text, ' ') + "\n";
+  const std::string line = platform::PrintableCp437(core::TrimRightChar(text, ' ')) + "\n";
   if (std::fwrite(line.data(), 1, line.size(), stream) != line.size() || std::fflush(stream) != 0) {
     platform::RuntimeError(platform::dos::kDiskWrite, "writing",
                            stream == stdout ? "standard output" : "standard error");

@@ -39,6 +39,9 @@ TEST(RuntimeError, PrintsProgramNumberMeaningOperationAndFileThenExitsWithTheNum
       // The file as the user named it, shown on the terminal in UTF-8.
       {"brevlin", 4, "opening", "C:\\M\x84RZ.DAT",
        "brevlin: runtime error 4 (too many open files) opening C:\\M\xC3\xA4RZ.DAT\n"},
+      // A name holding an escape sequence or a bell is shown, not acted on.
+      {"brevlin", 2, "opening", "C:\\\x1B[2J\x07.DAT",
+       "brevlin: runtime error 2 (file not found) opening C:\\\xE2\x90\x9B[2J\xE2\x90\x87.DAT\n"},
   };
   for (const auto& c : cases) {
     const auto result = RunInChild([&] {

@@ -183,6 +183,19 @@ TEST_F(StatusScreenTest, WithoutATerminalTextsArePlainLinesAndNothingIsDrawn) {
   EXPECT_EQ(Text(11, 16, 20), std::string(20, ' '));
 }
 
+// A configured path is printed in a status text: its escape sequences and
+// bells are shown, never acted on, and its letters come out as UTF-8.
+TEST_F(StatusScreenTest, PlainLinesShowControlBytesOfAPathAsPictures) {
+  StatusScreen plain(StatusScreen::Output::kPlainLines, false);
+  ::testing::internal::CaptureStdout();
+  plain.ShowStatus(
+      "Unable to open FC:\\\x1B[2J\x1B"
+      "c\x07M\x84RZ");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "Unable to open FC:\\\xE2\x90\x9B[2J\xE2\x90\x9B"
+            "c\xE2\x90\x87M\xC3\xA4RZ\n");
+}
+
 TEST(FixedWaits, OnlyForATerminalAndNotWithNoWait) {
   {
     testsupport::ScopedVariable noWait("BREVLIN_NOWAIT", "1");
