@@ -44,6 +44,20 @@ bool CreateAreaObject(std::unique_ptr<MessageArea>& area, std::string_view id) {
   return true;
 }
 
+std::size_t MaxAreaPathLength(std::string_view id) {
+  if (id.empty()) return 0;
+  switch (core::UpperCase(id.substr(0, 1))[0]) {
+    case 'F':
+      return MsgDirArea::kMaxPath;
+    case 'J':
+      return JamArea::kMaxPath;
+    case 'S':
+      return SquishArea::kBasePathLength;
+    default:
+      return 0;
+  }
+}
+
 void DestroyAreaObject(std::unique_ptr<MessageArea>& area) { area.reset(); }
 
 bool OpenAreaById(std::unique_ptr<MessageArea>& area, std::string_view id, AreaAccess access) {

@@ -60,7 +60,7 @@ void JamArea::PutBlockField(std::size_t offset, std::uint32_t value) {
   core::PutU32(block_.data(), offset, value);
 }
 
-void JamArea::AssignPath(std::string_view path) { basePath_ = path.substr(0, 124); }
+void JamArea::AssignPath(std::string_view path) { basePath_ = path.substr(0, kMaxPath); }
 
 bool JamArea::AreaExists() { return core::FileExists(FileName(".JHR")); }
 

@@ -24,6 +24,8 @@ std::string_view JamErrorMeaning(ErrorWord code);
 
 class JamArea final : public MessageArea {
  public:
+  static constexpr std::size_t kMaxPath = 124;  // the longest base path the store takes
+
   JamArea() = default;
   ~JamArea() override;  // closes the files, discards an unsaved spill file
   JamArea(const JamArea&) = delete;

@@ -182,6 +182,9 @@ class MessageArea {
 // Factory: constructs the store the identifier selects and hands it the path.
 bool CreateAreaObject(std::unique_ptr<MessageArea>& area, std::string_view id);
 void DestroyAreaObject(std::unique_ptr<MessageArea>& area);
+// The longest path the store that the identifier selects takes (the rest
+// of a longer one would be cut off); 0 when it selects none.
+std::size_t MaxAreaPathLength(std::string_view id);
 // Constructs and opens an existing area with the access given; never creates one.
 bool OpenAreaById(std::unique_ptr<MessageArea>& area, std::string_view id,
                   AreaAccess access = AreaAccess::kReadWrite);

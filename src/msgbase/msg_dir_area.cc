@@ -41,7 +41,6 @@ namespace {
 namespace dos = platform::dos;
 
 constexpr std::int32_t kMessageBufferSize = 4000;
-constexpr std::size_t kMaxAreaPath = 110;
 
 // The number a file name stands for: its part before the first dot in
 // decimal digits, from 1 to `highest`; 0 for any other name (README.MSG).
@@ -69,7 +68,7 @@ MsgDirArea::~MsgDirArea() {
 // Area level.
 
 void MsgDirArea::AssignPath(std::string_view path) {
-  AreaPath = std::string(path.substr(0, kMaxAreaPath));
+  AreaPath = std::string(path.substr(0, kMaxPath));
   core::AddBackslash(AreaPath);
 }
 

@@ -34,6 +34,8 @@ std::string_view MsgDirErrorMeaning(ErrorWord code);
 
 class MsgDirArea : public MessageArea {
  public:
+  static constexpr std::size_t kMaxPath = 110;  // the longest area path the store takes
+
   MsgDirArea();
   ~MsgDirArea() override;  // closes a read message, erases an unsaved one
   MsgDirArea(const MsgDirArea&) = delete;

@@ -1,17 +1,35 @@
 #include "reader/commands.h"
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 #include <ostream>
 
 #include "core/address.h"
 #include "core/text.h"
-#include "platform/dos_error.h"
+#include "reader/charset.h"
 #include "reader/display_text.h"
+#include "reader/line_wrap.h"
 #include "reader/message_view.h"
+#include "reader/open_failure.h"
 
 namespace reader {
 
 namespace {
+
+// Lines of `show` one short of the terminal width, so none wraps; 79 without
+// a terminal. A message line holds at most 255 characters.
+std::size_t TextWidth(const Options& options) {
+  if (options.columns > 1) return static_cast<std::size_t>(std::min(options.columns - 1, 255));
+  return 79;
+}
+
+// Text the user gave (an area, a number), shown back to them.
+std::string ShownArgument(std::string_view arg) {
+  return TerminalText(MessageCharset::Utf8().Decode(arg));
+}
+
+std::u32string Ascii(std::string_view text) { return MessageCharset().Decode(text); }
 
 // Local and echomail messages carry no address of their own (a store may
 // still fill in its default zone): only a net, node or point makes one.
@@ -29,11 +47,14 @@ std::string JoinedFlags(const std::vector<std::string>& attributes) {
   return joined;
 }
 
-std::string JsonList(const std::vector<std::string>& texts) {
+template <typename Texts>
+std::string JsonList(const Texts& texts) {
   std::string out = "[";
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i) out += ',';
-    out += JsonString(texts[i]);
+  bool first = true;
+  for (const auto& text : texts) {
+    if (!first) out += ',';
+    first = false;
+    out += JsonString(text);
   }
   return out + "]";
 }
@@ -44,23 +65,55 @@ std::string JsonSummaryMembers(const MessageSummary& s) {
          ",\"display\":" + std::to_string(s.displayNumber) + ",\"date\":" + JsonString(s.date) +
          ",\"time\":" + JsonString(s.time) + ",\"from\":" + JsonString(s.from) +
          ",\"to\":" + JsonString(s.to) + ",\"subject\":" + JsonString(s.subject) +
-         ",\"orig\":" + JsonString(AddressOrEmpty(s.orig)) +
-         ",\"dest\":" + JsonString(AddressOrEmpty(s.dest)) +
-         ",\"attributes\":" + JsonList(s.attributes);
+         ",\"orig\":" + JsonString(Ascii(AddressOrEmpty(s.orig))) +
+         ",\"dest\":" + JsonString(Ascii(AddressOrEmpty(s.dest))) +
+         ",\"replyTo\":" + std::to_string(s.replyTo) +
+         ",\"firstReply\":" + std::to_string(s.firstReply) +
+         ",\"nextReply\":" + std::to_string(s.nextReply) +
+         ",\"attributes\":" + JsonList(s.attributes) +
+         ",\"charset\":" + JsonString(s.charset.Name());
 }
 
-std::string ListLine(const MessageSummary& s) {
-  std::string number = core::PadLeft(core::LongToStr(s.number), ' ', 6);
-  if (s.displayNumber != s.number) number += " (#" + core::LongToStr(s.displayNumber) + ")";
-  std::string line = number + "  " + s.date + " " + s.time + "  " +
-                     TerminalText(core::PadRight(s.from, ' ', 20)) + " " +
-                     TerminalText(core::PadRight(s.to, ' ', 20)) + " " + TerminalText(s.subject);
-  if (!s.attributes.empty()) line += "  [" + JoinedFlags(s.attributes) + "]";
-  return line;
+// A column of at least `width` characters, filled on the right; longer
+// texts are cut, as the columns of a list are.
+std::u32string Column(std::u32string text, std::size_t width) {
+  text.resize(width, U' ');
+  return text;
+}
+
+// A number right-aligned in at least `width` places; never cut.
+std::string RightAligned(std::int32_t number, std::size_t width) {
+  std::string text = std::to_string(number);
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+std::string ListLine(const MessageSummary& s, const Options& options) {
+  std::string number = RightAligned(s.number, 6);
+  if (s.displayNumber != s.number) number += " (#" + std::to_string(s.displayNumber) + ")";
+  std::u32string line = Ascii(number + "  ") + s.date + U' ' + s.time + U"  " + Column(s.from, 20) +
+                        U' ' + Column(s.to, 20) + U' ' + s.subject;
+  if (!s.attributes.empty()) line += Ascii("  [" + JoinedFlags(s.attributes) + "]");
+  // On a terminal every message takes one line of it.
+  if (options.columns > 1) line = line.substr(0, TextWidth(options));
+  return TerminalText(line);
+}
+
+std::string Links(const MessageSummary& s) {
+  std::string links;
+  auto add = [&](const char* what, std::int32_t number) {
+    if (number == 0) return;
+    if (!links.empty()) links += ", ";
+    links += what + std::to_string(number);
+  };
+  add("reply to ", s.replyTo);
+  add("first reply ", s.firstReply);
+  add("next reply ", s.nextReply);
+  return links;
 }
 
 void PrintHeader(const MessageSummary& s, std::ostream& out) {
-  auto withAddress = [](const std::string& name, const core::FidoAddress& a) {
+  auto withAddress = [](const std::u32string& name, const core::FidoAddress& a) {
     std::string text = TerminalText(name);
     std::string address = AddressOrEmpty(a);
     if (!address.empty()) text += " (" + address + ")";
@@ -69,15 +122,40 @@ void PrintHeader(const MessageSummary& s, std::ostream& out) {
   out << "Message: " << s.number;
   if (s.displayNumber != s.number) out << " (#" << s.displayNumber << ")";
   out << "\nFrom:    " << withAddress(s.from, s.orig) << "\nTo:      " << withAddress(s.to, s.dest)
-      << "\nSubject: " << TerminalText(s.subject) << "\nDate:    " << s.date << " " << s.time
-      << "\n";
+      << "\nSubject: " << TerminalText(s.subject) << "\nDate:    " << TerminalText(s.date) << " "
+      << TerminalText(s.time) << "\n";
   if (!s.attributes.empty()) out << "Flags:   " << JoinedFlags(s.attributes) << "\n";
+  if (std::string links = Links(s); !links.empty()) out << "Links:   " << links << "\n";
 }
 
+void ShowMessage(msgbase::MessageArea& area, const Options& options, std::ostream& out) {
+  MessageSummary s = ReadSummary(area);
+  std::vector<BodyLine> body = ReadBody(area, s.charset);
+  if (options.json) {
+    std::vector<std::u32string> kludges, lines;
+    for (const BodyLine& line : body) (line.control ? kludges : lines).push_back(line.text);
+    out << "{" << JsonSummaryMembers(s)
+        << ",\"msgid\":" << JsonString(s.charset.Decode(area.MsgIdText()))
+        << ",\"kludges\":" << JsonList(kludges) << ",\"lines\":" << JsonList(lines) << "}\n";
+    return;
+  }
+  PrintHeader(s, out);
+  const std::size_t width = TextWidth(options);
+  out << std::string(width, '-') << "\n";
+  for (const BodyLine& line : body) {
+    if (line.control && !options.kludges) continue;
+    // Control lines are shown with a leading '@', as readers do.
+    for (const std::u32string& piece : WrapLine(line.control ? U'@' + line.text : line.text, width))
+      out << TerminalText(piece) << "\n";
+  }
+}
+
+// A message number: 1 to the highest a message area can hold.
 bool ParseNumber(const std::string& text, long& value) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && ptr == end && value > 0;
+  return ec == std::errc() && ptr == end && value > 0 &&
+         value <= std::numeric_limits<std::int32_t>::max();
 }
 
 }  // namespace
@@ -99,7 +177,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
     } else if (arg == "--kludges") {
       options.kludges = true;
     } else if (arg.size() > 1 && arg[0] == '-' && arg.substr(0, 2) == "--") {
-      error = "unknown option " + arg;
+      error = "unknown option " + ShownArgument(arg);
       return false;
     } else {
       positional.push_back(arg);
@@ -111,7 +189,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
   }
   options.command = positional[0];
   if (options.command != "list" && options.command != "show" && options.command != "count") {
-    error = "unknown command " + options.command;
+    error = "unknown command " + ShownArgument(options.command);
     return false;
   }
   if (positional.size() < 2) {
@@ -127,7 +205,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
     for (std::size_t i = 2; i < positional.size(); ++i) {
       long n = 0;
       if (!ParseNumber(positional[i], n)) {
-        error = "not a message number: " + positional[i];
+        error = "not a message number (1 to 2147483647): " + ShownArgument(positional[i]);
         return false;
       }
       options.numbers.push_back(n);
@@ -144,15 +222,18 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
 }
 
 int RunCommand(const Options& options, std::ostream& out, std::ostream& err) {
+  if (std::string tooLong = PathTooLongText(options.areaId); !tooLong.empty()) {
+    err << tooLong;
+    return kExitUsage;
+  }
   OpenResult opened = OpenForReading(options.areaId);
   if (!opened.knownStore) {
-    err << "brevmsg: " << options.areaId
+    err << "brevmsg: " << ShownArgument(options.areaId)
         << ": an area begins with F (*.MSG), J (JAM) or S (Squish), followed by its path\n";
     return kExitUsage;
   }
   if (!opened.area) {
-    err << "brevmsg: cannot open area " << options.areaId << ": "
-        << msgbase::ErrorWordText(opened.error) << "\n";
+    err << OpenFailureText(options.areaId, opened.error);
     return kExitFailure;
   }
   msgbase::MessageArea& area = *opened.area;
@@ -162,8 +243,8 @@ int RunCommand(const Options& options, std::ostream& out, std::ostream& err) {
     std::int32_t count = area.MessageCount();
     std::int32_t highest = area.HighestNumber();
     if (options.json) {
-      out << "{\"area\":" << JsonString(options.areaId) << ",\"count\":" << count
-          << ",\"highest\":" << highest << "}\n";
+      out << "{\"area\":" << JsonString(MessageCharset::Utf8().Decode(options.areaId))
+          << ",\"count\":" << count << ",\"highest\":" << highest << "}\n";
     } else {
       out << count << (count == 1 ? " message" : " messages") << ", highest number " << highest
           << "\n";
@@ -174,33 +255,21 @@ int RunCommand(const Options& options, std::ostream& out, std::ostream& err) {
       if (options.json) {
         out << "{" << JsonSummaryMembers(s) << "}\n";
       } else {
-        out << ListLine(s) << "\n";
+        out << ListLine(s, options) << "\n";
       }
     }
   } else {
     bool first = true;
     for (long number : options.numbers) {
       if (!FindExactly(area, static_cast<std::int32_t>(number))) {
-        err << "brevmsg: no message " << number << " in area " << options.areaId << "\n";
+        err << "brevmsg: no message " << number << " in area " << ShownArgument(options.areaId)
+            << "\n";
         exitCode = kExitFailure;
         continue;
       }
-      MessageSummary s = ReadSummary(area);
-      if (options.json) {
-        MessageBody body = ReadBody(area);
-        out << "{" << JsonSummaryMembers(s) << ",\"msgid\":" << JsonString(area.MsgIdText())
-            << ",\"kludges\":" << JsonList(body.controlLines)
-            << ",\"lines\":" << JsonList(body.textLines) << "}\n";
-        continue;
-      }
-      if (!first) out << "\n";
+      if (!first && !options.json) out << "\n";
       first = false;
-      PrintHeader(s, out);
-      out << std::string(static_cast<std::size_t>(options.width), '-') << "\n";
-      for (const auto& line :
-           WrappedLines(area, static_cast<std::uint16_t>(options.width), options.kludges)) {
-        out << TerminalText(line) << "\n";
-      }
+      ShowMessage(area, options, out);
     }
   }
   msgbase::CloseAreaById(opened.area);

@@ -9,7 +9,7 @@ namespace reader {
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;  // the area cannot be opened, or no such message
-inline constexpr int kExitUsage = 2;
+inline constexpr int kExitUsage = 2;    // also for a message number out of range
 
 struct Options {
   std::string command;  // list, show, count
@@ -17,7 +17,7 @@ struct Options {
   std::vector<long> numbers;  // show
   bool json = false;
   bool kludges = false;
-  int width = 79;  // text width for show
+  int columns = 0;  // width of the terminal the output goes to; 0 for none
 };
 
 // Parses the arguments after the program name; false with a message in

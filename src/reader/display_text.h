@@ -1,6 +1,6 @@
-// Texts of messages from other systems, made safe to print: code page 437 as
-// UTF-8, with every byte that would act on a terminal (ESC, the other control
-// bytes, DEL) shown as its visible control picture (U+2400 block).
+// Texts of messages from other systems, made safe to print: UTF-8, with
+// every character that would act on a terminal (ESC, the other control
+// characters, DEL, the C1 controls) shown as a visible stand-in.
 #pragma once
 
 #include <string>
@@ -9,10 +9,12 @@
 namespace reader {
 
 // For the terminal and plain output.
+std::string TerminalText(std::u32string_view text);
 std::string TerminalText(std::string_view cp437);
 
-// The text as a JSON string literal, quotes included: code page 437 decoded
-// to Unicode, control bytes as \u escapes.
+// The text as a JSON string literal, quotes included: control characters as
+// \u escapes.
+std::string JsonString(std::u32string_view text);
 std::string JsonString(std::string_view cp437);
 
 }  // namespace reader

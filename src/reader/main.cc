@@ -1,6 +1,5 @@
 // brevmsg: lists, shows and counts the messages of a *.MSG, JAM or Squish
 // area from the command line, as text or as JSON.
-#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -29,8 +28,6 @@ int main(int argc, char** argv) {
     std::cerr << "brevmsg: " << error << "\n" << reader::UsageText();
     return reader::kExitUsage;
   }
-  // Lines one short of the terminal width, so none wraps; a message line holds at most 255.
-  if (int columns = platform::TerminalColumns(); columns > 1)
-    options.width = std::min(columns - 1, 255);
+  options.columns = platform::TerminalColumns();
   return reader::RunCommand(options, std::cout, std::cerr);
 }

@@ -1,10 +1,66 @@
 #include "reader/message_view.h"
 
+#include <algorithm>
+
 namespace reader {
 
 namespace {
 
 constexpr char kSoh = '\x01';
+constexpr char kSoftCr = '\x8D';
+
+bool IsSeenBy(std::string_view line) { return line.starts_with("SEEN-BY"); }
+
+// The character set named among the control lines that open the text, where
+// FidoNet programs put it; code page 437 when none is named.
+MessageCharset FindCharset(msgbase::MessageArea& area) {
+  area.RewindText();
+  bool continuation = false;
+  while (!area.AtTextEnd()) {
+    std::string line = area.NextLine(255);
+    const bool wrapped = area.LineWasWrapped();
+    if (!continuation) {
+      std::string value;
+      if (!line.empty() && line.front() == kSoh) {
+        if (CharsetControlValue(std::string_view(line).substr(1), value)) {
+          return MessageCharset::Named(value);
+        }
+      } else if (!IsSeenBy(line)) {
+        break;  // the text itself has begun
+      }
+    }
+    continuation = wrapped;
+  }
+  return {};
+}
+
+// The text as stored, split at its hard line ends.
+std::vector<std::string> RawLines(msgbase::MessageArea& area) {
+  std::vector<std::string> lines;
+  area.RewindText();
+  std::string line;
+  bool any = false;
+  bool afterCr = false;
+  while (!area.AtTextEnd()) {
+    char c = area.NextChar();
+    if (area.AtTextEnd() && c == 0) break;
+    any = true;
+    if (c == '\r') {
+      lines.push_back(std::move(line));
+      line.clear();
+      afterCr = true;
+      continue;
+    }
+    if (c == '\n' && afterCr) {
+      afterCr = false;
+      continue;
+    }
+    afterCr = false;
+    line += c;
+  }
+  if (!line.empty() || (any && !afterCr)) lines.push_back(std::move(line));
+  return lines;
+}
 
 }  // namespace
 
@@ -21,16 +77,22 @@ OpenResult OpenForReading(std::string_view areaId) {
 MessageSummary ReadSummary(msgbase::MessageArea& area) {
   area.ReadHeader();
   MessageSummary s;
+  s.charset = FindCharset(area);
+  // The date and time are the store's own texts, read from the header: code page 437.
+  const MessageCharset pc;
   s.number = area.MsgNumber();
   s.displayNumber = area.DisplayNumber();
-  s.date = area.DateText();
+  s.date = pc.Decode(area.DateText());
   // The interface's time form is HH:MM; a Squish area also gives the seconds.
-  s.time = area.TimeText().substr(0, 5);
-  s.from = area.FromName();
-  s.to = area.ToName();
-  s.subject = area.Subject();
+  s.time = pc.Decode(area.TimeText().substr(0, 5));
+  s.from = s.charset.Decode(area.FromName());
+  s.to = s.charset.Decode(area.ToName());
+  s.subject = s.charset.Decode(area.Subject());
   area.OrigAddr(s.orig);
   area.DestAddr(s.dest);
+  s.replyTo = area.ReplyTo();
+  s.firstReply = area.FirstReply();
+  s.nextReply = area.NextSiblingReply();
   const std::pair<bool, const char*> flags[] = {
       {area.HasPrivate(), "private"},    {area.HasCrash(), "crash"},
       {area.HasReceived(), "received"},  {area.HasSent(), "sent"},
@@ -46,57 +108,35 @@ MessageSummary ReadSummary(msgbase::MessageArea& area) {
   return s;
 }
 
-MessageBody ReadBody(msgbase::MessageArea& area) {
-  MessageBody body;
-  area.RewindText();
-  std::string line;
-  bool any = false;
-  auto finish = [&] {
+std::vector<BodyLine> ReadBody(msgbase::MessageArea& area, const MessageCharset& charset) {
+  std::vector<BodyLine> body;
+  // SEEN-BY lines among the control lines before the text go behind the
+  // text's last line (the origin line of an echomail message).
+  std::vector<BodyLine> leadingSeenBy;
+  bool beforeText = true;
+  std::size_t textEnd = 0;  // just after the last line of the text itself
+  for (const std::string& line : RawLines(area)) {
     if (!line.empty() && line.front() == kSoh) {
-      body.controlLines.push_back(line.substr(1));
-    } else {
-      body.textLines.push_back(line);
-    }
-    line.clear();
-  };
-  bool afterCr = false;
-  while (!area.AtTextEnd()) {
-    char c = area.NextChar();
-    if (area.AtTextEnd() && c == 0) break;
-    any = true;
-    if (c == '\r') {
-      finish();
-      afterCr = true;
+      body.push_back({true, charset.Decode(std::string_view(line).substr(1))});
       continue;
     }
-    if (c == '\n' && afterCr) {
-      afterCr = false;
+    if (beforeText && IsSeenBy(line)) {
+      leadingSeenBy.push_back({false, charset.Decode(line)});
       continue;
     }
-    afterCr = false;
-    line += c;
+    beforeText = false;
+    std::string_view rest = line;
+    for (std::size_t softCr;
+         charset.SoftCrEndsLines() && (softCr = rest.find(kSoftCr)) != std::string_view::npos;) {
+      body.push_back({false, charset.Decode(rest.substr(0, softCr))});
+      rest.remove_prefix(softCr + 1);
+    }
+    body.push_back({false, charset.Decode(rest)});
+    textEnd = body.size();
   }
-  if (!line.empty() || (any && !afterCr)) finish();
+  body.insert(body.begin() + static_cast<std::ptrdiff_t>(textEnd), leadingSeenBy.begin(),
+              leadingSeenBy.end());
   return body;
-}
-
-std::vector<std::string> WrappedLines(msgbase::MessageArea& area, std::uint16_t width,
-                                      bool withControlLines) {
-  std::vector<std::string> lines;
-  area.RewindText();
-  bool inControlLine = false;
-  while (!area.AtTextEnd()) {
-    bool continuation = inControlLine;
-    std::string line = area.NextLine(width);
-    if (area.AtTextEnd() && line.empty()) break;
-    bool isControl = continuation || (!line.empty() && line.front() == kSoh);
-    // A control line wrapped by the store goes on in the next piece.
-    inControlLine = isControl && area.LineWasWrapped();
-    if (isControl && !withControlLines) continue;
-    if (!continuation && isControl) line[0] = '@';
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 bool FindExactly(msgbase::MessageArea& area, std::int32_t number) {

@@ -1,5 +1,6 @@
 // What brevmsg shows of a message, read through the message-area interface
-// alone, so every store is read the same way.
+// alone, so every store is read the same way, and decoded by the character
+// set the message names.
 #pragma once
 
 #include <cstdint>
@@ -9,25 +10,32 @@
 #include <vector>
 
 #include "msgbase/message_area.h"
+#include "reader/charset.h"
 
 namespace reader {
 
 struct MessageSummary {
   std::int32_t number = 0;
   std::int32_t displayNumber = 0;
-  std::string date;  // MM-DD-YY
-  std::string time;  // HH:MM
-  std::string from;
-  std::string to;
-  std::string subject;
+  std::u32string date;  // MM-DD-YY
+  std::u32string time;  // HH:MM
+  std::u32string from;
+  std::u32string to;
+  std::u32string subject;
   core::FidoAddress orig;
   core::FidoAddress dest;
+  std::int32_t replyTo = 0;             // the message this one replies to
+  std::int32_t firstReply = 0;          // the first reply to this one
+  std::int32_t nextReply = 0;           // the next reply to the same message as this one
   std::vector<std::string> attributes;  // names of the attributes that are set
+  MessageCharset charset;
 };
 
-struct MessageBody {
-  std::vector<std::string> controlLines;  // without the leading SOH
-  std::vector<std::string> textLines;     // everything else, SEEN-BY included
+// One line of a message's text, split at its hard line ends (CR), exact as
+// stored but decoded; LF bytes after a CR are dropped, as FidoNet readers do.
+struct BodyLine {
+  bool control = false;  // a control line; its text is without the leading SOH
+  std::u32string text;
 };
 
 // Opens an existing area for reading; `error` receives the store's error word
@@ -39,18 +47,16 @@ struct OpenResult {
 };
 OpenResult OpenForReading(std::string_view areaId);
 
-// The message current in `area` (after a successful find): ReadHeader, then
-// the header fields.
+// The message current in `area` (after a successful find): ReadHeader, the
+// character set from the control lines that open the text, then the header
+// fields.
 MessageSummary ReadSummary(msgbase::MessageArea& area);
 
-// The whole text split at its hard line ends (CR), exact as stored; LF bytes
-// after a CR are dropped, as FidoNet readers do.
-MessageBody ReadBody(msgbase::MessageArea& area);
-
-// The text word-wrapped to `width` by the store, control lines left out
-// unless `withControlLines` (then shown with a leading '@', as readers do).
-std::vector<std::string> WrappedLines(msgbase::MessageArea& area, std::uint16_t width,
-                                      bool withControlLines);
+// The whole text of the message whose summary was read last. SEEN-BY lines
+// that a store gives before the text (JAM keeps them apart from it) come
+// after the text, where the message had them. A soft carriage return ends a
+// line where the character set has one.
+std::vector<BodyLine> ReadBody(msgbase::MessageArea& area, const MessageCharset& charset);
 
 // Makes message `number` current; false when there is no such message.
 bool FindExactly(msgbase::MessageArea& area, std::int32_t number);

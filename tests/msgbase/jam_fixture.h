@@ -69,6 +69,8 @@ struct RawMessage {
   std::uint32_t dateWritten = 0;
   std::optional<std::uint32_t> userCrc;  // index record; default: CRC of "sysop"
   std::uint32_t replyTo = 0;
+  std::uint32_t firstReply = 0;
+  std::uint32_t nextReply = 0;
   std::uint32_t cost = 0;
 };
 
@@ -90,14 +92,14 @@ inline RawBase BuildRawBase(const std::vector<RawMessage>& messages, std::uint32
   for (const RawMessage& message : messages) {
     std::string subfields;
     for (const RawSubfield& field : message.subfields) subfields += SubfieldBytes(field);
-    std::string header = std::string("JAM\0", 4) + LE16(1) + LE16(0) +
-                         LE32(static_cast<std::uint32_t>(subfields.size())) + LE32(0) +
-                         LE32(0xFFFFFFFF) + LE32(0xFFFFFFFF) + LE32(message.replyTo) + LE32(0) +
-                         LE32(0) + LE32(message.dateWritten) + LE32(0) + LE32(0) + LE32(number) +
-                         LE32(message.attribute) + LE32(0) +
-                         LE32(static_cast<std::uint32_t>(files.jdt.size())) +
-                         LE32(static_cast<std::uint32_t>(message.text.size())) + LE32(0xFFFFFFFF) +
-                         LE32(message.cost);
+    std::string header =
+        std::string("JAM\0", 4) + LE16(1) + LE16(0) +
+        LE32(static_cast<std::uint32_t>(subfields.size())) + LE32(0) + LE32(0xFFFFFFFF) +
+        LE32(0xFFFFFFFF) + LE32(message.replyTo) + LE32(message.firstReply) +
+        LE32(message.nextReply) + LE32(message.dateWritten) + LE32(0) + LE32(0) + LE32(number) +
+        LE32(message.attribute) + LE32(0) + LE32(static_cast<std::uint32_t>(files.jdt.size())) +
+        LE32(static_cast<std::uint32_t>(message.text.size())) + LE32(0xFFFFFFFF) +
+        LE32(message.cost);
     files.jdx += LE32(message.userCrc.value_or(kSysopCrc)) +
                  LE32(static_cast<std::uint32_t>(files.jhr.size()));
     files.jhr += header + subfields;

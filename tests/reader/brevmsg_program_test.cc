@@ -149,8 +149,9 @@ TEST_F(BrevmsgProgramTest, ExitCodesForAMissingAreaAMissingNumberAndBadUsage) {
   MakeBbs(kFormats[0], 1);
   ProgramResult noArea = Run("brevmsg", {"list", "JC:\\MAIL\\NONE"});
   EXPECT_EQ(noArea.exitCode, 1);
-  EXPECT_NE(noArea.err.find("brevmsg: cannot open area JC:\\MAIL\\NONE: error "), std::string::npos)
-      << noArea.err;
+  EXPECT_EQ(noArea.err,
+            "brevmsg: cannot open area JC:\\MAIL\\NONE: file not found (DOS error 2): "
+            "C:\\MAIL\\NONE.JHR\n");
   EXPECT_FALSE(tree_->Exists("mail/none.jhr"));
 
   ProgramResult noMessage = Run("brevmsg", {"show", "FC:\\MAIL\\STATS", "7"});

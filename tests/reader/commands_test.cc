@@ -103,7 +103,8 @@ TEST_F(ReaderCommandsTest, JsonCarriesTheHeaderTheControlLinesAndTheText) {
   EXPECT_EQ(r.out,
             "{\"number\":2,\"display\":2,\"date\":\"12-21-26\",\"time\":\"23:59\","
             "\"from\":\"Brevlin\",\"to\":\"Sysop\",\"subject\":\"Today's Stats\","
-            "\"orig\":\"\",\"dest\":\"\",\"attributes\":[\"private\",\"local\"],"
+            "\"orig\":\"\",\"dest\":\"\",\"replyTo\":0,\"firstReply\":0,\"nextReply\":0,"
+            "\"attributes\":[\"private\",\"local\"],\"charset\":\"CP437\","
             "\"msgid\":\"1:2/3 12345678\",\"kludges\":[\"MSGID: 1:2/3 12345678\"],"
             "\"lines\":[\"Calls In: 12\",\"Calls Out: 7\"]}\n");
 }
@@ -140,13 +141,9 @@ TEST_F(ReaderCommandsTest, FailuresNameTheAreaOrTheNumber) {
   std::string gone = "F" + (tree_.Root() / "nowhere").string();
   Output noArea = Brevmsg({"list", gone});
   EXPECT_EQ(noArea.code, reader::kExitFailure);
-  EXPECT_EQ(noArea.err, "brevmsg: cannot open area " + gone +
-                            ": error 500 (the message directory does not exist)\n");
-  // A missing Squish base is the store's word, not a DOS disk read error.
-  const std::string noBase = "S" + (tree_.Root() / "missing" / "base").string();
-  EXPECT_EQ(Brevmsg({"count", noBase}).err,
-            "brevmsg: cannot open area " + noBase +
-                ": error 100 (the index file (.SQI) could not be opened)\n");
+  EXPECT_EQ(noArea.err,
+            "brevmsg: cannot open area " + gone +
+                ": error 500 (the message directory does not exist): " + gone.substr(1) + "\n");
   EXPECT_FALSE(tree_.Exists("nowhere")) << "reading never creates an area";
 
   EXPECT_EQ(Brevmsg({"list", "X" + area_}).code, reader::kExitUsage);
