@@ -114,7 +114,11 @@ TEST_F(ReaderCommandsTest, ControlBytesFromOtherSystemsNeverReachTheOutputRaw) {
   hostile.from = "\x1B[31mMallory";
   hostile.to = "Sysop\x07";
   hostile.subject = "\x1B]0;owned\x07\x1B[2J";
-  hostile.date = "01 Jan 26  00:00:00";
+  // The date and time of a *.MSG header are pieces of its 20-byte date
+  // field: here a terminal reset (ESC c) and a screen clear with a bell.
+  hostile.date =
+      "\x1B"
+      "c Jan 26  \x1B[2J\x07:00";
   tree_.WriteFile("area/9.msg",
                   StoredMessage(hostile, "Hi\x1B[1A\x08\x08 there\r" + std::string(1, '\0')));
   for (auto args : std::vector<std::vector<std::string>>{{"list", area_},
@@ -130,6 +134,119 @@ TEST_F(ReaderCommandsTest, ControlBytesFromOtherSystemsNeverReachTheOutputRaw) {
           << args[0] << ": raw byte " << int(byte);
     }
   }
+  EXPECT_NE(Brevmsg({"show", area_, "9"})
+                .out.find("Date:    01-\xE2\x90\x9B"
+                          "c-26 \xE2\x90\x9B[2J\xE2\x90\x87\n"),
+            std::string::npos)
+      << "the date is shown, its control bytes as pictures";
+}
+
+// Messages in the character sets of other systems, named by their CHRS
+// (or the older CHARSET) control line, come out as the letters they are,
+// in the header, the text and JSON alike.
+TEST_F(ReaderCommandsTest, MessagesAreDecodedByTheCharacterSetTheyName) {
+  const struct {
+    const char* charset;  // the control line; empty for none
+    std::string name;     // "Grüße" or "Привет" in the message's bytes
+    std::string utf8;
+  } cases[] = {
+      {"CHRS: LATIN-1 2",
+       "Gr\xFC\xDF"
+       "e",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e"},
+      {"CHRS: CP866 2", "\x8F\xE0\xA8\xA2\xA5\xE2",
+       "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+      {"CHARSET: CP850",
+       "Gr\x81\xE1"
+       "e",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e"},
+      {"CHRS: UTF-8 4",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e"},
+      {"",
+       "Gr\x81\xE1"
+       "e",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e"},  // none: code page 437
+      {"CHRS: IBMPC 2",
+       "Gr\x81\xE1"
+       "e",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e"},
+  };
+  for (const auto& c : cases) {
+    StoredHeader h;
+    h.from = c.name;
+    h.to = "All";
+    h.subject = c.name;
+    h.date = "07 Mar 96  09:05:00";
+    std::string kludge = *c.charset ? "\x01" + std::string(c.charset) + "\r" : "";
+    tree_.WriteFile("area/7.msg", StoredMessage(h, kludge + "\x01MSGID: 2:5020/1 abcd\r" + c.name +
+                                                       "\r" + std::string(1, '\0')));
+    Output shown = Brevmsg({"show", area_, "7"});
+    EXPECT_NE(shown.out.find("From:    " + c.utf8 + "\n"), std::string::npos)
+        << c.charset << shown.out;
+    EXPECT_NE(shown.out.find("Subject: " + c.utf8 + "\n"), std::string::npos) << c.charset;
+    EXPECT_NE(shown.out.find("-\n" + c.utf8 + "\n"), std::string::npos) << c.charset << shown.out;
+    Output json = Brevmsg({"show", area_, "7", "--json"});
+    EXPECT_NE(json.out.find("\"from\":\"" + c.utf8 + "\""), std::string::npos)
+        << c.charset << json.out;
+    EXPECT_NE(json.out.find("\"lines\":[\"" + c.utf8 + "\"]"), std::string::npos)
+        << c.charset << json.out;
+    EXPECT_NE(Brevmsg({"list", area_}).out.find(c.utf8), std::string::npos) << c.charset;
+  }
+}
+
+// 0x8D ends a line where it is the soft carriage return of an editor, and
+// is a letter where the character set has one there (CP866: "Н").
+TEST_F(ReaderCommandsTest, ASoftCarriageReturnIsALetterInCp866) {
+  StoredHeader h;
+  h.date = "07 Mar 96  09:05:00";
+  tree_.WriteFile("area/7.msg", StoredMessage(h,
+                                              "\x01"
+                                              "CHRS: CP866 2\r\x8D\xA5\xE2\r" +
+                                                  std::string(1, '\0')));
+  EXPECT_NE(
+      Brevmsg({"show", area_, "7", "--json"}).out.find("\"lines\":[\"\xD0\x9D\xD0\xB5\xD1\x82\"]"),
+      std::string::npos);
+  EXPECT_NE(Brevmsg({"show", area_, "5", "--json"}).out.find("\"First half\",\"second half\""),
+            std::string::npos);
+}
+
+TEST_F(ReaderCommandsTest, LinesFitATerminalOfFortyColumns) {
+  StoredHeader h;
+  h.from = "Ann Other";
+  h.to = "Sysop";
+  h.subject = "A subject far too long for forty columns";
+  h.date = "07 Mar 96  09:05:00";
+  // A line of exactly the width, then trailing blanks; and a long paragraph.
+  tree_.WriteFile("area/7.msg",
+                  StoredMessage(h, std::string(39, 'x') +
+                                       "     \r\rone two three four five six seven eight nine\r" +
+                                       std::string(1, '\0')));
+  reader::Options options;
+  std::string error;
+  ASSERT_TRUE(reader::ParseArguments({"list", area_}, options, error));
+  options.columns = 40;
+  std::ostringstream out, err;
+  ASSERT_EQ(reader::RunCommand(options, out, err), 0);
+  EXPECT_EQ(out.str(),
+            "     2  12-21-26 23:59  Brevlin        \n"
+            "     5  03-07-96 09:05  Ann Other      \n"
+            "     7  03-07-96 09:05  Ann Other      \n");
+
+  ASSERT_TRUE(reader::ParseArguments({"show", area_, "7"}, options, error));
+  options.columns = 40;
+  std::ostringstream shown;
+  ASSERT_EQ(reader::RunCommand(options, shown, err), 0);
+  EXPECT_NE(shown.str().find(std::string(39, '-') + "\n" + std::string(39, 'x') +
+                             "\n\none two three four five six seven eight\nnine\n"),
+            std::string::npos)
+      << shown.str();
 }
 
 TEST_F(ReaderCommandsTest, FailuresNameTheAreaOrTheNumber) {
@@ -150,12 +267,16 @@ TEST_F(ReaderCommandsTest, FailuresNameTheAreaOrTheNumber) {
 }
 
 TEST(ReaderArgumentsTest, UsageErrors) {
+  // Numbers beyond a message number's range are refused, not wrapped.
   const std::vector<std::vector<std::string>> bad = {{},
                                                      {"list"},
                                                      {"frob", "Fx"},
                                                      {"show", "Fx"},
                                                      {"show", "Fx", "two"},
                                                      {"show", "Fx", "0"},
+                                                     {"show", "Fx", "4294967298"},
+                                                     {"show", "Fx", "2147483648"},
+                                                     {"show", "Fx", "-1"},
                                                      {"count", "Fx", "3"},
                                                      {"list", "Fx", "--kludges"},
                                                      {"list", "Fx", "--bogus"}};
