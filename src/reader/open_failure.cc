@@ -1,5 +1,7 @@
 #include "reader/open_failure.h"
 
+#include <algorithm>
+
 #include "core/file_layer.h"
 #include "core/text.h"
 #include "msgbase/squish_area.h"
@@ -26,11 +28,14 @@ std::string FileAtFault(char store, std::string_view path, msgbase::OwnedError e
   switch (store) {
     case 'F':
       return base;
-    case 'S':
-      return base + (error.owner == msgbase::ErrorOwner::kSquish &&
-                             error.code == msgbase::squish_error::kIndexOpen
-                         ? ".SQI"
-                         : ".SQD");
+    case 'S': {
+      // A base named with an extension ("NET.SQD") is the base without it.
+      const std::size_t name = base.find_last_of("\\/") + 1;
+      const std::string stem = base.substr(0, std::min(base.find('.', name), base.size()));
+      const bool index = error.owner == msgbase::ErrorOwner::kSquish &&
+                         error.code == msgbase::squish_error::kIndexOpen;
+      return stem + (index ? ".SQI" : ".SQD");
+    }
     case 'J':
       // The files open in this order; a missing one is the one at fault.
       if (error.code == dos::kFileNotFound || error.code == dos::kPathNotFound) {

@@ -43,3 +43,22 @@ TEST(DisplayTextTest, NoByteThatActsOnATerminalSurvives) {
 }
 
 }  // namespace
+
+namespace {
+
+// Decoded text (LATIN-1 gives them) can hold the C1 controls, which some
+// terminals obey as escape sequences.
+TEST(DisplayTextTest, C1ControlsOfDecodedTextAreNeitherPrintedNorPassedToJson) {
+  const std::u32string text =
+      U"a\x9B"
+      U"2Jb\x85";
+  EXPECT_EQ(reader::TerminalText(text),
+            "a\xEF\xBF\xBD"
+            "2Jb\xEF\xBF\xBD");
+  EXPECT_EQ(reader::JsonString(text), "\"a\\u009b2Jb\\u0085\"");
+  EXPECT_EQ(reader::JsonString(std::u32string(U"Grüße")),
+            "\"Gr\xC3\xBC\xC3\x9F"
+            "e\"");
+}
+
+}  // namespace

@@ -29,15 +29,16 @@ TEST_F(EchomailFromATosser, JamSubfieldsShowAsTheirControlLines) {
       {0, "2:345/6"},        {2, "Ann Other"},        {3, "All"},
       {6, "Echo tossed in"}, {4, "2:345/6 1a2b3c4d"}, {8, "2:345/6 @20261221.120000.UTC"},
       {2001, "345/6 2/3"},   {2002, "345/6"},         {2003, "IMM"}};
-  echo.text = "Hello\rWorld\r";
+  echo.text = "Hello\rWorld\r * Origin: Ostrevel (2:345/6)\r";
   PutRawBase(jamtest::BuildRawBase({echo}));
   std::string id = "J" + BasePath();
 
   std::string plain = Shown(id, "1", false);
   EXPECT_NE(plain.find("From:    Ann Other (2:345/6)\n"), std::string::npos) << plain;
   EXPECT_NE(plain.find("Subject: Echo tossed in\n"), std::string::npos) << plain;
-  EXPECT_NE(plain.find("SEEN-BY: 345/6 2/3\n"), std::string::npos) << "SEEN-BY stays: " << plain;
-  EXPECT_NE(plain.find("Hello\nWorld\n"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("\nHello\nWorld\n * Origin: Ostrevel (2:345/6)\nSEEN-BY: 345/6 2/3\n"),
+            std::string::npos)
+      << "SEEN-BY after the origin line, where the message had it: " << plain;
   for (const char* hidden : {"Via ", "PATH", "FLAGS", "MSGID"}) {
     EXPECT_EQ(plain.find(hidden), std::string::npos) << hidden << " is a control line";
   }
@@ -47,6 +48,41 @@ TEST_F(EchomailFromATosser, JamSubfieldsShowAsTheirControlLines) {
                            "@PATH: 345/6\n", "@FLAGS: IMM\n", "SEEN-BY: 345/6 2/3\n"}) {
     EXPECT_NE(all.find(line), std::string::npos) << line << " in " << all;
   }
+}
+
+// A thread as a tosser links it: 2 and 3 reply to 1, and 3 follows 2.
+TEST_F(EchomailFromATosser, ReplyLinksAreShownAndInJson) {
+  std::vector<jamtest::RawMessage> thread(3);
+  thread[0].firstReply = 1000001;
+  thread[1].replyTo = 1000000;
+  thread[1].nextReply = 1000002;
+  thread[2].replyTo = 1000000;
+  for (auto& m : thread) m.subfields = {{2, "Ann"}, {3, "Sysop"}, {6, "Thread"}};
+  PutRawBase(jamtest::BuildRawBase(thread, 1000000));
+  std::string id = "J" + BasePath();
+
+  EXPECT_NE(Shown(id, "1000000", false).find("\nLinks:   first reply 1000001\n"),
+            std::string::npos);
+  EXPECT_NE(Shown(id, "1000001", false).find("\nLinks:   reply to 1000000, next reply 1000002\n"),
+            std::string::npos);
+  EXPECT_EQ(Shown(id, "1000002", false).find("next reply"), std::string::npos);
+
+  reader::Options options;
+  options.command = "list";
+  options.areaId = id;
+  options.json = true;
+  std::ostringstream json, err;
+  ASSERT_EQ(reader::RunCommand(options, json, err), 0) << err.str();
+  EXPECT_NE(json.str().find("\"number\":1000001,\"display\":1000001,"), std::string::npos);
+  EXPECT_NE(json.str().find("\"replyTo\":1000000,\"firstReply\":0,\"nextReply\":1000002,"),
+            std::string::npos)
+      << json.str();
+
+  // Seven-digit numbers are never cut in the list.
+  options.json = false;
+  std::ostringstream list;
+  ASSERT_EQ(reader::RunCommand(options, list, err), 0) << err.str();
+  EXPECT_EQ(list.str().substr(0, 9), "1000000  ") << list.str();
 }
 
 TEST(SquishNearItsLimit, AMessageOfAlmost34000CharactersShowsWhole) {
