@@ -150,7 +150,7 @@ TEST_F(BrevmsgProgramTest, ExitCodesForAMissingAreaAMissingNumberAndBadUsage) {
   ProgramResult noArea = Run("brevmsg", {"list", "JC:\\MAIL\\NONE"});
   EXPECT_EQ(noArea.exitCode, 1);
   EXPECT_EQ(noArea.err,
-            "brevmsg: cannot open area JC:\\MAIL\\NONE: file not found (DOS error 2): "
+            "brevmsg: cannot open area JC:\\MAIL\\NONE: error 2 (file not found): "
             "C:\\MAIL\\NONE.JHR\n");
   EXPECT_FALSE(tree_->Exists("mail/none.jhr"));
 

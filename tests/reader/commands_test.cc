@@ -261,6 +261,12 @@ TEST_F(ReaderCommandsTest, FailuresNameTheAreaOrTheNumber) {
   EXPECT_EQ(noArea.err,
             "brevmsg: cannot open area " + gone +
                 ": error 500 (the message directory does not exist): " + gone.substr(1) + "\n");
+  // A missing Squish base is the store's word, not a DOS disk read error.
+  const std::string noBase = "S" + (tree_.Root() / "missing" / "base").string();
+  EXPECT_EQ(Brevmsg({"count", noBase}).err,
+            "brevmsg: cannot open area " + noBase +
+                ": error 100 (the index file (.SQI) could not be opened): " + noBase.substr(1) +
+                ".SQI\n");
   EXPECT_FALSE(tree_.Exists("nowhere")) << "reading never creates an area";
 
   EXPECT_EQ(Brevmsg({"list", "X" + area_}).code, reader::kExitUsage);

@@ -1,5 +1,5 @@
-// What brevmsg says when an area does not open: the store's own meaning of
-// its error word, the file or directory at fault, and for a drive that is not
+// What brevmsg says when an area does not open: the meaning its owner (DOS
+// or the store) gives the error word, the file or directory at fault, and for a drive that is not
 // mapped the variable to set.
 #include <gtest/gtest.h>
 
@@ -52,22 +52,21 @@ TEST_F(OpenFailureTest, EachErrorIsWordedByItsStoreAndNamesTheFile) {
     std::string said;
   } cases[] = {
       {"F" + root_ + "/nonexistent/dir",
-       "no such message directory (*.MSG error 500): " + root_ + "/nonexistent/dir"},
+       "error 500 (the message directory does not exist): " + root_ + "/nonexistent/dir"},
       {"S" + root_ + "/missing",
-       "the index file did not open (Squish error 100): " + root_ + "/missing.SQI"},
+       "error 100 (the index file (.SQI) could not be opened): " + root_ + "/missing.SQI"},
       {"S" + root_ + "/missing.sqd",
-       "the index file did not open (Squish error 100): " + root_ + "/missing.SQI"},
+       "error 100 (the index file (.SQI) could not be opened): " + root_ + "/missing.SQI"},
       {"S" + root_ + "/damaged",
-       "the base header's length is out of range: not a Squish base, or damaged (Squish error "
-       "1001): " +
-           root_ + "/damaged.SQD"},
-      {"J" + root_ + "/nojdx", "file not found (DOS error 2): " + root_ + "/nojdx.JDX"},
-      {"J" + root_ + "/none", "file not found (DOS error 2): " + root_ + "/none.JHR"},
+       "error 1001 (the base header or frame header size is out of range): " + root_ +
+           "/damaged.SQD"},
+      {"J" + root_ + "/nojdx", "error 2 (file not found): " + root_ + "/nojdx.JDX"},
+      {"J" + root_ + "/none", "error 2 (file not found): " + root_ + "/none.JHR"},
       {"JQ:\\JAM\\PRIVATE",
-       "invalid drive (DOS error 15)\n"
+       "error 15 (invalid drive)\n"
        "brevmsg: drive Q: is not mapped; set BREVLIN_DRIVE_Q to the host directory of drive Q:"},
       {"FQ:\\MAIL",
-       "invalid drive (DOS error 15)\n"
+       "error 15 (invalid drive)\n"
        "brevmsg: drive Q: is not mapped; set BREVLIN_DRIVE_Q to the host directory of "
        "drive Q:"},
   };
