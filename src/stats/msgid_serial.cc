@@ -100,13 +100,38 @@ std::optional<std::string> StateDirectory() {
   return std::nullopt;
 }
 
+namespace {
+
+std::string NoStateDirectoryText() {
+  return "no place for the MSGID serial file: set " + std::string(kStateDirVariable) +
+         ", XDG_STATE_HOME or HOME";
+}
+
+}  // namespace
+
+std::optional<std::string> SerialFileProblem(std::string& path) {
+  const std::optional<std::string> dir = StateDirectory();
+  if (!dir) return NoStateDirectoryText();
+  path = InDirectory(*dir, kSerialFileName);
+  if (!core::EntryExists(path)) return std::nullopt;  // the first run makes it
+  core::SharedFile file;
+  if (const DosError code = file.Open(path, platform::open_mode::kReadShared)) {
+    return "the MSGID serial file " + path + ": " + ErrorText(code, "opening it");
+  }
+  std::array<char, kSerialFileSize + 1> bytes{};
+  std::size_t got = 0;
+  if (const DosError code = file.ReadAt(0, bytes.data(), bytes.size(), got)) {
+    return "the MSGID serial file " + path + ": " + ErrorText(code, "reading it");
+  }
+  if (got > 0 && !ParseSerial(std::string_view(bytes.data(), got))) {
+    return "the MSGID serial file " + path + " holds no serial (8 hexadecimal digits)";
+  }
+  return std::nullopt;
+}
+
 SerialOutcome TakeMsgIdSerial(std::uint32_t candidate) {
   const std::optional<std::string> dir = StateDirectory();
-  if (!dir) {
-    return {{},
-            "no place for the MSGID serial file: set " + std::string(kStateDirVariable) +
-                ", XDG_STATE_HOME or HOME"};
-  }
+  if (!dir) return {{}, NoStateDirectoryText()};
   if (!core::MakePath(*dir)) return {{}, "the state directory " + *dir + " cannot be made"};
   const std::string path = InDirectory(*dir, kSerialFileName);
   core::SharedFile file;

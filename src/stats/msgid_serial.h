@@ -26,6 +26,12 @@ struct SerialOutcome {
   std::string problem;  // without a serial: what went wrong, naming the file
 };
 
+// What keeps a run from taking a serial, found without changing anything
+// (brevlin --check): no state directory, or a serial file that cannot be
+// read or holds no serial. Nothing when a run can take one; `path` receives
+// the serial file's name when there is a state directory.
+std::optional<std::string> SerialFileProblem(std::string& path);
+
 // `candidate` when it is above the last serial handed out, else the one after
 // that; the serial file then holds the serial handed out. Makes the state
 // directory when it is missing.

@@ -16,6 +16,7 @@
 #include "stats/daily_report.h"
 #include "stats/exit_codes.h"
 #include "stats/intermail_inputs.h"
+#include "stats/msgid_serial.h"
 #include "stats/report_message.h"
 
 namespace stats {
@@ -293,6 +294,20 @@ void CheckReportArea(Checklist& list, const ConfigRecord& config) {
   list.Ok(what + " opened");
 }
 
+// The serial file every report's MSGID is taken from, shared by all the
+// configurations of the system.
+void CheckSerialFile(Checklist& list) {
+  std::string path;
+  if (const std::optional<std::string> problem = SerialFileProblem(path)) {
+    list.Fail(Shown(*problem),
+              path.empty()
+                  ? "set " + std::string(kStateDirVariable) + " to a directory brevlin may write in"
+                  : "remove " + Shown(path) + "; the serials start again from the clock");
+    return;
+  }
+  list.Ok("MSGID serial file " + Shown(path));
+}
+
 // Whether the next run posts a report, from brevlin.dat.
 void CheckReportDue(Checklist& list) {
   if (!core::EntryExists(kReportStateFile)) {
@@ -337,6 +352,7 @@ std::vector<CheckLine> CheckRun() {
     list.Note("the daily report is turned off");
   } else {
     CheckReportArea(list, *config);
+    CheckSerialFile(list);
     CheckReportDue(list);
   }
   return list.Take();
