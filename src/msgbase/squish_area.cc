@@ -7,7 +7,9 @@
 #include "core/byte_fields.h"
 #include "core/text.h"
 #include "msgbase/squish_layout.h"
+#include "platform/dos_error.h"
 #include "platform/dos_path.h"
+#include "platform/env.h"
 
 namespace msgbase {
 
@@ -52,12 +54,23 @@ std::string_view SquishErrorMeaning(ErrorWord code) {
       return "the base header or frame header size is out of range";
     case squish_error::kIndexFull:
       return "the index holds as many messages as it can";
+    case squish_error::kReadOnly:
+      return "the base was opened for reading only";
+    case squish_error::kIdentifierRange:
+      return "the base's next message number is out of range; renumber the base";
+    case squish_error::kEndFrameInsideData:
+      return "the base header's end of data lay inside the data; the message was added at the "
+             "end of the data file";
+    case squish_error::kNoCurrentMessage:
+      return "no current message whose header was read";
+    case squish_error::kDataFileFull:
+      return "the data file cannot grow beyond 4 GiB";
     default:
       return {};
   }
 }
 
-SquishArea::SquishArea() : text_(kTextCapacity, 0) {}
+SquishArea::SquishArea() : text_(std::size_t{kTextCapacity} + kControlCapacity + 1, 0) {}
 
 SquishArea::~SquishArea() {
   CloseDataFile();
@@ -98,8 +111,14 @@ ErrorWord SquishArea::CloseArea() {
   return 0;
 }
 
+// The data file comes last: until it exists the base does not. A file this
+// call made is removed again when a later one fails, so a failed create
+// leaves nothing behind and can be repeated; an existing base is never
+// started over (its messages would be lost behind a new base header).
 ErrorWord SquishArea::CreateArea(std::uint16_t maxMsgs, std::uint16_t keepDays) {
+  if (!Writable()) return OwnCode(squish_error::kReadOnly);
   if (dataOpen_) return OwnCode(squish_error::kAreaOpen);
+  if (AreaExists()) return dos::kFileExists;
   const auto lastSeparator =
       std::find_if(basePath_.rbegin(), basePath_.rend(), platform::IsDosSeparator);
   if (lastSeparator != basePath_.rend()) {
@@ -118,10 +137,22 @@ ErrorWord SquishArea::CreateArea(std::uint16_t maxMsgs, std::uint16_t keepDays) 
   core::PutU16(header.data(), kBaseKeepDays, keepDays);
   core::PutU32(header.data(), kBaseEndFrame, kDefaultBaseHeaderSize);
 
-  const ErrorWord result = core::WriteFileStart(FileName(".SQD"), header.data(), header.size());
-  core::WriteFileStart(FileName(".SQI"), nullptr, 0);
-  core::WriteFileStart(FileName(".SQL"), nullptr, 0);
-  return result;
+  std::vector<std::string> made;
+  auto undo = [&made](ErrorWord result) {
+    for (const std::string& name : made) platform::CurrentEnv().Erase(name);
+    return result;
+  };
+  for (std::string_view extension : {".SQI", ".SQL"}) {
+    const std::string name = FileName(extension);
+    const bool existed = core::FileExists(name);
+    if (ErrorWord result = core::WriteFileStart(name, nullptr, 0)) return undo(result);
+    if (!existed) made.push_back(name);
+  }
+  made.push_back(FileName(".SQD"));
+  if (ErrorWord result = core::WriteFileStart(made.back(), header.data(), header.size())) {
+    return undo(result);
+  }
+  return 0;
 }
 
 bool SquishArea::AreaExists() { return core::FileExists(FileName(".SQD")); }
@@ -131,6 +162,8 @@ bool SquishArea::AreaExists() { return core::FileExists(FileName(".SQD")); }
 // header or index cannot be read again is not worked on under stale copies:
 // the lock is given back.
 bool SquishArea::LockArea() {
+  if (!Writable()) return false;
+  dataWindow_.Forget();
   const ErrorWord lockResult = dataFile_.Lock(0, 1);
   locked_ = lockResult == 0;
   if (!locked_) lastError_ = lockResult;
@@ -174,7 +207,7 @@ ErrorWord SquishArea::WriteBackAndUnlock() {
 
 ErrorWord SquishArea::OpenDataFile() {
   if (dataOpen_) return 0;
-  if (ErrorWord result = dataFile_.Open(FileName(".SQD"), platform::open_mode::kReadWriteShared)) {
+  if (ErrorWord result = dataFile_.Open(FileName(".SQD"), OpenMode())) {
     return result;
   }
   dataOpen_ = true;
@@ -190,17 +223,29 @@ ErrorWord SquishArea::OpenDataFile() {
 
 ErrorWord SquishArea::OpenIndexFile() {
   if (indexOpen_) return 0;
-  if (ErrorWord result = indexFile_.Open(FileName(".SQI"), platform::open_mode::kReadWriteShared)) {
+  if (ErrorWord result = indexFile_.Open(FileName(".SQI"), OpenMode())) {
     return result;
   }
   indexOpen_ = true;
   return 0;
 }
 
+std::uint8_t SquishArea::OpenMode() const {
+  return Access() == AreaAccess::kReadOnly ? platform::open_mode::kReadShared
+                                           : platform::open_mode::kReadWriteShared;
+}
+
+bool SquishArea::Writable() {
+  if (Access() != AreaAccess::kReadOnly) return true;
+  lastError_ = OwnCode(squish_error::kReadOnly);
+  return false;
+}
+
 ErrorWord SquishArea::CloseDataFile() {
   if (!dataOpen_) return 0;
   dataOpen_ = false;
   locked_ = false;  // closing the file gives up its lock
+  dataWindow_.Forget();
   return dataFile_.Close();
 }
 
@@ -211,7 +256,9 @@ ErrorWord SquishArea::CloseIndexFile() {
 }
 
 // A frame header smaller than the 28 bytes the store reads would overlap the
-// message header; such a base is refused rather than overwritten.
+// message header, and one far larger than any Squish program writes means the
+// base header holds something else (text written over it); such a base is
+// refused rather than read or overwritten.
 ErrorWord SquishArea::ReadBaseHeader() {
   std::array<std::uint8_t, kMaxBaseHeaderSize> image = baseHeader_;
   if (!ReadData(0, image.data(), baseHeaderSize_)) return lastError_;
@@ -220,7 +267,9 @@ ErrorWord SquishArea::ReadBaseHeader() {
     szSqhdr = frameHeaderSize_;
     core::PutU16(image.data(), kBaseSzSqhdr, szSqhdr);
   }
-  if (szSqhdr < SquishFrameHeader::kSize) return lastError_ = OwnCode(squish_error::kHeaderSize);
+  if (szSqhdr < SquishFrameHeader::kSize || szSqhdr > kMaxFrameHeaderSize) {
+    return lastError_ = OwnCode(squish_error::kHeaderSize);
+  }
   frameHeaderSize_ = szSqhdr;
   baseHeader_ = image;
   return 0;
@@ -248,11 +297,7 @@ void SquishArea::PutBaseField(std::size_t offset, std::uint32_t value) {
 // is a read error (100) and the buffer is not to be trusted.
 bool SquishArea::ReadData(std::uint64_t position, void* buffer, std::uint32_t count) {
   std::size_t got = 0;
-  if (ErrorWord result =
-          dataFile_.ReadAt(static_cast<std::int64_t>(position), buffer, count, got)) {
-    lastError_ = result;
-    return false;
-  }
+  if (!ReadDataUpTo(position, buffer, count, got)) return false;
   if (got < count) {
     lastError_ = dos::kDiskRead;
     return false;
@@ -260,7 +305,20 @@ bool SquishArea::ReadData(std::uint64_t position, void* buffer, std::uint32_t co
   return true;
 }
 
+// Through the window over the data file: frame header, message header,
+// control information and text of neighbouring messages come from one read.
+bool SquishArea::ReadDataUpTo(std::uint64_t position, void* buffer, std::uint32_t count,
+                              std::size_t& got) {
+  if (ErrorWord result =
+          dataWindow_.ReadAt(dataFile_, static_cast<std::int64_t>(position), buffer, count, got)) {
+    lastError_ = result;
+    return false;
+  }
+  return true;
+}
+
 bool SquishArea::WriteData(std::uint64_t position, const void* buffer, std::uint32_t count) {
+  dataWindow_.Forget();
   if (ErrorWord result = dataFile_.WriteAt(static_cast<std::int64_t>(position), buffer, count)) {
     lastError_ = result;
     return false;
@@ -305,38 +363,54 @@ bool SquishArea::WriteMessageHeader(std::uint32_t ofs) {
                    messageHeader_.size());
 }
 
+// The control area (frame header's clen bytes: the control lines and a zero
+// byte), then the text.
 bool SquishArea::WriteMessageText(std::uint32_t ofs) {
-  return textLength_ == 0 || WriteData(std::uint64_t{ofs} + frameHeaderSize_ + kMessageHeaderSize,
-                                       text_.data(), textLength_);
+  const std::uint64_t at = std::uint64_t{ofs} + frameHeaderSize_ + kMessageHeaderSize;
+  if (frameHeader_.clen > 0) {
+    std::string area = control_;
+    area.resize(frameHeader_.clen, '\0');
+    if (!WriteData(at, area.data(), frameHeader_.clen)) return false;
+  }
+  return textLength_ == 0 || WriteData(at + frameHeader_.clen, text_.data(), textLength_);
 }
 
 void SquishArea::ClearText() { textLength_ = 0; }
 
-// The index array holds the index file's records and room for 100 more, at
-// most 5200 records in all. A failed read keeps the array as it was, so that
-// nothing half-read is ever written back as the index.
-bool SquishArea::LoadIndex() {
-  std::int64_t size = 0;
-  indexFile_.Size(size);
-  const std::int64_t records = size / SquishIndexRecord::kSize;
-  const auto capacity =
-      static_cast<std::size_t>(std::min<std::int64_t>(records + kIndexSlack, kMaxIndexRecords));
-  std::vector<std::uint8_t> bytes(capacity * SquishIndexRecord::kSize);
-  std::size_t got = 0;
+// The whole index in one read of the most it may hold (5200 records fit in
+// 62 400 bytes), so that its size need not be asked first.
+bool SquishArea::ReadIndexFile(std::vector<SquishIndexRecord>& records, std::size_t& count) {
   if (!indexFile_.IsOpen()) {
     lastError_ = OwnCode(squish_error::kIndexPosition);
     return false;
   }
+  std::vector<std::uint8_t> bytes(std::size_t{kMaxIndexRecords} * SquishIndexRecord::kSize);
+  std::size_t got = 0;
   if (ErrorWord result = indexFile_.ReadAt(0, bytes.data(), bytes.size(), got)) {
     lastError_ = result;
     return false;
   }
-  std::vector<SquishIndexRecord> loaded(capacity);
-  for (std::size_t i = 0; i < got / SquishIndexRecord::kSize; ++i) {
+  count = got / SquishIndexRecord::kSize;
+  records.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* record = bytes.data() + i * SquishIndexRecord::kSize;
-    loaded[i] = {core::GetU32(record, 0), core::GetU32(record, 4), core::GetU32(record, 8)};
+    records[i] = {core::GetU32(record, 0), core::GetU32(record, 4), core::GetU32(record, 8)};
   }
+  return true;
+}
+
+// The index array holds the index file's records and room for 100 more, at
+// most 5200 records in all. A failed read keeps the array as it was, so that
+// nothing half-read is ever written back as the index. The frames the new
+// index points at are read afresh: another program may have put a message
+// into a frame the window still holds as it was.
+bool SquishArea::LoadIndex() {
+  std::vector<SquishIndexRecord> loaded;
+  std::size_t records = 0;
+  if (!ReadIndexFile(loaded, records)) return false;
+  loaded.resize(std::min<std::size_t>(records + kIndexSlack, kMaxIndexRecords));
   index_ = std::move(loaded);
+  dataWindow_.Forget();
   return true;
 }
 
@@ -376,8 +450,19 @@ std::uint16_t SquishArea::IndexedCount() const {
       std::min<std::uint32_t>(BaseField(kBaseNumMsg), static_cast<std::uint32_t>(index_.size())));
 }
 
+bool SquishArea::IsFrameRecord(const SquishIndexRecord& record) const {
+  return record.ofs >= baseHeaderSize_;
+}
+
 bool SquishArea::IsMessagePosition(std::uint32_t position) const {
-  return position >= 1 && position <= IndexedCount();
+  return position >= 1 && position <= IndexedCount() && IsFrameRecord(index_[position - 1]);
+}
+
+std::uint16_t SquishArea::MessagePositionFrom(std::uint32_t position) const {
+  const std::uint16_t count = IndexedCount();
+  position = std::max<std::uint32_t>(position, 1);
+  while (position <= count && !IsFrameRecord(index_[position - 1])) ++position;
+  return static_cast<std::uint16_t>(std::min<std::uint32_t>(position, 0xFFFF));
 }
 
 std::int32_t SquishArea::CurrentFrameOffset() {
@@ -392,7 +477,9 @@ std::int32_t SquishArea::CurrentNameHash() {
 
 std::int32_t SquishArea::HighestIdentifier() {
   std::uint32_t highest = 0;
-  for (std::uint16_t i = 0; i < IndexedCount(); ++i) highest = std::max(highest, index_[i].umsgid);
+  for (std::uint16_t i = 0; i < IndexedCount(); ++i) {
+    if (IsFrameRecord(index_[i])) highest = std::max(highest, index_[i].umsgid);
+  }
   return static_cast<std::int32_t>(highest);
 }
 

@@ -3,8 +3,11 @@
 // .SQI (one 12-byte record per message, in message-chain order) and the
 // last-read file .SQL (one 32-bit identifier per user record).
 //
-// A message's number is its unique identifier (umsgid). Control lines stay in
-// the text as lines beginning with SOH, and the text ends with a zero byte.
+// A message's number is its unique identifier (umsgid). Control lines go to
+// the control area behind the message header (each begins with SOH, no line
+// ends, a zero byte behind the last), where other Squish programs look for
+// them; the text ends with a zero byte. Control lines that other programs
+// left in the text are read as they are.
 // The base is changed only under the region lock on the first byte of the data
 // file; while the lock is held the base header and the index live in memory
 // and are written back when it is released.
@@ -19,6 +22,7 @@
 
 #include "core/file_layer.h"
 #include "msgbase/message_area.h"
+#include "msgbase/read_window.h"
 
 namespace msgbase {
 
@@ -35,6 +39,20 @@ inline constexpr ErrorWord kHeaderSize = 1001;    // OpenArea: len or sz_sqhdr o
 // when a base holds more messages than that and would have to be changed:
 // its index cannot be rewritten from memory without losing records.
 inline constexpr ErrorWord kIndexFull = 1002;
+// A change asked of a base opened for reading only.
+inline constexpr ErrorWord kReadOnly = 1003;
+// SaveMessage: the next identifier would lie beyond 2^31 - 1, a number no
+// reader can reach; nothing is written.
+inline constexpr ErrorWord kIdentifierRange = 1004;
+// Recorded as the last error by a save that succeeded: the base header's
+// end_frame lay inside the data (or the base header), so the message was
+// added at the end of the data file instead and end_frame set behind it.
+inline constexpr ErrorWord kEndFrameInsideData = 1005;
+// DeleteMessage, RewriteHeader: there is no current message, or its header
+// was not read.
+inline constexpr ErrorWord kNoCurrentMessage = 1006;
+// SaveMessage: the data file would grow beyond the 4 GiB its offsets reach.
+inline constexpr ErrorWord kDataFileFull = 1007;
 }  // namespace squish_error
 
 // The meaning of a Squish store code; empty for a code that is not its own.
@@ -80,6 +98,11 @@ class SquishArea final : public MessageArea {
   static constexpr std::uint16_t kMaxBaseHeaderSize = 356;
   static constexpr std::uint16_t kMessageHeaderSize = 238;
   static constexpr std::uint16_t kTextCapacity = 34000;
+  // Control information a message carries or is read with; a control line
+  // that does not fit is dropped whole.
+  static constexpr std::uint16_t kControlCapacity = 4096;
+  // Largest frame header a base may declare (Squish writes 28).
+  static constexpr std::uint16_t kMaxFrameHeaderSize = 256;
   static constexpr std::uint16_t kMaxIndexRecords = 5200;
   static constexpr std::uint16_t kIndexSlack = 100;
   static constexpr std::uint16_t kFreeCacheEntries = 500;
@@ -139,10 +162,12 @@ class SquishArea final : public MessageArea {
   void AppendText(std::string_view s) override;
   void AppendChar(char c) override;
   void AppendLine(std::string_view s) override;
+  void AppendControlLine(std::string_view s) override;
   ErrorWord SaveMessage() override;
   char NextChar() override;
   bool AtTextEnd() override;
   void NextLineInto(std::uint16_t maxLen, std::string& line) override;
+  std::string MsgIdText() override;
   std::string FromName() override;
   std::string ToName() override;
   std::string Subject() override;
@@ -257,11 +282,29 @@ class SquishArea final : public MessageArea {
   };
 
   std::string FileName(std::string_view extension) const;
+  std::uint8_t OpenMode() const;
   std::uint32_t BaseField(std::size_t offset) const;
   void PutBaseField(std::size_t offset, std::uint32_t value);
   // Messages the index array holds: num_msg, but never beyond the array.
   std::uint16_t IndexedCount() const;
   bool IsMessagePosition(std::uint32_t position) const;
+  // A record whose frame lies inside the base header is no message.
+  bool IsFrameRecord(const SquishIndexRecord& record) const;
+  // The first message position from `position` on; beyond the messages when
+  // there is none.
+  std::uint16_t MessagePositionFrom(std::uint32_t position) const;
+  // The index hash of the message header: the recipient's, bit 31 set once
+  // the message was received.
+  std::uint32_t IndexHash();
+  // Records a refused change when the base was opened for reading only.
+  bool Writable();
+  // Up to kMaxIndexRecords records of the index file, as many as it holds.
+  bool ReadIndexFile(std::vector<SquishIndexRecord>& records, std::size_t& count);
+  // The control information of the frame at `ofs` (as far as it fits),
+  // and the MSGID it gives.
+  void ReadControlArea(std::uint32_t ofs);
+  // The header read last belongs to the message at the current position.
+  bool HeaderIsCurrent() const;
   void RefreshFromFiles();
   std::uint32_t Attributes() const;
   // The reading position is past the data read or at the zero byte ending it.
@@ -270,21 +313,31 @@ class SquishArea final : public MessageArea {
   // The text being read, for the word wrapping of NextLine.
   class ReadText;
   bool ReadData(std::uint64_t position, void* buffer, std::uint32_t count);
+  // As many of `count` bytes as the file holds; false on a read error.
+  bool ReadDataUpTo(std::uint64_t position, void* buffer, std::uint32_t count, std::size_t& got);
   bool WriteData(std::uint64_t position, const void* buffer, std::uint32_t count);
   // Takes a neighbour's frame header, records it for undoing a failed save,
   // applies `change` and writes it back.
   template <typename Change>
   bool UpdateFrameHeader(std::uint32_t ofs, Change change);
   ErrorWord StoreComposedMessage();
+  bool PlaceAtDataEnd(std::uint32_t& ofs, std::uint32_t need, bool& moved);
   void UndoFrameWrites();
   ErrorWord WriteBackAndUnlock();
 
   // Work record.
   std::string basePath_;
-  std::vector<std::uint8_t> text_;  // positions 1 to kTextCapacity
+  // Composing: the text, positions 1 to kTextCapacity. Reading: the control
+  // lines (each ended by a carriage return), then the text.
+  std::vector<std::uint8_t> text_;
+  // Composing: the control lines, each with its SOH. Reading: the control
+  // area as stored, as far as it fits.
+  std::string control_;
+  std::string msgId_;
   ErrorWord lastError_ = 0;
   core::SharedFile dataFile_;
   core::SharedFile indexFile_;
+  ReadWindow dataWindow_;
   std::array<std::uint8_t, kMaxBaseHeaderSize> baseHeader_{};
   bool dataOpen_ = false;
   bool indexOpen_ = false;

@@ -31,6 +31,17 @@ std::uint32_t GetDosDateTime(const std::uint8_t* field) {
   return std::uint32_t{core::GetU16(field, 0)} << 16 | core::GetU16(field, 2);
 }
 
+// The value of a MSGID control line (SOH left off), blanks around it
+// dropped; empty for any other line.
+std::string MsgIdValue(std::string_view line) {
+  constexpr std::string_view kKeyword = "MSGID:";
+  if (!line.starts_with(kKeyword)) return {};
+  line.remove_prefix(kKeyword.size());
+  while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+  return std::string(line);
+}
+
 }  // namespace
 
 std::uint32_t SquishArea::Attributes() const {
@@ -97,6 +108,7 @@ void SquishArea::GoToBookmark(std::int32_t b) { FindFrom(b); }
 // A frame that cannot be read (its offset lies beyond the data file) leaves
 // empty headers, so nothing of the message read before is shown as this
 // one's or written back over it.
+// The header and the control information: the MSGID is known from here.
 void SquishArea::ReadHeader() {
   if (!FindOk()) return;
   currentFrameOffset_ = index_[indexPosition_ - 1].ofs;
@@ -105,32 +117,82 @@ void SquishArea::ReadHeader() {
     frameHeader_ = {};
     messageHeader_.fill(0);
   }
+  ReadControlArea(currentFrameOffset_);
 }
 
 void SquishArea::RewindText() { ReadMessageText(currentFrameOffset_); }
 
-// Control information and text in one read. Only the bytes actually read
-// count as text, whatever the frame header claims; the reading position
-// starts behind the control information, at most at the end of the text.
-void SquishArea::ReadMessageText(std::uint32_t ofs) {
+void SquishArea::ReadControlArea(std::uint32_t ofs) {
   const std::uint32_t dataLength =
       frameHeader_.msgLength > kMessageHeaderSize ? frameHeader_.msgLength - kMessageHeaderSize : 0;
-  const auto wanted =
-      static_cast<std::uint32_t>(std::min<std::uint32_t>(dataLength, kTextCapacity));
+  const std::uint32_t wanted =
+      std::min({frameHeader_.clen, dataLength, std::uint32_t{kControlCapacity}});
+  control_.resize(wanted);
   std::size_t got = 0;
-  if (wanted > 0) {
-    if (ErrorWord result = dataFile_.ReadAt(
-            std::int64_t{ofs} + frameHeaderSize_ + kMessageHeaderSize, text_.data(), wanted, got)) {
-      lastError_ = result;
-      got = 0;
-    }
+  if (wanted > 0 && !ReadDataUpTo(std::uint64_t{ofs} + frameHeaderSize_ + kMessageHeaderSize,
+                                  control_.data(), wanted, got)) {
+    got = 0;
   }
-  textRead_ = static_cast<std::uint16_t>(got);
-  textLength_ =
-      static_cast<std::uint16_t>(std::min<std::uint32_t>(frameHeader_.clen, textRead_) + 1);
+  control_.resize(got);
+  control_.resize(std::min(control_.find('\0'), control_.size()));
+  msgId_.clear();
+  for (std::size_t at = control_.find('\x01'); at != std::string::npos && msgId_.empty();) {
+    const std::size_t next = control_.find('\x01', at + 1);
+    msgId_ = MsgIdValue(std::string_view(control_).substr(at + 1, next - std::min(next, at + 1)));
+    at = next;
+  }
+}
+
+// The control lines of the control area come first, each ended by a
+// carriage return as a line of the text would be, then the text; so the
+// kludges of a message read alike wherever its writer put them. Only the
+// bytes actually read count, whatever the frame header claims.
+void SquishArea::ReadMessageText(std::uint32_t ofs) {
+  ReadControlArea(ofs);
+  std::size_t filled = 0;
+  for (std::size_t at = control_.find('\x01'); at != std::string::npos;) {
+    const std::size_t next = control_.find('\x01', at + 1);
+    const std::string_view line =
+        std::string_view(control_).substr(at, next == std::string::npos ? next : next - at);
+    std::size_t kept = 0;
+    for (char c : line) {
+      if (c != '\r' && c != '\n') text_[filled + kept++] = static_cast<std::uint8_t>(c);
+    }
+    if (kept > 1) {  // not a bare SOH
+      filled += kept;
+      text_[filled++] = '\r';
+    }
+    at = next;
+  }
+
+  const std::uint32_t dataLength =
+      frameHeader_.msgLength > kMessageHeaderSize ? frameHeader_.msgLength - kMessageHeaderSize : 0;
+  const std::uint32_t controlLength = std::min(frameHeader_.clen, dataLength);
+  const std::uint32_t wanted = std::min<std::uint32_t>(dataLength - controlLength, kTextCapacity);
+  std::size_t got = 0;
+  if (wanted > 0 &&
+      !ReadDataUpTo(std::uint64_t{ofs} + frameHeaderSize_ + kMessageHeaderSize + controlLength,
+                    text_.data() + filled, wanted, got)) {
+    got = 0;
+  }
+  textRead_ = static_cast<std::uint16_t>(filled + got);
+  textLength_ = 1;
   endOfText_ = false;
   LineOpen = false;
+
+  // A message whose writer kept its control lines in the text gives its
+  // MSGID from there.
+  if (msgId_.empty()) {
+    const std::string_view text(reinterpret_cast<const char*>(text_.data()) + filled, got);
+    for (std::size_t at = text.find('\x01'); at != std::string_view::npos && msgId_.empty();
+         at = text.find('\x01', at + 1)) {
+      const std::size_t end = text.find_first_of(std::string_view("\r\0\x01\x8D", 4), at + 1);
+      msgId_ = MsgIdValue(text.substr(at + 1, end == std::string_view::npos ? end : end - at - 1));
+    }
+  }
 }
+
+std::string SquishArea::MsgIdText() { return msgId_; }
 
 bool SquishArea::TextUsedUp() const {
   return textLength_ < 1 || textLength_ > textRead_ || text_[textLength_ - 1] == 0;
@@ -195,9 +257,11 @@ void SquishArea::RefreshFromFiles() {
   LoadIndex();
 }
 
+// Records whose frame would lie inside the base header are passed over: they
+// are no messages.
 void SquishArea::FindFrom(std::int32_t n) {
-  indexPosition_ = 1;
   RefreshFromFiles();
+  indexPosition_ = MessagePositionFrom(1);
   while (IsMessagePosition(indexPosition_) &&
          static_cast<std::int32_t>(index_[indexPosition_ - 1].umsgid) < n) {
     FindNext();
@@ -205,10 +269,16 @@ void SquishArea::FindFrom(std::int32_t n) {
 }
 
 void SquishArea::FindNext() {
-  if (indexPosition_ < 0xFFFF) ++indexPosition_;
+  if (indexPosition_ < 0xFFFF) indexPosition_ = MessagePositionFrom(indexPosition_ + 1u);
 }
 
-void SquishArea::FindPrevious() { indexPosition_ = indexPosition_ < 2 ? 0 : indexPosition_ - 1; }
+void SquishArea::FindPrevious() {
+  std::uint16_t position = indexPosition_ < 2 ? 0 : indexPosition_ - 1;
+  while (position >= 1 && position <= IndexedCount() && !IsFrameRecord(index_[position - 1])) {
+    --position;
+  }
+  indexPosition_ = position;
+}
 
 bool SquishArea::FindOk() { return IsMessagePosition(indexPosition_); }
 
@@ -221,14 +291,15 @@ void SquishArea::FindAddressedFirst(std::string_view name, std::string_view alia
 }
 
 // The index hashes are compared first; a header is read only where a hash
-// matches one of the two names. Received messages carry hash 0 once their
-// header was rewritten and are passed over by the hash test.
+// matches one of the two names. Received messages carry bit 31 in their hash
+// and are passed over by the hash test.
 void SquishArea::FindAddressedNext() {
   const std::uint16_t count = IndexedCount();
   while (indexPosition_ <= count) {
     ++indexPosition_;
-    while (indexPosition_ <= count && index_[indexPosition_ - 1].hash != searchHashes_[0] &&
-           index_[indexPosition_ - 1].hash != searchHashes_[1]) {
+    while (indexPosition_ <= count && ((index_[indexPosition_ - 1].hash != searchHashes_[0] &&
+                                        index_[indexPosition_ - 1].hash != searchHashes_[1]) ||
+                                       !IsFrameRecord(index_[indexPosition_ - 1]))) {
       ++indexPosition_;
     }
     if (indexPosition_ > count) return;
@@ -244,8 +315,14 @@ bool SquishArea::FindAddressedOk() { return indexPosition_ <= IndexedCount(); }
 // in the frame header, and writing back a copy taken before the lock could
 // undo links that another program has set meanwhile. The index, taken again
 // under the lock, must still hold this message at this frame; a message that
-// another program deleted meanwhile (its frame perhaps reused) is left alone.
+// another program deleted meanwhile (its frame perhaps reused) is left alone,
+// and so is a header read before the caller moved to another message.
 void SquishArea::RewriteHeader() {
+  if (!Writable()) return;
+  if (!HeaderIsCurrent()) {
+    lastError_ = OwnCode(squish_error::kNoCurrentMessage);
+    return;
+  }
   LockScope lock(*this);
   if (!lock.Held() || frameHeader_.id != SquishFrameHeader::kFrameId) return;
   const auto end = index_.begin() + IndexedCount();
@@ -253,10 +330,23 @@ void SquishArea::RewriteHeader() {
     return r.ofs == currentFrameOffset_ && r.umsgid == currentIdentifier_;
   });
   if (record == end || !WriteMessageHeader(currentFrameOffset_)) return;
-  record->hash = HasReceived() ? 0 : NameHash(ToName());
+  record->hash = IndexHash();
 }
 
-void SquishArea::DeleteMessage() { DeleteByIdentifier(currentIdentifier_); }
+bool SquishArea::HeaderIsCurrent() const {
+  return IsMessagePosition(indexPosition_) &&
+         index_[indexPosition_ - 1].ofs == currentFrameOffset_ &&
+         index_[indexPosition_ - 1].umsgid == currentIdentifier_;
+}
+
+// The message at the current position, whether or not its header was read.
+void SquishArea::DeleteMessage() {
+  if (!IsMessagePosition(indexPosition_)) {
+    lastError_ = OwnCode(squish_error::kNoCurrentMessage);
+    return;
+  }
+  DeleteByIdentifier(index_[indexPosition_ - 1].umsgid);
+}
 
 // As the data file on disk holds it, not as this object may hold it unsaved
 // under its lock.
@@ -281,7 +371,7 @@ std::int32_t SquishArea::LastReadOf(std::int32_t user) {
 }
 
 void SquishArea::StoreLastRead(std::int32_t user, std::int32_t value) {
-  if (user < 0) return;
+  if (user < 0 || !Writable()) return;
   const std::int64_t position = std::int64_t{user} * 4;
   const std::string name = FileName(".SQL");
   if (core::FileSizeByName(name) < position + 4) {
@@ -303,6 +393,24 @@ std::int32_t SquishArea::TextPosition() { return textLength_; }
 
 void SquishArea::SetTextPosition(std::int32_t p) { textLength_ = static_cast<std::uint16_t>(p); }
 
-std::int32_t SquishArea::HighestActive() { return MessageCount(); }
+// The highest identifier among the messages the index file holds now (under
+// this object's lock, the index in memory), without moving the position.
+std::int32_t SquishArea::HighestActive() {
+  if (locked_) return HighestIdentifier();
+  std::array<std::uint8_t, kMaxBaseHeaderSize> header{};
+  std::size_t got = 0;
+  if (dataFile_.ReadAt(0, header.data(), baseHeaderSize_, got) != 0 || got < kBaseFieldsEnd) {
+    return 0;
+  }
+  std::vector<SquishIndexRecord> records;
+  std::size_t count = 0;
+  if (!ReadIndexFile(records, count)) return 0;
+  count = std::min<std::size_t>(count, core::GetU32(header.data(), kBaseNumMsg));
+  std::uint32_t highest = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (IsFrameRecord(records[i])) highest = std::max(highest, records[i].umsgid);
+  }
+  return static_cast<std::int32_t>(std::min<std::uint32_t>(highest, 0x7FFFFFFF));
+}
 
 }  // namespace msgbase

@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "msgbase/squish_area.h"
 #include "msgbase/squish_layout.h"
+#include "platform/dos_error.h"
 
 namespace msgbase {
 
@@ -40,6 +41,7 @@ void SquishArea::BeginNewMessage() {
   messageHeader_.fill(0);
   frameHeader_ = {};
   ClearText();
+  control_.clear();
   dateText_.clear();
   timeText_.clear();
 }
@@ -115,11 +117,24 @@ void SquishArea::AppendLine(std::string_view s) {
   AppendChar('\r');
 }
 
+// Control lines go to the control area, joined: each begins with SOH and
+// none has a line end. The SOH is added when the caller left it off.
+void SquishArea::AppendControlLine(std::string_view s) {
+  if (!s.empty() && s.front() == '\x01') s.remove_prefix(1);
+  std::string line(1, '\x01');
+  for (char c : s) {
+    if (c != '\r' && c != '\n' && c != '\0') line += c;
+  }
+  // Room is kept for the zero byte that ends the area.
+  if (control_.size() + line.size() < kControlCapacity) control_ += line;
+}
+
 std::int32_t SquishArea::HighestNumber() {
   return static_cast<std::int32_t>(BaseField(kBaseUid) - 1);
 }
 
 ErrorWord SquishArea::SaveMessage() {
+  if (!Writable()) return OwnCode(squish_error::kReadOnly);
   AppendChar('\0');
 
   core::DateTimeFields fields;
@@ -152,8 +167,15 @@ ErrorWord SquishArea::StoreComposedMessage() {
   if (BaseField(kBaseNumMsg) >= index_.size() && !(SaveIndex() && LoadIndex())) return lastError_;
   if (BaseField(kBaseNumMsg) >= index_.size())
     return lastError_ = OwnCode(squish_error::kIndexFull);
+  // A next identifier of 0 (a base header another program left so) numbers
+  // the message behind the highest one the index holds; one beyond 2^31 - 1
+  // would give a message no reader can reach.
+  std::uint32_t uid = BaseField(kBaseUid);
+  if (uid == 0) uid = static_cast<std::uint32_t>(HighestIdentifier()) + 1;
+  if (uid > 0x7FFFFFFFu) return lastError_ = OwnCode(squish_error::kIdentifierRange);
 
-  const std::uint32_t need = std::uint32_t{textLength_} + kMessageHeaderSize;
+  const std::uint32_t clen = control_.empty() ? 0 : static_cast<std::uint32_t>(control_.size()) + 1;
+  const std::uint32_t need = std::uint32_t{textLength_} + clen + kMessageHeaderSize;
   const auto savedBaseHeader = baseHeader_;
   const auto savedCache = cache_;
   const std::uint16_t savedCacheCount = cacheCount_;
@@ -164,6 +186,8 @@ ErrorWord SquishArea::StoreComposedMessage() {
   std::uint32_t frameLength = need;
   std::uint32_t ofs = 0;
   bool ok = FindFreeFrame(frameLength, ofs);
+  bool movedToEnd = false;
+  if (ok && frameLength == 0) ok = PlaceAtDataEnd(ofs, need, movedToEnd);
   std::uint32_t prev = 0;
   if (ok) {
     const std::uint32_t lastFrame = BaseField(kBaseLastFrame);
@@ -181,6 +205,7 @@ ErrorWord SquishArea::StoreComposedMessage() {
     frameHeader_.prevFrame = prev;
     frameHeader_.frameLength = frameLength;
     frameHeader_.msgLength = need;
+    frameHeader_.clen = clen;
     frameHeader_.frameType = SquishFrameHeader::kMessageFrame;
     if (frameLength == 0) {
       frameHeader_.frameLength = need;
@@ -202,15 +227,44 @@ ErrorWord SquishArea::StoreComposedMessage() {
   journal_.clear();
 
   const std::uint32_t numMsg = BaseField(kBaseNumMsg) + 1;
-  const std::uint32_t uid = BaseField(kBaseUid);
-  index_[numMsg - 1] = {ofs, uid,
-                        NameHash(core::AsciizToStr(messageHeader_.data() + kMsgTo, kNameSize))};
+  index_[numMsg - 1] = {ofs, uid, IndexHash()};
   PutBaseField(kBaseNumMsg, numMsg);
   PutBaseField(kBaseUid, uid + 1);
   PutBaseField(kBaseHighMsg, numMsg);
   PurgeExcess();
   indexPosition_ = IndexedCount();
+  if (movedToEnd) lastError_ = OwnCode(squish_error::kEndFrameInsideData);
   return 0;
+}
+
+// A frame added at end_frame must not land on data: an end_frame inside the
+// base header (0 included) or below the end of the data file (a program that
+// stopped between writing a frame and the base header leaves one so) would
+// put the message over others. The message then goes to the end of the data
+// file, and `moved` says so. Offsets are 32-bit: a file that would grow
+// beyond them takes no more messages.
+bool SquishArea::PlaceAtDataEnd(std::uint32_t& ofs, std::uint32_t need, bool& moved) {
+  std::int64_t size = 0;
+  if (ErrorWord result = dataFile_.Size(size)) {
+    lastError_ = result;
+    return false;
+  }
+  std::int64_t at = ofs;
+  if (at < baseHeaderSize_ || at < size) {
+    at = std::max<std::int64_t>(size, baseHeaderSize_);
+    moved = true;
+  }
+  if (at + frameHeaderSize_ + need > std::int64_t{0xFFFFFFFF}) {
+    lastError_ = OwnCode(squish_error::kDataFileFull);
+    return false;
+  }
+  ofs = static_cast<std::uint32_t>(at);
+  return true;
+}
+
+std::uint32_t SquishArea::IndexHash() {
+  const std::uint32_t hash = NameHash(core::AsciizToStr(messageHeader_.data() + kMsgTo, kNameSize));
+  return HasReceived() ? hash | 0x80000000u : hash;
 }
 
 template <typename Change>
@@ -326,6 +380,7 @@ void SquishArea::PurgeExcess() {
 
 // The base is changed only under the lock: without it nothing is deleted.
 void SquishArea::DeleteByIdentifier(std::uint32_t id) {
+  if (!Writable()) return;
   LockScope lock(*this);
   if (!lock.Held()) {
     lastError_ = OwnCode(squish_error::kNotLocked);

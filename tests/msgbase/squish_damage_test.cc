@@ -95,12 +95,14 @@ TEST_F(SquishDamageTest, DamagedFramesReadAsEmptyOrShortMessages) {
          PatchFile(sqd, f[1] + 16, LE32(0xFFFFFFFF));
        },
        {"first text\r", "second text\r"}},
-      {"frame header size far beyond the frames",
-       [](const fs::path& sqd, const fs::path&, const auto&) { PatchFile(sqd, 130, LE16(60000)); },
+      {"the largest frame header size taken, beyond the frames",
+       [](const fs::path& sqd, const fs::path&, const auto&) { PatchFile(sqd, 130, LE16(256)); },
        {"", ""}},
+      // The records behind the file's are empty: they point into the base
+      // header and are no messages.
       {"num_msg beyond the index records",
        [](const fs::path& sqd, const fs::path&, const auto&) { PatchFile(sqd, 4, LE32(5)); },
-       {"first text\r", "second text\r", "", "", ""}},
+       {"first text\r", "second text\r"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

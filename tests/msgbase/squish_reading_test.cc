@@ -75,7 +75,8 @@ TEST_F(SquishReadingTest, PositionsFollowTheIndex) {
   EXPECT_EQ(area->HighestNumber(), 9);
   EXPECT_EQ(area->HighestIdentifier(), 9);
   EXPECT_EQ(area->MessageCount(), 3);
-  EXPECT_EQ(area->HighestActive(), 3);
+  EXPECT_EQ(area->HighestActive(), 9);  // the highest number, not the count
+  EXPECT_EQ(area->MsgNumber(), 7);      // and the position stays
 }
 
 TEST_F(SquishReadingTest, FindFromSeesMessagesOtherProgramsAdded) {
@@ -135,6 +136,7 @@ TEST_F(SquishReadingTest, AReportLikeMessageReadsBackWithAndWithoutControlLines)
 
   auto reader = Open();
   ReadMessage(*reader, 1);
+  EXPECT_EQ(reader->MsgIdText(), "1:2/3.0 2f6a1c40");
   EXPECT_EQ(reader->FromName(), "Brevlin");
   EXPECT_EQ(reader->ToName(), "Sysop");
   EXPECT_EQ(reader->Subject(), "Today's Stats");
@@ -236,17 +238,67 @@ TEST_F(SquishReadingTest, TheTextEndsAtItsZeroByteOrItsLastDataByte) {
   EXPECT_EQ(reader->NextChar(), 'Y');
 }
 
-TEST_F(SquishReadingTest, ControlInformationIsSkipped) {
-  auto area = Create();
-  ASSERT_EQ(Save(*area, "Sysop",
-                 "\x01"
-                 "CHRS: IBMPC 2\rHello\r"),
-            0);
-  PatchFile(SqdPath(), 256 + 20, LE32(15));  // clen: the control information
-  auto reader = Open();
-  ReadMessage(*reader, 1);
-  EXPECT_EQ(reader->TextPosition(), 16);
-  EXPECT_EQ(reader->NextLine(79), "Hello");
+// Other programs keep the control lines in the control area, or in the text;
+// a reader gets them alike, before the text, and the MSGID from either.
+TEST_F(SquishReadingTest, ControlLinesReadFromTheControlAreaOrTheText) {
+  struct Case {
+    const char* what;
+    std::string control;  // the control area (clen bytes), then the text
+    std::string text;
+    std::string msgId;
+    LineList lines;
+  };
+  const Case cases[] = {
+      {"in the control area, as Squish programs write it",
+       std::string("\x01MSGID: 2:5/6 1234abcd\x01PID: Tosser 1") + '\0',
+       "Hi\r",
+       "2:5/6 1234abcd",
+       {{"\x01MSGID: 2:5/6 1234abcd", false}, {"\x01PID: Tosser 1", false}, {"Hi", false}}},
+      {"in the text",
+       "",
+       "\x01MSGID: 2:5/6 1\r\x01PID: Old 1\rHi\r",
+       "2:5/6 1",
+       {{"\x01MSGID: 2:5/6 1", false}, {"\x01PID: Old 1", false}, {"Hi", false}}},
+      {"a control area with a line end and no MSGID",
+       "\x01"
+       "CHRS: IBMPC 2\r",
+       "Hi\r",
+       "",
+       {{"\x01"
+         "CHRS: IBMPC 2",
+         false},
+        {"Hi", false}}},
+      {"a control area that ends at its zero byte, not at clen",
+       std::string("\x01MSGID: 1:1/1 5") + '\0' + "\x01XX",
+       "Hi\r",
+       "1:1/1 5",
+       {{"\x01MSGID: 1:1/1 5", false}, {"Hi", false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto area = Create();
+    ASSERT_EQ(Save(*area, "Sysop", c.control + c.text), 0);
+    PatchFile(SqdPath(), 256 + 20, LE32(static_cast<std::uint32_t>(c.control.size())));
+    auto reader = Open();
+    reader->FindFrom(1);
+    reader->ReadHeader();
+    // From the control area it is known with the header; from the text once
+    // that is read.
+    if (!c.control.empty()) {
+      EXPECT_EQ(reader->MsgIdText(), c.msgId);
+    }
+    reader->RewindText();
+    LineList lines = Lines(*reader, 79);
+    ASSERT_FALSE(lines.empty());
+    lines.pop_back();  // the zero byte that ends the text
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(reader->MsgIdText(), c.msgId);
+    reader->RewindText();
+    EXPECT_EQ(reader->NextTextLine(79), "Hi");
+    area.reset();
+    reader.reset();
+    fs::remove_all(tree_.Root() / "mail");
+  }
 }
 
 TEST_F(SquishReadingTest, EveryMarkShowsInItsOwnAttribute) {
@@ -363,7 +415,7 @@ TEST_F(SquishAddressedTest, ARewrittenReceivedHeaderLeavesTheSearch) {
   EXPECT_FALSE(area_->Locked());
 
   const auto index = IndexRecords(Sqi());
-  EXPECT_EQ(index.at(0).hash, 0u);
+  EXPECT_EQ(index.at(0).hash, 0x807B0A60u);  // the recipient's, bit 31 set: received
   EXPECT_EQ(index.at(4).hash, 0x007B0A60u);  // NameHash("sysop"), untouched
   EXPECT_EQ(U32(Sqd(), index[0].ofs + 28), 0x0004u);
   EXPECT_EQ(Found("Sysop", "The Boss"), (std::vector<std::int32_t>{4, 5}));

@@ -27,9 +27,9 @@ class SquishStoreTest : public SquishTest {};
 constexpr std::uint32_t kFrameId = 0xAFAE4453;
 
 std::string FrameHeaderBytes(std::uint32_t next, std::uint32_t prev, std::uint32_t frameLength,
-                             std::uint32_t msgLength, std::uint16_t type) {
-  return LE32(kFrameId) + LE32(next) + LE32(prev) + LE32(frameLength) + LE32(msgLength) + LE32(0) +
-         LE16(type) + LE16(0);
+                             std::uint32_t msgLength, std::uint16_t type, std::uint32_t clen = 0) {
+  return LE32(kFrameId) + LE32(next) + LE32(prev) + LE32(frameLength) + LE32(msgLength) +
+         LE32(clen) + LE16(type) + LE16(0);
 }
 
 TEST_F(SquishStoreTest, CreateAreaWritesAnEmptyBase) {
@@ -97,6 +97,8 @@ TEST_F(SquishStoreTest, OpenAreaReportsWhatIsWrong) {
       {"len above 356", 0, LE16(357), nullptr, 1001},
       {"len too short for the fields", 0, LE16(100), nullptr, 1001},
       {"sz_sqhdr below 28", 130, LE16(20), nullptr, 1001},
+      // Text written over the base header: "al" as the frame header size.
+      {"sz_sqhdr of 27 745", 130, "al", nullptr, 1001},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -138,10 +140,11 @@ TEST_F(SquishStoreTest, FirstMessageLandsBehindTheBaseHeader) {
   platform::ScopedEnv scopedClock(clock);
   auto area = Create();
 
-  // As the report composes it: control line and text first, header after.
+  // As the report composes it: control lines and text first, header after.
   area->BeginNewMessage();
   area->AppendControlLine("\x01MSGID: 1:2/3.4 0badcafe");
   area->AppendLine("Hello");
+  area->AppendControlLine("PID: Brevlin 3.00");  // its SOH added
   area->PutFromName("Brevlin");
   area->PutToName("Sysop");
   area->PutSubject("Today's Stats");
@@ -154,8 +157,13 @@ TEST_F(SquishStoreTest, FirstMessageLandsBehindTheBaseHeader) {
   area->PutDestAddr({0, 0, 0, 0});
   ASSERT_EQ(area->SaveMessage(), 0);
 
-  const std::string text = std::string("\x01MSGID: 1:2/3.4 0badcafe\rHello\r") + '\0';
-  const std::uint32_t need = 238 + static_cast<std::uint32_t>(text.size());
+  // The control area behind the message header: the lines joined, each with
+  // its SOH, no line ends, a zero byte behind; then the text alone.
+  const std::string control =
+      std::string("\x01MSGID: 1:2/3.4 0badcafe\x01PID: Brevlin 3.00") + '\0';
+  const std::string text = std::string("Hello\r") + '\0';
+  const auto clen = static_cast<std::uint32_t>(control.size());
+  const std::uint32_t need = 238 + clen + static_cast<std::uint32_t>(text.size());
   const std::string sqd = Sqd();
   ASSERT_EQ(sqd.size(), 256 + 28 + need);
 
@@ -168,7 +176,7 @@ TEST_F(SquishStoreTest, FirstMessageLandsBehindTheBaseHeader) {
   EXPECT_EQ(U32(sqd, 116), 0u);               // last_free_frame
   EXPECT_EQ(U32(sqd, 120), 256 + 28 + need);  // end_frame
 
-  EXPECT_EQ(sqd.substr(256, 28), FrameHeaderBytes(0, 0, need, need, 0));
+  EXPECT_EQ(sqd.substr(256, 28), FrameHeaderBytes(0, 0, need, need, 0, clen));
 
   std::string header(238, '\0');
   header.replace(0, 4, LE32(0x00010100));  // Local, and Scanned: no echomail export
@@ -183,7 +191,8 @@ TEST_F(SquishStoreTest, FirstMessageLandsBehindTheBaseHeader) {
   header.replace(168, 4, LE16(0x5C64) + LE16(0x28C4));
   header.replace(218, 19, "21 Dec 95  13:45:00");
   EXPECT_EQ(sqd.substr(284, 238), header);
-  EXPECT_EQ(sqd.substr(522), text);
+  EXPECT_EQ(sqd.substr(522, clen), control);
+  EXPECT_EQ(sqd.substr(522 + clen), text);
 
   // Index: ofs, umsgid, NameHash("Sysop") = 0x007B0A60.
   EXPECT_EQ(Sqi(), LE32(256) + LE32(1) + LE32(0x007B0A60));
@@ -416,6 +425,7 @@ TEST_F(SquishStoreTest, TheIndexArrayHoldsTheFileAndAHundredMoreUpTo5200) {
     Create();
     MakeBaseWithIndex(SqdPath(), SqiPath(), c.records, c.records);
     EXPECT_EQ(Open()->IndexCapacity(), c.capacity) << c.records;
+    fs::remove_all(tree_.Root() / "mail");
   }
 }
 
