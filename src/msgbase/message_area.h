@@ -156,6 +156,11 @@ class MessageArea {
   void SetAccess(AreaAccess access) { access_ = access; }
   AreaAccess Access() const { return access_; }
 
+  // What the last SaveMessage repaired in the base on its way (the store's
+  // own code; 0 for nothing): the message was saved, but the base was not
+  // as it should have been, and the sysop should hear of it.
+  OwnedError SaveRepair() const { return saveRepair_; }
+
   // The store this area is; its own error words mean what it says.
   virtual ErrorOwner Store() const { return ErrorOwner::kDos; }
   // `code`, an error word this area gave last, with its owner.
@@ -170,6 +175,9 @@ class MessageArea {
     return code;
   }
 
+  // Records what a save repaired (0: nothing); called by every save.
+  void NoteRepair(ErrorWord code) { saveRepair_ = {code != 0 ? Store() : ErrorOwner::kDos, code}; }
+
   // Line state shared by writing and reading (see NextLine).
   bool LineOpen = false;
 
@@ -177,6 +185,7 @@ class MessageArea {
   std::uint8_t mailKind_ = kLocalMail;
   ErrorWord ownCode_ = 0;
   AreaAccess access_ = AreaAccess::kReadWrite;
+  OwnedError saveRepair_;
 };
 
 // Factory: constructs the store the identifier selects and hands it the path.

@@ -233,7 +233,8 @@ ErrorWord SquishArea::StoreComposedMessage() {
   PutBaseField(kBaseHighMsg, numMsg);
   PurgeExcess();
   indexPosition_ = IndexedCount();
-  if (movedToEnd) lastError_ = OwnCode(squish_error::kEndFrameInsideData);
+  NoteRepair(movedToEnd ? squish_error::kEndFrameInsideData : 0);
+  if (movedToEnd) lastError_ = squish_error::kEndFrameInsideData;
   return 0;
 }
 

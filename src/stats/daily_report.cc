@@ -53,6 +53,7 @@ bool RunDailyReport(const RunState& state, StatusScreen& screen) {
     screen.TellOnStderr("daily report not posted: " + outcome.Reason);
     return false;
   }
+  if (!outcome.Repair.empty()) screen.TellOnStderr("warning: " + outcome.Repair);
   // The date is read after the posting, which may cross midnight.
   WriteStoredDate(core::LongDateText());
   return true;

@@ -193,10 +193,13 @@ ReportOutcome PostDailyReport(ReportHeader& header, const RunState& state,
     screen.Wait(1000);
     if (!store) {
       return {false,
-              "BREVLIN.CFG chooses no message base. Run brevset to choose the message base."};
+              "BREVLIN.CFG chooses no message base. Run brevset to choose the message base.",
+              {}};
     }
-    return {false, header.Area + ": " + msgbase::ErrorWordText(openError) + " opening the area" +
-                       kTryAgain};
+    return {
+        false,
+        header.Area + ": " + msgbase::ErrorWordText(openError) + " opening the area" + kTryAgain,
+        {}};
   }
 
   const SerialOutcome serial = TakeMsgIdSerial(core::PackedNow());
@@ -207,13 +210,20 @@ ReportOutcome PostDailyReport(ReportHeader& header, const RunState& state,
     saveError = area->Owned(area->SaveMessage());
   }
   const bool posted = serial.serial && saveError.code == 0;
+  const msgbase::OwnedError repair = area->SaveRepair();
   screen.ShowStatus(posted ? "Message Saved           " : "Error saving message    ");
   screen.Wait(1000);
   msgbase::CloseAreaById(area);
-  if (posted) return {true, {}};
-  if (!serial.serial) return {false, header.Area + ": " + serial.problem + kTryAgain};
-  return {false, header.Area + ": " + msgbase::ErrorWordText(saveError) + " saving the message" +
-                     kTryAgain};
+  if (posted && repair.code != 0) {
+    return {
+        true, {}, header.Area + ": the report was saved, but " + msgbase::ErrorWordText(repair)};
+  }
+  if (posted) return {true, {}, {}};
+  if (!serial.serial) return {false, header.Area + ": " + serial.problem + kTryAgain, {}};
+  return {
+      false,
+      header.Area + ": " + msgbase::ErrorWordText(saveError) + " saving the message" + kTryAgain,
+      {}};
 }
 
 }  // namespace stats

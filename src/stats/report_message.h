@@ -50,6 +50,7 @@ void ComposeReport(msgbase::MessageArea& area, const ReportHeader& header, const
 struct ReportOutcome {
   bool Posted = false;
   std::string Reason;  // when not posted: the area and why, for the sysop
+  std::string Repair;  // when posted: what the store repaired in the base, if anything
 };
 
 // Opens the configured area, composes the report of the day `storedDate`

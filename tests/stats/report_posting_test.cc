@@ -312,5 +312,53 @@ TEST_F(ReportPosting, ABaseLockedByAnotherProgramIsPostedIntoByTheNextRun) {
   }
 }
 
+// A base left damaged by another program (end_frame pointing back into the
+// data) still gets the report, at the end of the data file, and the sysop
+// hears what the store repaired; the day counts as done.
+TEST_F(ReportPosting, ARepairedBaseGetsTheReportAndTheRepairIsTold) {
+  fs::remove_all(tree_ / "mail");
+  tree_.MakeDir("mail");
+  const char* id = "SC:\\MAIL\\STATS";
+  {
+    std::unique_ptr<msgbase::MessageArea> area;
+    ASSERT_TRUE(msgbase::CreateAreaObject(area, id));
+    ASSERT_EQ(area->CreateArea(100, 0), 0);
+    msgbase::DestroyAreaObject(area);
+  }
+  state_.Config.MsgFormat = MessageFormat::kSquish;
+  tree_.WriteFile("brevlin.dat", "Sunday December 20, 2026\r\n");
+  StatusScreen plain(StatusScreen::Output::kPlainLines, false);
+  ::testing::internal::CaptureStdout();
+  ASSERT_TRUE(RunDailyReport(state_, plain));
+  const std::string first = ::testing::internal::GetCapturedStdout();
+  const std::string firstText = tree_.ReadFile("mail/stats.sqd");
+  // end_frame back at the first frame, as a writer killed half-way leaves it
+  std::string damaged = firstText;
+  damaged.replace(120, 4, damaged.substr(104, 4));
+  tree_.WriteFile("mail/stats.sqd", damaged);
+
+  tree_.WriteFile("brevlin.dat", "Sunday December 20, 2026\r\n");
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(RunDailyReport(state_, plain));
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(::testing::internal::GetCapturedStdout().ends_with("Message Saved\n"));
+  EXPECT_EQ(err,
+            "brevlin: warning: SC:\\MAIL\\STATS: the report was saved, but error 1005 (the base "
+            "header's end of data lay inside the data; the message was added at the end of the "
+            "data file)\n");
+  EXPECT_EQ(tree_.ReadFile("brevlin.dat"), kTestDayText + "\r\n");
+  // The first report is still there, whole (its frame header now links on
+  // to the second), and the second came after it.
+  const std::size_t firstMessage = 256 + 28;
+  const std::string after = tree_.ReadFile("mail/stats.sqd");
+  EXPECT_EQ(after.substr(firstMessage, firstText.size() - firstMessage),
+            firstText.substr(firstMessage));
+  std::unique_ptr<msgbase::MessageArea> area;
+  ASSERT_TRUE(msgbase::OpenAreaById(area, id));
+  EXPECT_EQ(area->MessageCount(), 2);
+  msgbase::CloseAreaById(area);
+}
+
 }  // namespace
 }  // namespace stats
