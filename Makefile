@@ -1,12 +1,15 @@
 # Entry points: `make` (release build), `make test` (every test, then again under
-# ASan+UBSan), `make demo` (the generator on a demo BBS tree), `make bench`,
-# `make install` / `make uninstall` (PREFIX, DESTDIR), `make deb`.
+# ASan+UBSan, then the fuzz corpora replayed), `make demo` (the generator on a
+# demo BBS tree), `make bench`, `make fuzz` (every fuzz harness for
+# FUZZ_SECONDS each), `make install` / `make uninstall` (PREFIX, DESTDIR),
+# `make deb`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 BUILD_DIR ?= build/release
 DEB_DIR ?= $(BUILD_DIR)/deb
 
-.PHONY: all deps build test test-release test-sanitize demo bench clean install uninstall deb
+.PHONY: all deps build test test-release test-sanitize test-fuzz build-fuzz fuzz demo bench clean install uninstall deb
 
 all: build
 
@@ -19,7 +22,7 @@ deps:
 	bash tools/install-deps.sh
 
 test: deps
-	$(MAKE) test-release test-sanitize
+	$(MAKE) test-release test-sanitize test-fuzz
 
 test-release: build
 	ctest --preset release -j $(JOBS)
@@ -28,6 +31,32 @@ test-sanitize:
 	cmake --preset sanitize >/dev/null
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
+
+# The fuzz harnesses need clang with libFuzzer; without it the replay of the
+# corpora is skipped with a word.
+HAVE_FUZZ_CLANG = $(shell command -v clang++ >/dev/null && \
+  echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' | \
+  clang++ -x c++ -fsanitize=fuzzer,address,undefined -o /dev/null - 2>/dev/null && echo yes)
+
+build-fuzz:
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+
+test-fuzz:
+ifeq ($(HAVE_FUZZ_CLANG),yes)
+	$(MAKE) build-fuzz
+	ctest --preset fuzz -j $(JOBS)
+else
+	@echo "fuzz replay skipped: clang++ with libFuzzer (Debian: clang, libclang-rt-14-dev) is not installed"
+endif
+
+fuzz: deps
+ifeq ($(HAVE_FUZZ_CLANG),yes)
+	$(MAKE) build-fuzz
+	bash fuzz/run.sh build/fuzz $(FUZZ_SECONDS) $(JOBS)
+else
+	@echo "make fuzz needs clang++ with libFuzzer (Debian: clang, libclang-rt-14-dev)" >&2; exit 1
+endif
 
 demo: deps
 	$(MAKE) build

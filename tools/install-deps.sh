@@ -5,7 +5,8 @@
 # check, man-db and groff for the manual page check, dpkg-dev for the Debian
 # package, the i386 build of jamnntpd, the NNTP gateway that reads our JAM
 # bases in a peer test (its amd64 build misreads JAM index files), and
-# chromium and tidy for the checks of the statistics page. As root it
+# chromium and tidy for the checks of the statistics page, and clang
+# with its libFuzzer runtime for the fuzz harnesses. As root it
 # installs them; otherwise it says what is missing and goes on (the peer test
 # then skips).
 set -euo pipefail
@@ -26,6 +27,9 @@ command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 [ -x /usr/sbin/jamnntpd ] || need+=(jamnntpd:i386)
 [ -x /usr/bin/chromium ] || need+=(chromium)
 [ -x /usr/bin/tidy ] || need+=(tidy)
+command -v clang++ >/dev/null || need+=(clang)
+ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
+  need+=(libclang-rt-14-dev)
 [ ${#need[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -21,7 +21,14 @@ std::vector<void (*)()>& Cleanups() {
   return cleanups;
 }
 
+RuntimeErrorEnd& End() {
+  static RuntimeErrorEnd end = nullptr;
+  return end;
+}
+
 }  // namespace
+
+void SetRuntimeErrorEnd(RuntimeErrorEnd end) { End() = end; }
 
 void SetProgramName(std::string_view name) { ProgramName() = name; }
 
@@ -43,6 +50,10 @@ void RuntimeError(DosError code, std::string_view operation, std::string_view fi
                         PrintableCp437(file) + "\n";
   if (code == dos::kInvalidDrive) {
     if (const char letter = DriveLetterOf(file)) message += UnmappedDriveAdvice(program, letter);
+  }
+  if (const RuntimeErrorEnd end = End()) {
+    end(code, message);
+    std::abort();
   }
   std::fflush(stdout);
   std::fputs(message.c_str(), stderr);

@@ -4,6 +4,7 @@
 // to stderr, and exit with the error number.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/dos_error.h"
@@ -16,6 +17,14 @@ void SetProgramName(std::string_view name);
 // Registers a function run before the message is printed (the terminal
 // restores itself this way). Cleanups run in reverse order of registration.
 void AtRuntimeError(void (*cleanup)());
+
+// Where a runtime error ends once the cleanups have run: by default the
+// message goes to stderr and the program exits with the number. A fuzz
+// harness runs the programs' code in its own process, input after input; it
+// puts a function here that throws, so the run unwinds and the next input
+// follows. The function must not return. Null restores the default.
+using RuntimeErrorEnd = void (*)(DosError code, const std::string& message);
+void SetRuntimeErrorEnd(RuntimeErrorEnd end);
 
 // `operation` is a verb phrase ("reading", "writing", "opening", "creating");
 // `file` is the file as the user named it.

@@ -83,4 +83,36 @@ TEST(RuntimeError, RunsTheCleanupsLastRegisteredFirstBeforeTheMessage) {
             "[second][first]brevlin: runtime error 101 (disk write error) writing BREVLIN.ASC\n");
 }
 
+struct Ended {
+  platform::DosError code;
+  std::string message;
+};
+
+[[noreturn]] void ThrowEnded(platform::DosError code, const std::string& message) {
+  throw Ended{code, message};
+}
+
+// A harness that runs the programs in-process takes the end over: it gets the
+// number and the message the program would have printed, after the cleanups,
+// and nothing is printed. Without it the program ends as before.
+TEST(RuntimeError, AnEndPutInPlaceGetsTheMessageInsteadOfTheExit) {
+  const auto result = RunInChild([] {
+    platform::SetRuntimeErrorEnd(ThrowEnded);
+    platform::AtRuntimeError(FirstCleanup);
+    try {
+      platform::RuntimeError(dos::kDiskRead, "reading", "C:\\IM\\FD.SYS");
+    } catch (const Ended& ended) {
+      const std::string caught = "[caught " + std::to_string(ended.code) + "]" + ended.message;
+      (void)!write(STDERR_FILENO, caught.data(), caught.size());
+      platform::SetRuntimeErrorEnd(nullptr);
+      platform::RuntimeError(dos::kFileNotFound, "opening", "X");
+    }
+  });
+  EXPECT_EQ(result.err,
+            "[first][caught 100]brevlin: runtime error 100 (disk read error) reading "
+            "C:\\IM\\FD.SYS\n"
+            "brevlin: runtime error 2 (file not found) opening X\n");
+  EXPECT_EQ(result.exitCode, 2);
+}
+
 }  // namespace

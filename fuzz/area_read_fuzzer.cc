@@ -1,0 +1,55 @@
+// Reads a damaged area of one store (FUZZ_STORE: 'J', 'S' or 'F') through
+// every command of brevmsg: list and count, show of every message found and
+// of one past the highest, as text with and without control lines and as
+// JSON. The files may hold anything; the reader must neither crash nor hang,
+// and it never writes to a base, so the files stay as they were.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+
+#include "fuzz/area_contents.h"
+#include "fuzz/input_parts.h"
+#include "fuzz/sandbox.h"
+#include "fuzz/store_files.h"
+#include "reader/commands.h"
+
+namespace {
+
+// Enough messages to reach every kind of damage a small input holds.
+constexpr std::size_t kMostShown = 64;
+
+void Run(reader::Options options) {
+  std::ostringstream out;
+  std::ostringstream err;
+  reader::RunCommand(options, out, err);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace fuzzing;
+  const StoreFiles& store = FilesOfStore(FUZZ_STORE);
+  const std::string areaId = LayOutArea(store, SplitInput(data, size, store.files.size()));
+  Sandbox& sandbox = Sandbox::Get();
+  const auto filesBefore = Sandbox::Snapshot(sandbox.Root());
+  platform::ScopedEnv env(sandbox.Env());
+
+  const AreaContents contents = ReadAreaContents(areaId);
+  std::vector<long> numbers;
+  for (const std::int32_t number : contents.numbers) {
+    if (number > 0 && numbers.size() < kMostShown) numbers.push_back(number);
+  }
+  numbers.push_back(contents.numbers.empty() ? 1 : std::max(*contents.numbers.rbegin(), 0) + 1);
+  for (const bool json : {false, true}) {
+    Run({"count", areaId, {}, json, false, 79});
+    Run({"list", areaId, {}, json, false, 79});
+    Run({"show", areaId, numbers, json, false, 79});
+  }
+  Run({"show", areaId, numbers, false, true, 79});
+  Run({"show", areaId, numbers, false, true, 1});
+
+  if (Sandbox::Snapshot(sandbox.Root()) != filesBefore) {
+    Finding("reading the area " + areaId + " changed its files");
+  }
+  return 0;
+}

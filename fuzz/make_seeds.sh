@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# make_seeds.sh BUILD_DIR: makes the seed corpora of fuzz/corpus/ with the
+# project's own tools: the demo tree, empty bases from make_jam_area and
+# make_squish_area, and bases holding one and two daily reports posted by the
+# built brevlin. Run it when a format changes; the fuzzer grows the corpora.
+set -euo pipefail
+build=$(cd "${1:-build/release}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$build/tools/make_demo_tree" "$work/demo"
+c="$work/demo/c"
+export IM='C:\IM' BREVLIN_DRIVE_C="$c"
+"$build/tools/make_jam_area" "$c/mail/jam/stats"
+"$build/tools/make_squish_area" "$c/mail/squish/stats"
+"$build/tools/make_squish_area" "$work/limited" 2 0
+
+# Joins files into one input, the parts separated as input_parts.h says; a
+# missing file is an empty part.
+pack() {
+  python3 - "$@" <<'PY'
+import os, sys
+out, files = sys.argv[1], sys.argv[2:]
+marker = b"\n#==brevlin-part==#\n"
+parts = [open(f, "rb").read() if os.path.exists(f) else b"" for f in files]
+os.makedirs(os.path.dirname(out), exist_ok=True)
+open(out, "wb").write(marker.join(parts))
+PY
+}
+
+areas() {  # $1: seed name
+  local s="$c/mail/squish/stats" j="$c/mail/jam/stats" n="$c/mail/netmail"
+  for kind in read post; do
+    pack "$here/corpus/jam_$kind/$1" "$j.jhr" "$j.jdt" "$j.jdx" "$j.jlr"
+    pack "$here/corpus/squish_$kind/$1" "$s.sqd" "$s.sqi" "$s.sql"
+    pack "$here/corpus/msg_dir_$kind/$1" "$n/1.msg" "$n/2.msg" "$n/3.msg" "$n/5.msg" "$n/12.msg" "$n/lastread"
+  done
+}
+
+areas empty
+pack "$here/corpus/squish_post/limited-empty" "$work/limited.sqd" "$work/limited.sqi" "$work/limited.sql"
+post() {
+  for dir in bbs bbs/jam-echo bbs/squish-local; do
+    echo "Sunday December 20, 2026" >"$c/$dir/brevlin.dat"
+    (cd "$c/$dir" && "$build/src/stats/brevlin" </dev/null >/dev/null)
+  done
+}
+post
+areas one-report
+post
+areas two-reports
+
+# The generator's own files, as the demo lays them out, on the day after the
+# one brevlin.dat remembers (the harness's clock says December 21, 2026).
+printf 'Sunday December 20, 2026\r\n' >"$c/bbs/brevlin.dat"
+for dir in bbs bbs/jam-echo bbs/squish-local; do
+  name=$(echo "$dir" | tr / -)
+  printf 'Sunday December 20, 2026\r\n' >"$c/$dir/brevlin.dat"
+  pack "$here/corpus/generator/$name" "$c/$dir/BREVLIN.CFG" "$c/$dir/brevlin.dat" "$c/im/FD.SYS" \
+    "$c/im/LASTCALL.IM" "$c/im/LASTCALL.002" "$c/im/LASTCALL.003" "$c/im/LASTCALL.004" \
+    "$c/im/LASTCALL.005" "$c/im/LASTCALL.006" "$c/im/LASTCALL.007" "$c/im/LASTCALL.008"
+done
+
+# Keys: cursor and function keys of each terminal kind, a UTF-8 letter, a lone Esc.
+keys="$here/corpus/key_decoder"
+mkdir -p "$keys"
+printf '\x00\x1b[A\x1b[1;5C\x1bOP\x1b[15~\x1b[[A\x1b[H\xc3\xa9q\x1b' >"$keys/mixed-bytewise"
+printf '\x07\x1b[5~\x1b[1;5F\x1bOR\x1b[3~x\xe2\x94\x80\x1b[200~' >"$keys/mixed-in-pieces"
+
+# The earlier text layout of BREVLIN.CFG.
+old="$here/corpus/old_config"
+mkdir -p "$old"
+printf 'C:\\BBS\\DISPLAY\\BREVLIN.ANS\r\nC:\\BBS\\DISPLAY\\BREVLIN.ASC\r\nNX\r\nY\r\n2:280/1234\r\n\x1a' >"$old/five-lines"
+printf 'H:\\GFX\\STATS.ANS\nH:\\TXT\\STATS.ASC\nRA\nn\n1:2/3.4\n' >"$old/lf-lines"

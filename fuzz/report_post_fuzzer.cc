@@ -1,0 +1,114 @@
+// Posts the daily report into a damaged area of one store (FUZZ_STORE: 'J',
+// 'S' or 'F'), as the generator does, and holds the store to what it
+// promises: every message readable before is readable unchanged afterwards; a
+// save that returns 0 leaves the new report readable; a failed save leaves no
+// message behind; an area that does not open is left byte for byte as it was.
+// A Squish base with a message limit may drop its oldest messages to keep
+// within it; those it keeps must still be unchanged.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
+#include "core/byte_fields.h"
+#include "fuzz/area_contents.h"
+#include "fuzz/input_parts.h"
+#include "fuzz/sandbox.h"
+#include "fuzz/store_files.h"
+#include "msgbase/message_area.h"
+#include "stats/report_message.h"
+#include "stats/run_state.h"
+
+namespace {
+
+using fuzzing::AreaContents;
+using fuzzing::Describe;
+using fuzzing::Finding;
+using fuzzing::StoredMessage;
+
+constexpr std::string_view kReportedDay = "Sunday December 20, 2026";
+
+stats::MessageBaseKind KindOfStore(char letter) {
+  switch (letter) {
+    case 'J':
+      return stats::MessageBaseKind::kEchomail;
+    case 'S':
+      return stats::MessageBaseKind::kLocal;
+    default:
+      return stats::MessageBaseKind::kNetmail;
+  }
+}
+
+// The message limit of a Squish base header (0: none, or no header).
+std::uint32_t SquishLimit(const std::string& sqd) {
+  constexpr std::size_t kMaxMsgAt = 124;
+  if (sqd.size() < kMaxMsgAt + 4) return 0;
+  return core::GetU32(reinterpret_cast<const std::uint8_t*>(sqd.data()), kMaxMsgAt);
+}
+
+std::multiset<StoredMessage> Minus(const std::multiset<StoredMessage>& a,
+                                   const std::multiset<StoredMessage>& b) {
+  std::multiset<StoredMessage> rest;
+  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(rest, rest.end()));
+  return rest;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace fuzzing;
+  const StoreFiles& store = FilesOfStore(FUZZ_STORE);
+  const std::vector<std::string> parts = SplitInput(data, size, store.files.size());
+  const std::string areaId = LayOutArea(store, parts);
+  Sandbox& sandbox = Sandbox::Get();
+  const auto filesBefore = Sandbox::Snapshot(sandbox.Root());
+  platform::ScopedEnv env(sandbox.Env());
+
+  const AreaContents before = ReadAreaContents(areaId);
+  std::unique_ptr<msgbase::MessageArea> area;
+  if (!msgbase::OpenAreaById(area, areaId)) {
+    if (Sandbox::Snapshot(sandbox.Root()) != filesBefore) {
+      Finding("the area " + areaId + " did not open, and its files changed");
+    }
+    return 0;
+  }
+  stats::RunState state;
+  state.Config = stats::GeneratorDefaults();
+  state.Config.MsgBaseKind = KindOfStore(store.letter);
+  state.Config.Address = {2, 280, 1234, 0};
+  stats::ReportHeader header = stats::InitReportHeader();
+  stats::AddressReport(header, state.Config);
+  header.Area = areaId;
+  stats::ComposeReport(*area, header, state, kReportedDay);
+  const msgbase::ErrorWord saved = area->SaveMessage();
+  msgbase::CloseAreaById(area);
+
+  const AreaContents after = ReadAreaContents(areaId);
+  if (before.openError == 0 && after.openError != 0) {
+    Finding("the area opened before the report was posted, and afterwards not: error " +
+            std::to_string(after.openError));
+  }
+  const std::multiset<StoredMessage> lost = Minus(before.messages, after.messages);
+  const std::multiset<StoredMessage> added = Minus(after.messages, before.messages);
+  const bool mayDropOldest = store.letter == 'S' && SquishLimit(parts[0]) != 0;
+  if (!lost.empty() && !mayDropOldest) {
+    Finding("posting (save returned " + std::to_string(saved) + ") lost or changed " +
+            Describe(*lost.begin()));
+  }
+  const auto isReport = [&](const StoredMessage& m) {
+    return m.subject == header.SubjectLine && m.from == "Brevlin";
+  };
+  if (saved == 0 && std::none_of(added.begin(), added.end(), isReport)) {
+    Finding("the save returned 0, but no new report can be read");
+  }
+  const auto changed = std::find_if_not(added.begin(), added.end(), isReport);
+  if (changed != added.end()) {
+    Finding("posting (save returned " + std::to_string(saved) + ") changed or made " +
+            Describe(*changed));
+  }
+  if (saved != 0 && !added.empty()) {
+    Finding("the save failed with " + std::to_string(saved) + ", yet left " +
+            Describe(*added.begin()));
+  }
+  return 0;
+}
