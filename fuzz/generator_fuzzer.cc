@@ -14,6 +14,7 @@
 #include "core/text.h"
 #include "fuzz/input_parts.h"
 #include "fuzz/sandbox.h"
+#include "platform/cp437.h"
 #include "platform/runtime_error.h"
 #include "stats/config_record.h"
 #include "stats/last_call_record.h"
@@ -53,7 +54,11 @@ bool NamesAFileOfTheRun(const std::string& file, const std::vector<std::string>&
   if (parts[0].size() >= stats::kConfigRecordSize) {
     const stats::ConfigRecord config =
         stats::DecodeConfigRecord(reinterpret_cast<const std::uint8_t*>(parts[0].data()));
-    if (file == config.AnsiFileName || file == config.AsciiFileName) return true;
+    // The message shows a name as the host spells it.
+    if (file == platform::Cp437NameToHost(config.AnsiFileName) ||
+        file == platform::Cp437NameToHost(config.AsciiFileName)) {
+      return true;
+    }
   }
   return false;
 }
