@@ -21,7 +21,7 @@ AreaContents ReadAreaContents(std::string_view areaId) {
   AreaContents contents;
   reader::OpenResult opened = reader::OpenForReading(areaId);
   if (!opened.knownStore) Finding("not an area identifier: " + std::string(areaId));
-  contents.openError = opened.error;
+  contents.openError = opened.error.code;
   if (!opened.area) return contents;
   msgbase::MessageArea& area = *opened.area;
   int walked = 0;
