@@ -33,13 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Drain(decoder);
     }
   } else {
-    // Bytes fed in a row that neither gave a key nor let go of what is held.
-    std::size_t heldFor = 0;
     for (const char byte : bytes) {
       decoder.Feed(std::string_view(&byte, 1));
-      heldFor = decoder.Holding() && !decoder.HasKey() ? heldFor + 1 : 0;
-      if (heldFor > kMostHeld) {
-        fuzzing::Finding("the key decoder holds " + std::to_string(heldFor) + " bytes");
+      if (decoder.HeldBytes() > kMostHeld) {
+        fuzzing::Finding("the key decoder holds " + std::to_string(decoder.HeldBytes()) + " bytes");
       }
       Drain(decoder);
     }

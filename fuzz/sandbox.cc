@@ -28,6 +28,13 @@ void MapOnlyDriveC(const fs::path& root) {
   setenv("BREVLIN_DRIVE_C", root.c_str(), 1);
 }
 
+// State the programs keep beyond the working directory (the MSGID serial)
+// goes into the tree too, never into the user's home.
+void KeepStateInTree(const fs::path& root) {
+  unsetenv("BREVLIN_STATE_DIR");
+  setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+}
+
 }  // namespace
 
 Sandbox& Sandbox::Get() {
@@ -41,6 +48,7 @@ Sandbox& Sandbox::Get() {
 
 Sandbox::Sandbox() : root_(MakePrivateDir()), env_(platform::HostEnv(), root_.string()) {
   MapOnlyDriveC(root_);
+  KeepStateInTree(root_);
 }
 
 void Sandbox::Clear() const {

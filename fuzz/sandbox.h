@@ -18,7 +18,7 @@ namespace fuzzing {
 class Sandbox {
  public:
   // Made once per process; removed at exit. Sets BREVLIN_DRIVE_C to `Root()`
-  // and unsets the other drive variables.
+  // and unsets the other drive variables; the state directory is in the tree.
   static Sandbox& Get();
 
   const std::filesystem::path& Root() const { return root_; }

@@ -21,6 +21,8 @@ class KeyDecoder {
   void Flush();
   // Bytes are held that may be the start of a longer sequence.
   bool Holding() const { return !held_.empty(); }
+  // How many: a sequence that never ends is dropped, so this stays small.
+  std::size_t HeldBytes() const { return held_.size(); }
   bool HasKey() const { return !keys_.empty(); }
   // The next key code; only when HasKey().
   std::uint8_t NextKey();
