@@ -2,6 +2,7 @@
 
 #include "core/address.h"
 #include "fuzz/sandbox.h"
+#include "platform/cp437.h"
 #include "reader/message_view.h"
 
 namespace fuzzing {
@@ -14,6 +15,14 @@ constexpr int kLongestWalk = 1 << 20;
 std::string Field(std::string_view text) {
   return std::to_string(text.size()) + ":" + std::string(text);
 }
+
+std::string Utf8(std::u32string_view text) {
+  std::string out;
+  for (const char32_t ch : text) platform::AppendUtf8(ch, out);
+  return out;
+}
+
+std::string Field(std::u32string_view text) { return Field(Utf8(text)); }
 
 }  // namespace
 
@@ -28,20 +37,18 @@ AreaContents ReadAreaContents(std::string_view areaId) {
   for (area.FindFrom(1); area.FindOk(); area.FindNext()) {
     if (++walked > kLongestWalk) Finding("FindNext goes on without end in " + std::string(areaId));
     const reader::MessageSummary s = reader::ReadSummary(area);
-    const reader::MessageBody body = reader::ReadBody(area);
+    const std::vector<reader::BodyLine> body = reader::ReadBody(area, s.charset);
     StoredMessage message;
     message.number = s.number;
-    message.from = s.from;
-    message.subject = s.subject;
+    message.from = Utf8(s.from);
+    message.subject = Utf8(s.subject);
     std::string& all = message.everything;
     all = std::to_string(s.number) + " " + Field(s.date) + Field(s.time) + Field(s.from) +
           Field(s.to) + Field(s.subject) + Field(core::AddressText(s.orig)) +
           Field(core::AddressText(s.dest)) + Field(area.MsgIdText());
     for (const auto& name : s.attributes) all += Field(name);
     all += "|";
-    for (const auto& line : body.controlLines) all += Field(line);
-    all += "|";
-    for (const auto& line : body.textLines) all += Field(line);
+    for (const reader::BodyLine& line : body) all += (line.control ? "@" : "") + Field(line.text);
     contents.numbers.insert(s.number);
     contents.messages.insert(std::move(message));
   }
