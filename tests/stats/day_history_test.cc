@@ -155,6 +155,9 @@ TEST_F(HistoryTest, RunsAtOnceRecordTheDayOnce) {
   testsupport::ChildProcesses children;
   for (int i = 0; i < 6; ++i) {
     ASSERT_TRUE(children.Start([i] {
+      // The host's own sleep between lock attempts: the fixture's fake clock
+      // would spend every attempt at once while a brother holds the lock.
+      platform::ScopedEnv host(platform::HostEnv());
       RecordHistoryDay(Day(2026, 12, 20, {i, 0, 0, 0, 0, 0, 0, 0}));
       return 0;
     }));
