@@ -3,6 +3,7 @@
 #include "msgbase/jam_area.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/byte_fields.h"
 #include "core/day_numbers.h"
@@ -13,7 +14,24 @@ namespace msgbase {
 using namespace jam;
 namespace dos = platform::dos;
 
-std::string_view JamErrorMeaning(ErrorWord) { return {}; }
+std::string_view JamErrorMeaning(ErrorWord code) {
+  switch (code) {
+    case jam_error::kReadOnly:
+      return "the base is open for reading only";
+    case jam_error::kNotABase:
+      return "the header file (.JHR) is not a JAM header file";
+    case jam_error::kBaseFull:
+      return "the message would lie beyond 2 GiB of the text or header file";
+    case jam_error::kNumbersUsedUp:
+      return "the base has no message number left";
+    case jam_error::kNoCurrentHeader:
+      return "the header read is not that of the current message";
+    case jam_error::kStrayFiles:
+      return "files of a base without its header file (.JHR) are in the way";
+    default:
+      return {};
+  }
+}
 
 JamArea::~JamArea() {
   DiscardSpillFile();
@@ -38,6 +56,22 @@ ErrorWord JamArea::WriteAt(core::SharedFile& file, std::uint32_t recordSize, std
 std::int64_t JamArea::RecordCount(core::SharedFile& file, std::uint32_t recordSize) {
   std::int64_t size = 0;
   return file.Size(size) == 0 ? size / recordSize : -1;
+}
+
+ErrorWord JamArea::LoadWindow(core::SharedFile& file, Window& window, std::int64_t start) {
+  if (window.bytes.empty()) window.bytes.resize(kWindowSize);
+  window.start = start;
+  window.fill = 0;
+  std::uint32_t got = 0;
+  const ErrorWord result = ReadAt(file, 1, start, window.bytes.data(), kWindowSize, got);
+  if (result == 0) window.fill = got;
+  return result;
+}
+
+void JamArea::ForgetWhatWasRead() {
+  indexWindow_.fill = 0;
+  headerWindow_.fill = 0;
+  textWindow_.fill = 0;
 }
 
 std::string JamArea::FileName(std::string_view extension) const {
@@ -75,15 +109,27 @@ ErrorWord JamArea::WriteBlockImage() {
   return WriteAt(headerFile_, 1, 0, block_.data(), kBlockSize);
 }
 
+// A reader that only reads opens the files read-only, so that a base the
+// user may only read, or one on a read-only mount, still reads.
 ErrorWord JamArea::OpenArea() {
   lockDepth_ = 0;
-  constexpr std::uint8_t kMode = platform::open_mode::kReadWriteShared;
-  ErrorWord result = headerFile_.Open(FileName(".JHR"), kMode);
+  const std::uint8_t mode =
+      ReadOnly() ? platform::open_mode::kReadShared : platform::open_mode::kReadWriteShared;
+  ErrorWord result = headerFile_.Open(FileName(".JHR"), mode);
   if (result == 0) result = ReadBlockImage();
-  if (result == 0) result = textFile_.Open(FileName(".JDT"), kMode);
-  if (result == 0) result = indexFile_.Open(FileName(".JDX"), kMode);
-  cacheCount_ = 0;
-  bufferFill_ = 0;
+  if (result == 0 && BlockField(kBlockSignature) != kSignature) {
+    result = OwnCode(jam_error::kNotABase);
+  }
+  if (result == 0) result = textFile_.Open(FileName(".JDT"), mode);
+  if (result == 0) result = indexFile_.Open(FileName(".JDX"), mode);
+  if (result != 0) {
+    ErrorWord ignored = 0;
+    CloseFiles(ignored);
+  }
+  ForgetWhatWasRead();
+  knownIndexRecords_ = 0;
+  knownTextSize_ = 0;
+  heldNumber_ = -1;
   return result;
 }
 
@@ -102,12 +148,35 @@ ErrorWord JamArea::CloseArea() {
   return result;
 }
 
+// The three files that may be empty are made first, the header file last:
+// until it exists the base does not. It is written under a name of its own
+// and then given its name, so that no reader ever finds a header file cut
+// short. A failure takes back every file this call made.
 ErrorWord JamArea::CreateArea(std::uint16_t, std::uint16_t) {
+  if (ReadOnly()) return OwnCode(jam_error::kReadOnly);
   // Never start a base over one that exists: its counters would be reset
   // while its messages stay.
   if (AreaExists()) return dos::kFileExists;
-  std::size_t lastSeparator = basePath_.find_last_of("\\/");
-  if (lastSeparator != std::string::npos) core::MakePath(basePath_.substr(0, lastSeparator + 1));
+  const std::size_t lastSeparator = basePath_.find_last_of("\\/");
+  const std::string directory =
+      lastSeparator == std::string::npos ? std::string() : basePath_.substr(0, lastSeparator + 1);
+  if (!directory.empty()) core::MakePath(directory);
+
+  std::vector<std::string> made;
+  auto undo = [&made](ErrorWord result) {
+    for (const std::string& name : made) platform::CurrentEnv().Erase(name);
+    return result;
+  };
+  for (std::string_view extension : {".JLR", ".JDT", ".JDX"}) {
+    const std::string name = FileName(extension);
+    const std::int64_t size = core::FileSizeByName(name);
+    if (size == 0) continue;  // left empty by an earlier attempt: as good as new
+    // An index or text without its header file belongs to a base that lost
+    // it; starting a new one over it would mix their messages.
+    if (size > 0) return undo(OwnCode(jam_error::kStrayFiles));
+    if (ErrorWord result = core::WriteFileStart(name, nullptr, 0)) return undo(result);
+    made.push_back(name);
+  }
 
   std::array<std::uint8_t, kBlockSize> block{};
   core::PutU32(block.data(), kBlockSignature, kSignature);
@@ -115,17 +184,20 @@ ErrorWord JamArea::CreateArea(std::uint16_t, std::uint16_t) {
                core::DateTimeToUnsignedSeconds(core::UnpackDateTime(core::PackedNow())));
   core::PutU32(block.data(), kBlockPasswordCrc, kNoCrc);
   core::PutU32(block.data(), kBlockBaseMsgNum, 1);
-
-  // The header file comes last: until it exists the base does not, so a
-  // create that failed half-way can simply be repeated.
-  for (std::string_view extension : {".JLR", ".JDT", ".JDX"}) {
-    ErrorWord result = core::WriteFileStart(FileName(extension), nullptr, 0);
-    if (result != 0) return result;
+  const std::string staged = core::TempFileName(directory);
+  if (staged.empty()) return undo(dos::kPathNotFound);
+  made.push_back(staged);
+  if (ErrorWord result = core::WriteFileStart(staged, block.data(), kBlockSize)) {
+    return undo(result);
   }
-  return core::WriteFileStart(FileName(".JHR"), block.data(), kBlockSize);
+  if (ErrorWord result = platform::CurrentEnv().Rename(staged, FileName(".JHR"))) {
+    return undo(result);
+  }
+  return 0;
 }
 
 bool JamArea::LockArea() {
+  if (ReadOnly()) return false;  // the files are open for reading only
   if (lockDepth_ == 0) {
     if (headerFile_.Lock(0, 1) != 0) return false;
     // Take over the counters other programs changed while we did not hold it.

@@ -18,8 +18,17 @@
 
 namespace msgbase {
 
-// The meaning of a JAM store code; empty for a code that is not its own (the
-// JAM store passes on DOS codes only).
+// The JAM store's own error words; every other code it gives is DOS's.
+namespace jam_error {
+inline constexpr ErrorWord kReadOnly = 1101;         // a change asked of a base opened to read
+inline constexpr ErrorWord kNotABase = 1102;         // the header file lacks the JAM signature
+inline constexpr ErrorWord kBaseFull = 1103;         // the message would lie beyond 2 GiB
+inline constexpr ErrorWord kNumbersUsedUp = 1104;    // no message number is left below 2^31
+inline constexpr ErrorWord kNoCurrentHeader = 1105;  // the header read is not the current one
+inline constexpr ErrorWord kStrayFiles = 1106;       // CreateArea: base files without a header file
+}  // namespace jam_error
+
+// The meaning of a JAM store code; empty for a code that is not its own.
 std::string_view JamErrorMeaning(ErrorWord code);
 
 class JamArea final : public MessageArea {
@@ -139,6 +148,17 @@ class JamArea final : public MessageArea {
     std::uint16_t loId = 0;
     std::string_view data;
   };
+  // Bytes of a file as read at some moment, from `start` on.
+  struct Window {
+    std::vector<std::uint8_t> bytes;  // up to kWindowSize, allocated on first use
+    std::int64_t start = 0;
+    std::size_t fill = 0;
+    bool Holds(std::int64_t from, std::int64_t count) const {
+      return from >= start && from + count <= start + static_cast<std::int64_t>(fill);
+    }
+  };
+  // Files are read 64 KiB at a time.
+  static constexpr std::size_t kWindowSize = 65536;
 
   // File access: positions and counts in records of the file.
   static ErrorWord ReadAt(core::SharedFile& file, std::uint32_t recordSize, std::int64_t position,
@@ -147,10 +167,15 @@ class JamArea final : public MessageArea {
                            const void* buffer, std::uint32_t count);
   // Whole records in the file; -1 when its size cannot be had.
   static std::int64_t RecordCount(core::SharedFile& file, std::uint32_t recordSize);
+  // Fills `window` with the bytes of `file` from `start` on.
+  static ErrorWord LoadWindow(core::SharedFile& file, Window& window, std::int64_t start);
   std::string FileName(std::string_view extension) const;
   ErrorWord ReadBlockImage();
   ErrorWord WriteBlockImage();
   void CloseFiles(ErrorWord& firstError);
+  bool ReadOnly() const { return Access() == AreaAccess::kReadOnly; }
+  // What this area wrote itself is read afresh.
+  void ForgetWhatWasRead();
 
   std::uint32_t HeaderField(std::size_t offset) const;
   void PutHeaderField(std::size_t offset, std::uint32_t value);
@@ -165,11 +190,15 @@ class JamArea final : public MessageArea {
   void DiscardSpillFile();
   std::uint32_t DateWrittenSeconds() const;
   ErrorWord AppendMessage();
+  ErrorWord SkipOrphanRecords(std::int64_t indexCount, std::int64_t headerSize);
   ErrorWord WriteText(std::int64_t offset);
 
   // Reading side.
   std::int64_t BaseNumber() const;
-  std::int64_t Highest();
+  // The highest number of the index; its size is asked again only when
+  // `number` lies beyond what is known of it (a shared base only grows).
+  std::int64_t HighestCovering(std::int64_t number);
+  std::int64_t KnownHighest() const;
   ErrorWord LocateIndex(std::int64_t number, IndexRecord& record);
   ErrorWord ReadHeaderAt(std::uint32_t hdrOffset);
   std::vector<Subfield> Subfields() const;
@@ -178,6 +207,7 @@ class JamArea final : public MessageArea {
   void MovePast(std::size_t count);
   // The text being read, for the word wrapping of NextLine.
   class ReadText;
+  ErrorWord CurrentHeaderOffset(std::uint32_t& hdrOffset);
   ErrorWord WriteFixedHeader();
   ErrorWord FindLastRead(core::SharedFile& file, std::int32_t user, std::int64_t& position,
                          std::array<std::uint8_t, jam::kLastReadRecordSize>& record);
@@ -201,35 +231,39 @@ class JamArea final : public MessageArea {
   // Fixed header and subfields of the message being composed or read.
   std::array<std::uint8_t, jam::kFixedSize + jam::kSubfieldRoom> header_{};
   std::uint16_t subfieldsHeld_ = 0;  // subfield bytes the last header read brought in
+  // The message whose header the buffer holds (number and header offset);
+  // -1 when it holds none read from the base.
+  std::int64_t heldNumber_ = -1;
+  std::uint32_t heldOffset_ = 0;
 
-  // Text position: while composing, the characters appended so far (the text
-  // buffer holds those from bufferStart_ on, the spill file those before it);
-  // while reading, the reading position (the text buffer is then a window of
-  // the text file from bufferStart_ on).
+  // While composing, the characters appended so far (the text buffer holds
+  // those from bufferStart_ on, the spill file those before it); while
+  // reading, the reading position.
   std::int32_t textPos_ = 0;
   std::int32_t bufferStart_ = 0;
+  std::array<std::uint8_t, 4001> text_{};
   core::SharedFile spillFile_;
   std::string spillName_;  // the spill file's name while it exists
   // A spill write that failed: the next SaveMessage fails with it.
   ErrorWord spillError_ = 0;
   std::int32_t lockDepth_ = 0;
 
-  // Reading: the current number, the addressed search, the text window, the
-  // index cache and the control lines of the message read.
+  // Reading: the current number, the addressed search, the windows on the
+  // three files, and the control lines of the message read.
   std::int64_t current_ = 0;
   std::array<std::string, 2> searchNames_;
   std::array<std::uint32_t, 2> searchCrcs_{};
   std::int64_t textOffset_ = 0;  // TxtOffset and TxtLen of the message read,
   std::int64_t textEnd_ = -1;    // bounded by the text file
-  std::uint16_t bufferFill_ = 0;
-  std::int64_t cacheStart_ = 0;
-  std::uint16_t cacheCount_ = 0;
-  std::array<std::uint8_t, 500 * jam::kIndexRecordSize> indexCache_{};
+  std::int64_t knownIndexRecords_ = 0;
+  std::int64_t knownTextSize_ = 0;
+  Window indexWindow_;
+  Window headerWindow_;
+  Window textWindow_;
   std::array<char, 2001> controlLines_{};
   std::uint16_t controlFill_ = 0;
   std::string msgIdText_;  // MSGID of the header read last in this area
 
-  std::array<std::uint8_t, 4001> text_{};
   std::uint16_t lastError_ = 0;
 };
 

@@ -71,6 +71,7 @@ inline constexpr std::uint16_t kFtsKludge = 2000;
 inline constexpr std::uint16_t kSeenBy2d = 2001;
 inline constexpr std::uint16_t kPath2d = 2002;
 inline constexpr std::uint16_t kFlags = 2003;
+inline constexpr std::uint16_t kTzUtc = 2004;
 }  // namespace subfield
 
 namespace attribute {

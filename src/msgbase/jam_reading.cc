@@ -25,8 +25,6 @@ namespace {
 // A length or offset that points past the end of its file.
 constexpr ErrorWord kPastEnd = dos::kDiskRead;
 
-constexpr std::size_t kIndexCacheRecords = 500;
-
 std::int32_t ClampToLong(std::int64_t value) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(
       value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
@@ -75,42 +73,64 @@ void JamArea::GoToBookmark(std::int32_t b) { current_ = b; }
 std::int32_t JamArea::MessageCount() {
   return static_cast<std::int32_t>(BlockField(kBlockActiveMsgs));
 }
-std::int32_t JamArea::HighestActive() { return MessageCount(); }
+// The highest number whose index record does not look deleted; the current
+// message stays where it is.
+std::int32_t JamArea::HighestActive() {
+  const std::int64_t base = BaseNumber();
+  for (std::int64_t n = HighestCovering(std::numeric_limits<std::int64_t>::max()); n >= base; --n) {
+    IndexRecord record;
+    if (ErrorWord result = LocateIndex(n, record)) {
+      lastError_ = result;
+      return 0;
+    }
+    if (record.present && !record.LooksDeleted()) return ClampToLong(n);
+  }
+  return 0;
+}
 std::int32_t JamArea::TextPosition() { return textPos_; }
 void JamArea::SetTextPosition(std::int32_t p) { textPos_ = p; }
 
 std::int64_t JamArea::BaseNumber() const { return BlockField(kBlockBaseMsgNum); }
 
-std::int64_t JamArea::Highest() {
-  std::int64_t records = RecordCount(indexFile_, kIndexRecordSize);
-  return std::max<std::int64_t>(records, 0) + BaseNumber() - 1;
+std::int64_t JamArea::KnownHighest() const { return knownIndexRecords_ + BaseNumber() - 1; }
+
+std::int64_t JamArea::HighestCovering(std::int64_t number) {
+  if (number > KnownHighest()) {
+    knownIndexRecords_ = std::max<std::int64_t>(RecordCount(indexFile_, kIndexRecordSize), 0);
+  }
+  return KnownHighest();
 }
 
-std::int32_t JamArea::HighestNumber() { return ClampToLong(Highest()); }
+// The caller asks for the highest number of the base as it is now.
+std::int32_t JamArea::HighestNumber() {
+  return ClampToLong(HighestCovering(std::numeric_limits<std::int64_t>::max()));
+}
 
-bool JamArea::FindOk() { return current_ >= BaseNumber() && current_ <= Highest(); }
+bool JamArea::FindOk() { return current_ >= BaseNumber() && current_ <= HighestCovering(current_); }
 bool JamArea::FindAddressedOk() { return FindOk(); }
 
-// Index records are read 500 at a time, from 30 before the wanted one, so
-// that moving to nearby numbers in either direction needs no file access.
+// Index records are read through a window of 64 KiB that reaches 30 records
+// behind the wanted one when moving forwards, and 30 beyond it when moving
+// backwards, so that nearby numbers in the direction of travel need no file
+// access.
 ErrorWord JamArea::LocateIndex(std::int64_t number, IndexRecord& record) {
   record = {};
-  std::int64_t k = number - BaseNumber();
+  const std::int64_t k = number - BaseNumber();
   if (k < 0) return 0;
-  if (k < cacheStart_ || k >= cacheStart_ + cacheCount_) {
-    cacheStart_ = std::max<std::int64_t>(k - 30, 0);
-    cacheCount_ = 0;
-    std::uint32_t got = 0;
-    ErrorWord result = ReadAt(indexFile_, kIndexRecordSize, cacheStart_, indexCache_.data(),
-                              kIndexCacheRecords, got);
-    if (result != 0) return result;
-    cacheCount_ = static_cast<std::uint16_t>(std::min<std::uint32_t>(got, kIndexCacheRecords));
-    if (k >= cacheStart_ + cacheCount_) return 0;  // past the end of the index file
+  const std::int64_t at = k * kIndexRecordSize;
+  if (!indexWindow_.Holds(at, kIndexRecordSize)) {
+    constexpr std::int64_t kRecords = kWindowSize / kIndexRecordSize;
+    const bool backwards = indexWindow_.fill > 0 && at < indexWindow_.start;
+    const std::int64_t first = std::max<std::int64_t>(backwards ? k - kRecords + 31 : k - 30, 0);
+    if (ErrorWord result = LoadWindow(indexFile_, indexWindow_, first * kIndexRecordSize)) {
+      return result;
+    }
+    if (!indexWindow_.Holds(at, kIndexRecordSize)) return 0;  // past the end of the index file
   }
-  auto at = static_cast<std::size_t>(k - cacheStart_) * kIndexRecordSize;
+  const std::uint8_t* bytes = indexWindow_.bytes.data() + (at - indexWindow_.start);
   record.present = true;
-  record.userCrc = core::GetU32(indexCache_.data(), at);
-  record.hdrOffset = core::GetU32(indexCache_.data(), at + 4);
+  record.userCrc = core::GetU32(bytes, 0);
+  record.hdrOffset = core::GetU32(bytes, 4);
   return 0;
 }
 
@@ -120,13 +140,13 @@ void JamArea::FindFrom(std::int32_t n) {
 }
 
 void JamArea::FindNext() {
-  std::int64_t highest = Highest();
+  std::int64_t highest = HighestCovering(current_ + 1);
   if (current_ <= highest) ++current_;
   IndexRecord record;
   ErrorWord result = LocateIndex(current_, record);
   if (result != 0) lastError_ = result;
   while (current_ <= highest && record.LooksDeleted()) {
-    ++current_;
+    highest = HighestCovering(++current_);
     result = LocateIndex(current_, record);
     if (result != 0) lastError_ = result;
   }
@@ -146,12 +166,32 @@ void JamArea::FindPrevious() {
 }
 
 // Reads the fixed header and subfields at `hdrOffset` into the header
-// buffer; what lies beyond the end of the header file reads as zeros.
+// buffer, through a window of the header file that usually holds the
+// headers that follow too; what lies beyond the end of the file reads as
+// zeros.
 ErrorWord JamArea::ReadHeaderAt(std::uint32_t hdrOffset) {
-  std::uint32_t got = 0;
-  ErrorWord result = ReadAt(headerFile_, 1, hdrOffset, header_.data(), header_.size(), got);
-  if (result != 0) got = 0;
-  std::fill(header_.begin() + got, header_.end(), 0);
+  heldNumber_ = -1;
+  std::int64_t wanted = kFixedSize;
+  ErrorWord result = 0;
+  for (int pass = 0; pass < 2 && result == 0; ++pass) {
+    if (!headerWindow_.Holds(hdrOffset, wanted)) {
+      result = LoadWindow(headerFile_, headerWindow_, hdrOffset);
+    }
+    if (result == 0 && headerWindow_.Holds(hdrOffset, kFixedSize)) {
+      const std::uint8_t* fixed = headerWindow_.bytes.data() + (hdrOffset - headerWindow_.start);
+      wanted = std::min<std::int64_t>(
+          kFixedSize + std::int64_t{core::GetU32(fixed, kMsgSubfieldLen)}, header_.size());
+    }
+  }
+  std::size_t got = 0;
+  if (result == 0 && hdrOffset >= headerWindow_.start) {
+    const std::int64_t available =
+        headerWindow_.start + static_cast<std::int64_t>(headerWindow_.fill) - hdrOffset;
+    got = static_cast<std::size_t>(std::clamp<std::int64_t>(available, 0, wanted));
+    std::copy_n(headerWindow_.bytes.begin() + (hdrOffset - headerWindow_.start), got,
+                header_.begin());
+  }
+  std::fill(header_.begin() + static_cast<std::ptrdiff_t>(got), header_.end(), 0);
   subfieldsHeld_ = got > kFixedSize ? static_cast<std::uint16_t>(got - kFixedSize) : 0;
   if (result == 0 && got < kFixedSize) result = kPastEnd;
   return result;
@@ -210,6 +250,8 @@ void JamArea::ReadHeader() {
     lastError_ = result;
     return;
   }
+  heldNumber_ = current_;
+  heldOffset_ = record.hdrOffset;
 
   core::DateTimeFields written = core::UnsignedSecondsToDateTime(HeaderField(kMsgDateWritten));
   dateText_ = core::FormatDateTime("MM-DD-YY", written);
@@ -263,23 +305,27 @@ void JamArea::ReadHeader() {
       case subfield::kPath2d:
         AddControlLine("\x01PATH: ", value(240));
         break;
-      case subfield::kFlags:
+      case subfield::kFlags:  // the kludge's own form: no colon
         AddControlLine(
             "\x01"
-            "FLAGS: ",
+            "FLAGS ",
             value(240));
+        break;
+      case subfield::kTzUtc:
+        AddControlLine("\x01TZUTC: ", value(240));
         break;
       default:
         break;
     }
   }
 
-  // The text as far as the text file holds it.
-  std::int64_t textSize =
-      std::min<std::int64_t>(std::max<std::int64_t>(RecordCount(textFile_, 1), 0),
-                             std::numeric_limits<std::int32_t>::max());
-  std::int64_t offset = HeaderField(kMsgTxtOffset);
-  std::int64_t end = offset + HeaderField(kMsgTxtLen);
+  // The text as far as the text file holds it; its size is asked again only
+  // for a text that ends beyond what is known of it.
+  const std::int64_t offset = HeaderField(kMsgTxtOffset);
+  const std::int64_t end = offset + HeaderField(kMsgTxtLen);
+  if (end > knownTextSize_) knownTextSize_ = std::max<std::int64_t>(RecordCount(textFile_, 1), 0);
+  const std::int64_t textSize =
+      std::min<std::int64_t>(knownTextSize_, std::numeric_limits<std::int32_t>::max());
   if (end > textSize) lastError_ = kPastEnd;
   textOffset_ = std::min(offset, textSize);
   textEnd_ = std::min(end, textSize) - 1;
@@ -296,9 +342,9 @@ bool JamArea::AtTextEnd() {
 }
 
 // The control lines come first (negative positions), then the text, read
-// through a window of up to 4001 bytes that starts 80 bytes before the wanted
-// position so that short steps back stay inside it. What lies before the
-// control lines, or beyond what the text file gave, reads as zeros.
+// through a window of 64 KiB that starts 80 bytes before the wanted position
+// so that short steps back stay inside it. What lies before the control
+// lines, or beyond what the text file gave, reads as zeros.
 std::string_view JamArea::CharactersAhead() {
   static constexpr char kZero[1] = {'\0'};
   if (textPos_ < 0) {
@@ -306,20 +352,16 @@ std::string_view JamArea::CharactersAhead() {
     if (at < 0) return std::string_view(kZero, 1);
     return std::string_view(controlLines_.data() + at, static_cast<std::size_t>(controlFill_ - at));
   }
-  if (textPos_ < bufferStart_ || textPos_ >= std::int64_t{bufferStart_} + bufferFill_) {
-    bufferStart_ = std::max(textPos_ - 80, 0);
-    std::uint32_t got = 0;
-    ErrorWord result = ReadAt(textFile_, 1, bufferStart_, text_.data(), text_.size(), got);
-    if (result != 0) {
+  if (!textWindow_.Holds(textPos_, 1)) {
+    if (ErrorWord result = LoadWindow(textFile_, textWindow_, std::max(textPos_ - 80, 0))) {
       lastError_ = result;
-      got = 0;
     }
-    bufferFill_ = static_cast<std::uint16_t>(std::min<std::size_t>(got, text_.size()));
+    if (!textWindow_.Holds(textPos_, 1)) return std::string_view(kZero, 1);
   }
-  std::int64_t at = std::int64_t{textPos_} - bufferStart_;
-  if (at >= bufferFill_) return std::string_view(kZero, 1);
-  return std::string_view(reinterpret_cast<const char*>(text_.data()) + at,
-                          static_cast<std::size_t>(bufferFill_ - at));
+  const std::int64_t at = textPos_ - textWindow_.start;
+  return std::string_view(
+      reinterpret_cast<const char*>(textWindow_.bytes.data()) + at,
+      static_cast<std::size_t>(static_cast<std::int64_t>(textWindow_.fill) - at));
 }
 
 // The last control line is followed by the text at its offset.
@@ -378,9 +420,9 @@ void JamArea::FindAddressedFirst(std::string_view name, std::string_view alias) 
 // search with nothing found.
 void JamArea::FindAddressedNext() {
   const std::string wanted[] = {core::UpperCase(searchNames_[0]), core::UpperCase(searchNames_[1])};
-  std::int64_t highest = Highest();
-  while (current_ <= highest) {
+  while (current_ <= KnownHighest()) {
     ++current_;
+    const std::int64_t highest = HighestCovering(current_);
     if (current_ > highest) return;
     IndexRecord record;
     ErrorWord result = LocateIndex(current_, record);
@@ -394,6 +436,8 @@ void JamArea::FindAddressedNext() {
       current_ = highest + 1;
       return;
     }
+    heldNumber_ = current_;
+    heldOffset_ = record.hdrOffset;
     if (HasReceived()) continue;
     toName_.clear();
     for (const Subfield& field : Subfields()) {
@@ -404,24 +448,39 @@ void JamArea::FindAddressedNext() {
   }
 }
 
-// Writes the fixed header of the current message back in place. Only a
-// header that was read as one (it carries the signature) is written, and
-// never past the end of the header file, where the index record of a
-// deleted message or of a damaged base points.
-ErrorWord JamArea::WriteFixedHeader() {
+// The header offset of the current message, whose header the buffer must
+// hold: changes made to the header of another message are never written
+// over this one.
+ErrorWord JamArea::CurrentHeaderOffset(std::uint32_t& hdrOffset) {
   IndexRecord record;
-  ErrorWord result = LocateIndex(current_, record);
-  if (result != 0) return result;
-  std::int64_t headerSize = RecordCount(headerFile_, 1);
-  if (!record.present || record.LooksDeleted() || HeaderField(kMsgSignature) != kSignature ||
-      std::int64_t{record.hdrOffset} + std::int64_t{kFixedSize} > headerSize) {
+  if (ErrorWord result = LocateIndex(current_, record)) return result;
+  // A deleted number, or a damaged base, has no header there to write.
+  if (!record.present || record.LooksDeleted()) return kPastEnd;
+  if (heldNumber_ != current_ || heldOffset_ != record.hdrOffset) {
+    return OwnCode(jam_error::kNoCurrentHeader);
+  }
+  hdrOffset = record.hdrOffset;
+  return 0;
+}
+
+// Writes the fixed header of the current message back in place, never past
+// the end of the header file.
+ErrorWord JamArea::WriteFixedHeader() {
+  std::uint32_t hdrOffset = 0;
+  if (ErrorWord result = CurrentHeaderOffset(hdrOffset)) return result;
+  if (std::int64_t{hdrOffset} + std::int64_t{kFixedSize} > RecordCount(headerFile_, 1)) {
     return kPastEnd;
   }
-  return WriteAt(headerFile_, 1, record.hdrOffset, header_.data(), kFixedSize);
+  headerWindow_.fill = 0;  // what is written here is read afresh
+  return WriteAt(headerFile_, 1, hdrOffset, header_.data(), kFixedSize);
 }
 
 void JamArea::RewriteHeader() {
   lastError_ = 0;
+  if (ReadOnly()) {
+    lastError_ = OwnCode(jam_error::kReadOnly);
+    return;
+  }
   if (!LockArea()) {
     lastError_ = dos::kAccessDenied;
     return;
@@ -432,12 +491,36 @@ void JamArea::RewriteHeader() {
 }
 
 // Marks the header deleted and the index record empty; header, subfields and
-// text stay where they are. The counters change only when both writes
-// succeeded, and only the one index record is written, so records that other
-// programs changed meanwhile are left as they are.
+// text stay where they are. The header deleted is that of the current
+// message, read first when the buffer holds another. The counters change
+// only when both writes succeeded, and only the one index record is written,
+// so records that other programs changed meanwhile are left as they are.
 void JamArea::DeleteMessage() {
-  if (IsRemoved()) return;
   lastError_ = 0;
+  if (ReadOnly()) {
+    lastError_ = OwnCode(jam_error::kReadOnly);
+    return;
+  }
+  if (!FindOk()) {
+    lastError_ = kPastEnd;
+    return;
+  }
+  IndexRecord record;
+  ErrorWord located = LocateIndex(current_, record);
+  if (located == 0 && record.present && !record.LooksDeleted() &&
+      (heldNumber_ != current_ || heldOffset_ != record.hdrOffset)) {
+    const std::int64_t number = current_;
+    located = ReadHeaderAt(record.hdrOffset);
+    if (located == 0) {
+      heldNumber_ = number;
+      heldOffset_ = record.hdrOffset;
+    }
+  }
+  if (located != 0) {
+    lastError_ = located;
+    return;
+  }
+  if (IsRemoved()) return;
   if (!LockArea()) {
     lastError_ = dos::kAccessDenied;
     return;
@@ -456,10 +539,7 @@ void JamArea::DeleteMessage() {
     if (headerMarked) WriteFixedHeader();  // take the mark back
     lastError_ = result;
   } else {
-    if (k >= cacheStart_ && k < cacheStart_ + cacheCount_) {
-      std::fill_n(indexCache_.begin() + (k - cacheStart_) * kIndexRecordSize, kIndexRecordSize,
-                  0xFF);
-    }
+    indexWindow_.fill = 0;
     PutBlockField(kBlockActiveMsgs, BlockField(kBlockActiveMsgs) - 1);
     PutBlockField(kBlockModCounter, BlockField(kBlockModCounter) + 1);
   }
@@ -472,7 +552,9 @@ void JamArea::DeleteMessage() {
 ErrorWord JamArea::FindLastRead(core::SharedFile& file, std::int32_t user, std::int64_t& position,
                                 std::array<std::uint8_t, kLastReadRecordSize>& record) {
   position = -1;
-  if (ErrorWord result = file.Open(FileName(".JLR"), platform::open_mode::kReadWriteShared)) {
+  const std::uint8_t mode =
+      ReadOnly() ? platform::open_mode::kReadShared : platform::open_mode::kReadWriteShared;
+  if (ErrorWord result = file.Open(FileName(".JLR"), mode)) {
     return result;
   }
   std::array<std::uint8_t, 100 * kLastReadRecordSize> block;
@@ -507,6 +589,10 @@ std::int32_t JamArea::LastReadOf(std::int32_t user) {
 }
 
 void JamArea::StoreLastRead(std::int32_t user, std::int32_t value) {
+  if (ReadOnly()) {
+    lastError_ = OwnCode(jam_error::kReadOnly);
+    return;
+  }
   core::SharedFile file;
   std::int64_t position = -1;
   std::array<std::uint8_t, kLastReadRecordSize> record{};

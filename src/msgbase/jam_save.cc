@@ -3,6 +3,7 @@
 // SaveMessage appends text, index record and header under the base's lock.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "core/address.h"
 #include "core/byte_fields.h"
@@ -17,8 +18,21 @@ using namespace jam;
 namespace dos = platform::dos;
 
 namespace {
+
 constexpr std::int32_t kTextBufferSize = 4000;
+
+// No byte of a message lies beyond this offset of the text or header file:
+// readers take offsets and lengths as signed 32-bit numbers.
+constexpr std::int64_t kReachableEnd = 0x7FFFFFFF;
+
+// The line begins with the keyword as a word of its own ("FLAGS DIR",
+// "TZUTC: 0100"), not as part of a longer one.
+bool StartsWithWord(std::string_view line, std::string_view keyword) {
+  return line.starts_with(keyword) && (line.size() == keyword.size() ||
+                                       line[keyword.size()] == ' ' || line[keyword.size()] == ':');
 }
+
+}  // namespace
 
 void JamArea::PutDestAddr(const FidoAddress& addr) { destAddr_ = addr; }
 void JamArea::PutOrigAddr(const FidoAddress& addr) { origAddr_ = addr; }
@@ -62,8 +76,8 @@ void JamArea::BeginNewMessage() {
   spillError_ = 0;
   textPos_ = 0;
   bufferStart_ = 0;
-  bufferFill_ = 0;  // the text buffer no longer holds text read from the base
   header_.fill(0);
+  heldNumber_ = -1;
   PutHeaderField(kMsgIdCrc, kNoCrc);
   PutHeaderField(kMsgReplyCrc, kNoCrc);
   PutHeaderField(kMsgPasswordCrc, kNoCrc);
@@ -162,6 +176,11 @@ void JamArea::AppendControlLine(std::string_view s) {
     PutHeaderField(kMsgReplyCrc, core::NameCrc(reply));
   } else if (s.starts_with("PATH")) {
     AddSubfield(subfield::kPath2d, value(4, std::string::npos));
+  } else if (StartsWithWord(s, "FLAGS")) {
+    // Tossers pass FLAGS on from its own subfield and drop kludge subfields.
+    AddSubfield(subfield::kFlags, value(5, std::string::npos));
+  } else if (StartsWithWord(s, "TZUTC")) {
+    AddSubfield(subfield::kTzUtc, value(5, std::string::npos));
   } else {
     AddSubfield(subfield::kFtsKludge, core::TrimChar(s, ' '));
   }
@@ -182,6 +201,7 @@ std::uint32_t JamArea::DateWrittenSeconds() const {
 }
 
 ErrorWord JamArea::SaveMessage() {
+  if (ReadOnly()) return OwnCode(jam_error::kReadOnly);
   if (LineOpen) {
     AppendChar('\r');
     AppendChar('\n');
@@ -198,45 +218,98 @@ ErrorWord JamArea::SaveMessage() {
   if (!LockArea()) return dos::kAccessDenied;
   ErrorWord result = AppendMessage();
   UnlockArea();
+  ForgetWhatWasRead();
+  heldNumber_ = -1;
   return result;
+}
+
+// A post that was cut short by another program (or an older writer that
+// appended the index record before the header) can leave index records at
+// the end that point at or beyond the end of the header file, or at no
+// header. The next header would be written right where such a record points,
+// so that two numbers would share it: each is marked deleted instead, as the
+// message it stands for was never complete. The records are looked at from
+// the last one back to the first that is sound.
+ErrorWord JamArea::SkipOrphanRecords(std::int64_t indexCount, std::int64_t headerSize) {
+  for (std::int64_t k = indexCount - 1; k >= 0; --k) {
+    std::array<std::uint8_t, kIndexRecordSize> record{};
+    std::uint32_t got = 0;
+    if (ErrorWord result = ReadAt(indexFile_, kIndexRecordSize, k, record.data(), 1, got)) {
+      return result;
+    }
+    const std::uint32_t hdrOffset = core::GetU32(record.data(), 4);
+    if ((hdrOffset & 0x80000000u) != 0) return 0;  // deleted
+    std::array<std::uint8_t, 4> signature{};
+    std::uint32_t read = 0;
+    if (std::int64_t{hdrOffset} + std::int64_t{kFixedSize} <= headerSize) {
+      if (ErrorWord result = ReadAt(headerFile_, 1, hdrOffset, signature.data(), 4, read)) {
+        return result;
+      }
+      if (read == 4 && core::GetU32(signature.data(), 0) == kSignature) return 0;
+    }
+    record.fill(0xFF);
+    if (ErrorWord result = WriteAt(indexFile_, kIndexRecordSize, k, record.data(), 1)) {
+      return result;
+    }
+    PutBlockField(kBlockModCounter, BlockField(kBlockModCounter) + 1);
+  }
+  return 0;
 }
 
 // Steps under the lock: all file positions are taken while it is held, so
 // text, index record and header of one message agree when other programs
-// append to the same base. Under the outermost lock the counters are written
-// here too, before the lock is let go. A failure of any of these writes
-// takes every file back to its size before the save, so no index record
-// points at a missing header and the message is not counted.
+// append to the same base. The order keeps the base readable wherever the
+// program is stopped: the text and the header first, which nothing points
+// at yet, then the index record that makes the message, then the counters
+// (under the outermost lock here, before the lock is let go). A failure of
+// any write takes every file back to its size before the save.
 ErrorWord JamArea::AppendMessage() {
   if (spillError_ != 0) return spillError_;
+  if (BlockField(kBlockSignature) != kSignature) return OwnCode(jam_error::kNotABase);
   const std::int64_t textSize = RecordCount(textFile_, 1);
   const std::int64_t indexCount = RecordCount(indexFile_, kIndexRecordSize);
   const std::int64_t headerSize = RecordCount(headerFile_, 1);
   if (textSize < 0 || indexCount < 0 || headerSize < 0) return dos::kDiskRead;
 
+  if (ErrorWord result = SkipOrphanRecords(indexCount, headerSize)) return result;
   const std::uint32_t subfieldsBefore = HeaderField(kMsgSubfieldLen);
   const std::array<std::uint8_t, kBlockSize> blockBefore = block_;
+  auto refuse = [&](ErrorWord result) {
+    block_ = blockBefore;                              // UnlockArea puts the old counters back
+    PutHeaderField(kMsgSubfieldLen, subfieldsBefore);  // a repeated save adds them once
+    return result;
+  };
+
+  // An empty base numbered from 0 would give its first message a number no
+  // reader takes for a message: it starts at 1.
+  if (indexCount == 0 && BlockField(kBlockBaseMsgNum) == 0) PutBlockField(kBlockBaseMsgNum, 1);
+  const std::int64_t number = indexCount + BlockField(kBlockBaseMsgNum);
+  if (number > std::numeric_limits<std::int32_t>::max()) {
+    return refuse(OwnCode(jam_error::kNumbersUsedUp));
+  }
+
+  if (!toName_.empty()) AddSubfield(subfield::kReceiverName, toName_);
+  if (!fromName_.empty()) AddSubfield(subfield::kSenderName, fromName_);
+  if (!subject_.empty()) {
+    AddSubfield(HasFileRequest() ? subfield::kEnclosedFreq : subfield::kSubject, subject_);
+  }
+  if (destAddr_ != FidoAddress{}) AddSubfield(subfield::kDAddress, core::AddressText(destAddr_));
+  if (origAddr_ != FidoAddress{}) AddSubfield(subfield::kOAddress, core::AddressText(origAddr_));
+  const std::uint32_t headerBytes = kFixedSize + HeaderField(kMsgSubfieldLen);
+  if (textSize + textPos_ > kReachableEnd || headerSize + headerBytes > kReachableEnd) {
+    return refuse(OwnCode(jam_error::kBaseFull));
+  }
   PutHeaderField(kMsgTxtOffset, static_cast<std::uint32_t>(textSize));
-  PutHeaderField(kMsgNumber, static_cast<std::uint32_t>(indexCount + BlockField(kBlockBaseMsgNum)));
+  PutHeaderField(kMsgNumber, static_cast<std::uint32_t>(number));
   PutHeaderField(kMsgTxtLen, static_cast<std::uint32_t>(textPos_));
 
   ErrorWord result = WriteText(textSize);
+  if (result == 0) result = WriteAt(headerFile_, 1, headerSize, header_.data(), headerBytes);
   if (result == 0) {
     std::array<std::uint8_t, kIndexRecordSize> record{};
     core::PutU32(record.data(), 0, core::NameCrc(toName_));
     core::PutU32(record.data(), 4, static_cast<std::uint32_t>(headerSize));
     result = WriteAt(indexFile_, kIndexRecordSize, indexCount, record.data(), 1);
-  }
-  if (result == 0) {
-    if (!toName_.empty()) AddSubfield(subfield::kReceiverName, toName_);
-    if (!fromName_.empty()) AddSubfield(subfield::kSenderName, fromName_);
-    if (!subject_.empty()) {
-      AddSubfield(HasFileRequest() ? subfield::kEnclosedFreq : subfield::kSubject, subject_);
-    }
-    if (destAddr_ != FidoAddress{}) AddSubfield(subfield::kDAddress, core::AddressText(destAddr_));
-    if (origAddr_ != FidoAddress{}) AddSubfield(subfield::kOAddress, core::AddressText(origAddr_));
-    result = WriteAt(headerFile_, 1, headerSize, header_.data(),
-                     static_cast<std::uint32_t>(kFixedSize + HeaderField(kMsgSubfieldLen)));
   }
   if (result == 0) {
     PutBlockField(kBlockActiveMsgs, BlockField(kBlockActiveMsgs) + 1);
@@ -249,9 +322,7 @@ ErrorWord JamArea::AppendMessage() {
           std::pair{&headerFile_, headerSize}}) {
       file->Truncate(size);
     }
-    block_ = blockBefore;                              // UnlockArea puts the old counters back
-    PutHeaderField(kMsgSubfieldLen, subfieldsBefore);  // a repeated save adds them once
-    return result;
+    return refuse(result);
   }
   DiscardSpillFile();
   return 0;

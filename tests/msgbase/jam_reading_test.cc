@@ -139,7 +139,17 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {},
                      {"\x01"
-                      "FLAGS: DIR"}},
+                      "FLAGS DIR"}},  // as the kludge reads, FTSKLUDGE or not
+        SubfieldCase{{2000, "FLAGS DIR"},
+                     0,
+                     "",
+                     "",
+                     "",
+                     {},
+                     {},
+                     {"\x01"
+                      "FLAGS DIR"}},
+        SubfieldCase{{2004, "-0500"}, 0, "", "", "", {}, {}, {"\x01TZUTC: -0500"}},
         SubfieldCase{{1234, "unknown"}, 0, "", "", "", {}, {}, {}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
@@ -299,7 +309,12 @@ TEST_F(JamNumbersTest, FindSkipsDeletedAndUnaddressedMessages) {
   auto area = OpenBase();
   EXPECT_EQ(area->HighestNumber(), 5);
   EXPECT_EQ(area->MessageCount(), 3);
-  EXPECT_EQ(area->HighestActive(), 3);
+  // The highest number a search finds (5 has no recipient), not the count;
+  // asking leaves the current message where it was.
+  area->GoToBookmark(1);
+  EXPECT_EQ(area->HighestActive(), 4);
+  area->ReadHeader();
+  EXPECT_EQ(area->MsgNumber(), 1);
   area->FindFrom(0);
   ASSERT_TRUE(area->FindOk());
   area->ReadHeader();

@@ -206,15 +206,23 @@ INSTANTIATE_TEST_SUITE_P(
         ControlLineCase{"\x01"
                         "FMPT 4",
                         {}},
+        // FLAGS and TZUTC have subfields of their own, which tossers pass on.
         ControlLineCase{"\x01"
                         "FLAGS DIR",
-                        {{2000, "FLAGS DIR"}}},
+                        {{2003, "DIR"}}},
+        ControlLineCase{"\x01"
+                        "FLAGS",
+                        {{2003, ""}}},
+        ControlLineCase{"\x01"
+                        "FLAGSHIP 1",
+                        {{2000, "FLAGSHIP 1"}}},
         ControlLineCase{"\x01msgid: 1:2/3 1", {{2000, "msgid: 1:2/3 1"}}},
         ControlLineCase{"\x01REPLY: 1:2/3 1234", {{5, "1:2/3 1234"}}, 0xFFFFFFFF, 0x27CE4C0E},
         ControlLineCase{"\x01REPLYADDR sysop@bbs.example", {{2000, "REPLYADDR sysop@bbs.example"}}},
         ControlLineCase{"\x01REPLYTO 1:2/3 UUCP", {{2000, "REPLYTO 1:2/3 UUCP"}}},
         ControlLineCase{"\x01PATH: 2/3 4/5", {{2002, "2/3 4/5"}}},
-        ControlLineCase{"\x01TZUTC: 0100  ", {{2000, "TZUTC: 0100"}}}),
+        ControlLineCase{"\x01TZUTC: 0100  ", {{2004, "0100"}}},
+        ControlLineCase{"\x01TZUTC: -0500", {{2004, "-0500"}}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(JamTest, LongMsgIdIsCutBeforeItsCrc) {

@@ -45,7 +45,7 @@ TEST_F(EchomailFromATosser, JamSubfieldsShowAsTheirControlLines) {
 
   std::string all = Shown(id, "1", true);
   for (const char* line : {"@MSGID: 2:345/6 1a2b3c4d\n", "@Via 2:345/6 @20261221.120000.UTC\n",
-                           "@PATH: 345/6\n", "@FLAGS: IMM\n", "SEEN-BY: 345/6 2/3\n"}) {
+                           "@PATH: 345/6\n", "@FLAGS IMM\n", "SEEN-BY: 345/6 2/3\n"}) {
     EXPECT_NE(all.find(line), std::string::npos) << line << " in " << all;
   }
 }
