@@ -125,42 +125,25 @@ std::string FetchArticle(const std::string& group) {
   _exit(article.empty() ? 1 : 0);
 }
 
-TEST_F(JamTest, NntpGatewayServesTheSavedReport) {
-  if (access(kGateway, X_OK) != 0) {
-    GTEST_SKIP() << kGateway << " is missing: install Debian's jamnntpd:i386 (.ci/run does)";
-  }
-  {
-    auto area = NewBase();
-    area->BeginNewMessage();
-    area->AppendControlLine("\x01MSGID: 1:2/3.4 0a1b2c3d");
-    area->AppendControlLine("\x01PID: Brevlin 3.00");
-    area->AppendLine("Total calls in today         - 12");
-    area->AppendLine("Total BBS calls today        - 3");
-    area->AppendLine("--- Via Brevlin v3.00");
-    area->PutFromName("Brevlin");
-    area->PutToName("Sysop");
-    area->PutSubject("Today's Stats");
-    area->PutDateText("03-14-26");
-    area->PutTimeText("15:09:26");
-    area->MarkLocal(true);
-    area->PutOrigAddr({1, 2, 3, 4});
-    ASSERT_EQ(area->SaveMessage(), 0);
-  }
-  tree_.WriteFile("groups", "BREVLIN.TEST A 1:2/3.4 " + BasePath() + "\n");
-  tree_.WriteFile("allow", "127.0.0.1 * *\n");
-  tree_.WriteFile("users", "");
+// The article the gateway serves as the first of the base; empty when it
+// gave none. `skipped` tells why the gateway could not run here.
+std::string ServedArticle(const testsupport::TempTree& tree, const std::string& basePath,
+                          std::string& skipped) {
+  tree.WriteFile("groups", "BREVLIN.TEST A 1:2/3.4 " + basePath + "\n");
+  tree.WriteFile("allow", "127.0.0.1 * *\n");
+  tree.WriteFile("users", "");
   // Texts pass untranslated: the report below is plain ASCII.
-  tree_.WriteFile("xlat",
-                  "defaultread LATIN-1\nread LATIN-1 iso-8859-1\n"
-                  "defaultpost iso-8859-1\npost iso-8859-1 LATIN-1\n");
+  tree.WriteFile("xlat",
+                 "defaultread LATIN-1\nread LATIN-1 iso-8859-1\n"
+                 "defaultpost iso-8859-1\npost iso-8859-1 LATIN-1\n");
 
   int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
+  if (pipe(pipeFds) != 0) return "";
   pid_t child = fork();
-  ASSERT_GE(child, 0);
+  if (child < 0) return "";
   if (child == 0) {
     close(pipeFds[0]);
-    GatewayChild(tree_, pipeFds[1]);
+    GatewayChild(tree, pipeFds[1]);
   }
   close(pipeFds[1]);
   std::string article;
@@ -179,24 +162,71 @@ TEST_F(JamTest, NntpGatewayServesTheSavedReport) {
   int status = 0;
   waitpid(child, &status, 0);
   if (WIFEXITED(status) && WEXITSTATUS(status) == kNoNamespace) {
-    GTEST_SKIP() << "no private network namespace here (unshare needs root)";
+    skipped = "no private network namespace here (unshare needs root)";
   }
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << "the gateway gave no article; its log: " << tree_.ReadFile("gateway.log");
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? article : "";
+}
 
-  EXPECT_NE(article.find("\nSubject: Today's Stats\n"), std::string::npos) << article;
-  EXPECT_NE(article.find("\nX-JAM-MSGID: 1:2/3.4 0a1b2c3d\n"), std::string::npos) << article;
-  const std::size_t from = article.find("From: ");
-  ASSERT_NE(from, std::string::npos) << article;
-  EXPECT_NE(article.substr(from, article.find('\n', from) - from).find("Brevlin"),
-            std::string::npos)
-      << article;
-  const std::size_t body = article.find("\n\n");
-  ASSERT_NE(body, std::string::npos) << article;
-  EXPECT_EQ(article.substr(body + 2),
-            "Total calls in today         - 12\n"
-            "Total BBS calls today        - 3\n"
-            "--- Via Brevlin v3.00\n");
+// The report as each kind of area gets it: the gateway shows the message
+// type that tossers export by (echomail, netmail) or keep (local).
+TEST_F(JamTest, NntpGatewayServesTheSavedReport) {
+  if (access(kGateway, X_OK) != 0) {
+    GTEST_SKIP() << kGateway << " is missing: install Debian's jamnntpd:i386 (.ci/run does)";
+  }
+  struct Case {
+    msgbase::MailKind kind;
+    bool isPrivate;
+    std::string attributes;
+  };
+  const Case cases[] = {
+      {msgbase::kLocalMail, false, "Local TypeLocal"},
+      {msgbase::kEchoMail, false, "Local TypeEcho"},
+      {msgbase::kNetMail, true, "Local Private TypeNet"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    ClearDirectory();
+    {
+      auto area = NewBase();
+      area->PutMailKind(c.kind);
+      area->BeginNewMessage();
+      area->AppendControlLine("\x01MSGID: 1:2/3.4 0a1b2c3d");
+      area->AppendControlLine("\x01PID: Brevlin 3.00");
+      area->AppendLine("Total calls in today         - 12");
+      area->AppendLine("Total BBS calls today        - 3");
+      area->AppendLine("--- Via Brevlin v3.00");
+      area->PutFromName("Brevlin");
+      area->PutToName("Sysop");
+      area->PutSubject("Today's Stats");
+      area->MarkPrivate(c.isPrivate);
+      area->PutDateText("03-14-26");
+      area->PutTimeText("15:09:26");
+      area->MarkLocal(true);
+      area->PutOrigAddr({1, 2, 3, 4});
+      ASSERT_EQ(area->SaveMessage(), 0);
+    }
+    std::string skipped;
+    const std::string article = ServedArticle(tree_, BasePath(), skipped);
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
+    ASSERT_FALSE(article.empty()) << "the gateway gave no article; its log: "
+                                  << tree_.ReadFile("gateway.log");
+
+    EXPECT_NE(article.find("\nX-JAM-Attributes: " + c.attributes + "\n"), std::string::npos)
+        << article;
+    EXPECT_NE(article.find("\nSubject: Today's Stats\n"), std::string::npos) << article;
+    EXPECT_NE(article.find("\nX-JAM-MSGID: 1:2/3.4 0a1b2c3d\n"), std::string::npos) << article;
+    const std::size_t from = article.find("From: ");
+    ASSERT_NE(from, std::string::npos) << article;
+    EXPECT_NE(article.substr(from, article.find('\n', from) - from).find("Brevlin"),
+              std::string::npos)
+        << article;
+    const std::size_t body = article.find("\n\n");
+    ASSERT_NE(body, std::string::npos) << article;
+    EXPECT_EQ(article.substr(body + 2),
+              "Total calls in today         - 12\n"
+              "Total BBS calls today        - 3\n"
+              "--- Via Brevlin v3.00\n");
+  }
 }
 
 }  // namespace
