@@ -174,8 +174,8 @@ ErrorWord JamArea::CreateArea(std::uint16_t, std::uint16_t) {
     // An index or text without its header file belongs to a base that lost
     // it; starting a new one over it would mix their messages.
     if (size > 0) return undo(OwnCode(jam_error::kStrayFiles));
+    made.push_back(name);  // also when the create fails half-way
     if (ErrorWord result = core::WriteFileStart(name, nullptr, 0)) return undo(result);
-    made.push_back(name);
   }
 
   std::array<std::uint8_t, kBlockSize> block{};

@@ -1,0 +1,411 @@
+// A JAM base stays sound whatever stops a post: a program killed at any
+// write, an index record left behind by a post cut short, a base grown to
+// the limit of what readers reach, odd numbering, a half-made base, and
+// changes asked of a message whose header was not read.
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "../support/fault_env.h"
+#include "jam_fixture.h"
+
+namespace {
+
+using jamtest::JamTest;
+using jamtest::LE32;
+using jamtest::Put32;
+using jamtest::RawMessage;
+using jamtest::RawSubfield;
+using jamtest::U32;
+using msgbase::JamArea;
+using testsupport::Op;
+namespace jam_error = msgbase::jam_error;
+namespace dos = platform::dos;
+
+std::string Signature() { return std::string("JAM\0", 4); }
+
+void Compose(JamArea& area, const std::string& subject, std::size_t textLength = 20) {
+  area.BeginNewMessage();
+  area.AppendControlLine("\x01MSGID: 1:2/3 " + subject);
+  area.AppendLine(std::string(textLength, 't') + " " + subject);
+  area.PutToName("Sysop");
+  area.PutSubject(subject);
+}
+
+class JamCrashTest : public JamTest {
+ protected:
+  // Reads the base as a reader would and checks that every index record
+  // points at a header of its own number, that no header serves two numbers,
+  // and that each message's text is its own. Gives the subjects in number
+  // order.
+  std::vector<std::string> ReadEveryMessage() {
+    const std::string jhr = File("jhr"), jdx = File("jdx");
+    std::vector<std::string> subjects;
+    std::set<std::uint32_t> headers;
+    auto area = OpenBase();
+    for (area->FindFrom(1); area->FindOk(); area->FindNext()) {
+      area->ReadHeader();
+      EXPECT_EQ(area->LastError(), 0);
+      const std::uint32_t hdrOffset = U32(jdx, (area->MsgNumber() - 1) * 8 + 4);
+      EXPECT_TRUE(headers.insert(hdrOffset).second) << "two numbers share header " << hdrOffset;
+      EXPECT_EQ(jhr.substr(hdrOffset, 4), Signature());
+      subjects.push_back(area->Subject());
+      const std::string text = AllText(*area);
+      EXPECT_TRUE(text.ends_with(" " + area->Subject() + "\r")) << text.substr(0, 200);
+    }
+    return subjects;
+  }
+};
+
+// The program stops at the k-th write of a post, for every k: nothing is
+// written from there on, not even the undoing of what was written. The base
+// reads with the message either complete or absent, and the next post is
+// numbered and placed right.
+TEST_F(JamCrashTest, PostStoppedAtAnyWriteLeavesASoundBase) {
+  for (std::size_t textLength : {20u, 9000u}) {  // without and with the spill file
+    for (int k = 1;; ++k) {
+      SCOPED_TRACE("write " + std::to_string(k) + " of a text of " + std::to_string(textLength));
+      ClearDirectory();
+      {
+        auto area = NewBase();
+        for (const char* subject : {"one", "two"}) {
+          Compose(*area, subject);
+          ASSERT_EQ(area->SaveMessage(), 0);
+        }
+      }
+      bool stopped = false;
+      {
+        testsupport::FaultInjectingEnv faults(clock_);
+        platform::ScopedEnv scoped(faults);
+        auto area = OpenBase();
+        faults.FailFrom(Op::Write, faults.Calls(Op::Write) + k, dos::kDiskWrite);
+        faults.FailFrom(Op::Truncate, 1, dos::kDiskWrite);
+        Compose(*area, "three", textLength);
+        area->SaveMessage();
+        stopped = faults.FaultsInjected() > 0;
+      }  // the stopped program's files close, its lock goes with them
+      std::vector<std::string> subjects = ReadEveryMessage();
+      ASSERT_TRUE(subjects == (std::vector<std::string>{"one", "two"}) ||
+                  subjects == (std::vector<std::string>{"one", "two", "three"}))
+          << ::testing::PrintToString(subjects);
+      const bool kept = subjects.size() == 3;
+
+      auto area = OpenBase();
+      Compose(*area, "four");
+      ASSERT_EQ(area->SaveMessage(), 0);
+      EXPECT_EQ(area->MsgNumber(), kept ? 4 : 3);
+      subjects.push_back("four");
+      EXPECT_EQ(ReadEveryMessage(), subjects);
+      if (!stopped) break;  // the post got through every write
+    }
+  }
+}
+
+// A real program killed at an arbitrary moment of its posts, again and
+// again: after each kill every reader reads the base, and the next post
+// follows the messages there, none lost or doubled.
+TEST_F(JamCrashTest, KilledPosterLeavesASoundBase) {
+  { NewBase(); }
+  platform::ScopedEnv host(platform::HostEnv());
+  int saved = 0;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    int progress[2];
+    ASSERT_EQ(pipe(progress), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      close(progress[0]);
+      JamArea area;
+      area.AssignPath(BasePath());
+      if (area.OpenArea() != 0) _exit(99);
+      for (int i = 0;; ++i) {
+        Compose(area, "r" + std::to_string(round) + "m" + std::to_string(i), i % 3 ? 10 : 5000);
+        if (area.SaveMessage() != 0) _exit(98);
+        if (write(progress[1], "s", 1) != 1) _exit(97);
+      }
+    }
+    close(progress[1]);
+    char byte = 0;
+    for (int i = 0; i < 1 + round % 4; ++i) ASSERT_EQ(read(progress[0], &byte, 1), 1);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(progress[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the poster ended by itself: " << status;
+
+    std::vector<std::string> subjects = ReadEveryMessage();
+    ASSERT_GE(subjects.size(), static_cast<std::size_t>(saved + 1 + round % 4));
+    std::set<std::string> distinct(subjects.begin(), subjects.end());
+    EXPECT_EQ(distinct.size(), subjects.size()) << "a message is doubled";
+    auto area = OpenBase();
+    Compose(*area, "after" + std::to_string(round));
+    ASSERT_EQ(area->SaveMessage(), 0);
+    EXPECT_EQ(area->MsgNumber(), static_cast<std::int32_t>(subjects.size() + 1));
+    saved = static_cast<int>(subjects.size() + 1);
+  }
+  EXPECT_EQ(static_cast<int>(ReadEveryMessage().size()), saved);
+}
+
+// An index record at the end that points at or beyond the end of the header
+// file, or at no header, is what an older writer killed between index record
+// and header leaves. The next post marks it deleted instead of giving its
+// own header to two numbers.
+TEST_F(JamCrashTest, OrphanIndexRecordAtTheEndIsMarkedDeleted) {
+  struct Case {
+    const char* name;
+    std::uint32_t (*pointsAt)(std::uint32_t headerFileSize);
+  };
+  const Case cases[] = {
+      {"AtTheEnd", [](std::uint32_t end) { return end; }},
+      {"BeyondTheEnd", [](std::uint32_t end) { return end + 500; }},
+      {"AcrossTheEnd", [](std::uint32_t end) { return end - 20; }},
+      {"AtNoHeader", [](std::uint32_t) { return 1024u + 4; }},  // inside message 1's header
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearDirectory();
+    RawMessage one, two;
+    one.subfields = {{3, "Sysop"}, {6, "one"}};
+    two.subfields = {{3, "Sysop"}, {6, "two"}};
+    jamtest::RawBase base = jamtest::BuildRawBase({one, two});
+    base.jdx +=
+        LE32(jamtest::kSysopCrc) + LE32(c.pointsAt(static_cast<std::uint32_t>(base.jhr.size())));
+    PutRawBase(base);
+
+    auto area = OpenBase();
+    area->BeginNewMessage();
+    area->PutToName("Sysop");
+    area->PutSubject("four");
+    area->AppendLine("text four");
+    ASSERT_EQ(area->SaveMessage(), 0);
+    EXPECT_EQ(area->MsgNumber(), 4);
+    const std::string jdx = File("jdx");
+    EXPECT_EQ(jdx.substr(16, 8), std::string(8, '\xFF'));
+    EXPECT_EQ(U32(jdx, 28), base.jhr.size());
+    EXPECT_EQ(U32(File("jhr"), 8), 2u + 1 + 1);  // ModCounter: the record skipped, the post
+    EXPECT_EQ(U32(File("jhr"), 12), 3u);         // ActiveMsgs: the orphan was never counted
+
+    std::vector<std::string> subjects;
+    auto reader = OpenBase();
+    for (reader->FindFrom(1); reader->FindOk(); reader->FindNext()) {
+      reader->ReadHeader();
+      EXPECT_EQ(reader->LastError(), 0);
+      subjects.push_back(reader->Subject());
+    }
+    EXPECT_EQ(subjects, (std::vector<std::string>{"one", "two", "four"}));
+  }
+}
+
+// A text or header that would end beyond 2 GiB is refused, as readers take
+// offsets as signed 32-bit numbers (and beyond 4 GiB the offset would wrap
+// onto another message); one that ends just inside is saved and reads back.
+// The files are sparse: only the message's own bytes take room.
+TEST_F(JamCrashTest, MessageBeyondTwoGibibytesIsRefused) {
+  struct Case {
+    const char* file;
+    std::int64_t size;
+    bool saved;
+  };
+  constexpr std::int64_t kTwoGiB = std::int64_t{1} << 31;
+  const Case cases[] = {
+      {"jdt", kTwoGiB - 1 - 10, true},  // "tail text\r" ends at the last byte readers reach
+      {"jdt", kTwoGiB - 10, false},
+      {"jdt", std::int64_t{1} << 32, false},
+      {"jhr", kTwoGiB - 1 - 76 - 8 - 5, true},  // the header with its RECEIVERNAME fits
+      {"jhr", kTwoGiB - 60, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " of " + std::to_string(c.size));
+    ClearDirectory();
+    { NewBase(); }
+    const std::filesystem::path grown = tree_.Root() / ("private." + std::string(c.file));
+    std::filesystem::resize_file(grown, static_cast<std::uintmax_t>(c.size));
+    const std::string jdx = File("jdx");
+
+    auto area = OpenBase();
+    area->BeginNewMessage();
+    area->AppendLine("tail text");
+    area->PutToName("Sysop");
+    const msgbase::ErrorWord result = area->SaveMessage();
+    if (!c.saved) {
+      EXPECT_EQ(result, jam_error::kBaseFull);
+      EXPECT_EQ(msgbase::ErrorWordText(area->Owned(result)),
+                "error 1103 (the message would lie beyond 2 GiB of the text or header file)");
+      EXPECT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(grown)), c.size);
+      EXPECT_EQ(File("jdx"), jdx);
+      EXPECT_EQ(area->HighestNumber(), 0);
+      continue;
+    }
+    ASSERT_EQ(result, 0);
+    auto reader = OpenBase();
+    reader->FindFrom(1);
+    reader->ReadHeader();
+    EXPECT_EQ(reader->LastError(), 0);
+    EXPECT_EQ(reader->ToName(), "Sysop");
+    EXPECT_EQ(AllLines(*reader), (std::vector<std::string>{"tail text"}));
+  }
+}
+
+// Message numbers stay where readers reach them: an empty base numbered from
+// 0 starts at 1, and a base whose next number would pass 2^31 - 1 takes no
+// more messages.
+TEST_F(JamCrashTest, NumbersStayWithinWhatReadersReach) {
+  struct Case {
+    std::uint32_t baseMsgNum;
+    int messages;
+    msgbase::ErrorWord result;
+    std::uint32_t baseAfter;
+    std::int32_t number;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 1, 1},
+      {0, 2, 0, 0, 2},  // message 0 was there before; the new one is 2
+      {0x7FFFFFFE, 1, 0, 0x7FFFFFFE, 0x7FFFFFFF},
+      {0x7FFFFFFF, 1, jam_error::kNumbersUsedUp, 0x7FFFFFFF, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.baseMsgNum + c.messages);
+    ClearDirectory();
+    std::vector<RawMessage> messages(static_cast<std::size_t>(c.messages));
+    for (RawMessage& message : messages) message.subfields = {{3, "Sysop"}};
+    PutRawBase(jamtest::BuildRawBase(messages, c.baseMsgNum));
+    const std::string jdx = File("jdx");
+
+    auto area = OpenBase();
+    area->BeginNewMessage();
+    area->PutToName("Sysop");
+    area->PutSubject("new");
+    EXPECT_EQ(area->SaveMessage(), c.result);
+    EXPECT_EQ(U32(File("jhr"), 20), c.baseAfter);
+    if (c.result != 0) {
+      EXPECT_EQ(File("jdx"), jdx);
+      continue;
+    }
+    EXPECT_EQ(area->MsgNumber(), c.number);
+    auto reader = OpenBase();
+    reader->FindFrom(c.number);
+    ASSERT_TRUE(reader->FindOk());
+    reader->ReadHeader();
+    EXPECT_EQ(reader->Subject(), "new");
+    EXPECT_EQ(reader->MsgNumber(), c.number);
+  }
+}
+
+// A header file without the signature is no JAM base: it does not open, and
+// nothing is posted into it.
+TEST_F(JamCrashTest, HeaderFileWithoutTheSignatureIsNoBase) {
+  jamtest::RawBase base = jamtest::BuildRawBase({RawMessage{}});
+  base.jhr.replace(0, 4, std::string(4, '\0'));
+  PutRawBase(base);
+  JamArea area;
+  area.AssignPath(BasePath());
+  const msgbase::ErrorWord result = area.OpenArea();
+  EXPECT_EQ(result, jam_error::kNotABase);
+  EXPECT_EQ(msgbase::ErrorWordText(area.Owned(result)),
+            "error 1102 (the header file (.JHR) is not a JAM header file)");
+  EXPECT_EQ(area.SaveMessage(), dos::kAccessDenied);  // not open: no lock
+  EXPECT_EQ(File("jhr"), base.jhr);
+}
+
+// Every failure while a base is made takes back the files made so far, so
+// that the next attempt starts clean; the header file, which makes the
+// base, never exists without the others.
+TEST_F(JamCrashTest, CreateAreaFailingAtAnyStepLeavesNothing) {
+  for (Op op : {Op::Create, Op::CreateNew, Op::CreateTemp, Op::Write, Op::Close, Op::Rename}) {
+    for (int k = 1;; ++k) {
+      SCOPED_TRACE(static_cast<int>(op) * 100 + k);
+      ClearDirectory();
+      testsupport::FaultInjectingEnv faults(clock_);
+      platform::ScopedEnv scoped(faults);
+      faults.FailNth(op, k, dos::kDiskWrite);
+      JamArea area;
+      area.AssignPath(BasePath());
+      const msgbase::ErrorWord result = area.CreateArea(0, 0);
+      if (faults.FaultsInjected() == 0) {
+        EXPECT_EQ(result, 0);
+        break;
+      }
+      if (result == 0) continue;  // a close of a file already whole: nothing lost
+      EXPECT_TRUE(DirectoryNames().empty()) << ::testing::PrintToString(DirectoryNames());
+      faults.ClearFaults();
+      EXPECT_EQ(area.CreateArea(0, 0), 0);
+      EXPECT_EQ(DirectoryNames(), (std::set<std::string>{"private.jdt", "private.jdx",
+                                                         "private.jhr", "private.jlr"}));
+    }
+  }
+}
+
+// Files of a base that lost its header file are not made part of a new
+// base: an index would point into the new header file. Empty ones, as an
+// interrupted create leaves them, are taken as they are.
+TEST_F(JamCrashTest, CreateAreaOverStrayFiles) {
+  PutFile("jdx", LE32(jamtest::kSysopCrc) + LE32(1024));
+  JamArea area;
+  area.AssignPath(BasePath());
+  const msgbase::ErrorWord result = area.CreateArea(0, 0);
+  EXPECT_EQ(result, jam_error::kStrayFiles);
+  EXPECT_EQ(msgbase::ErrorWordText(area.Owned(result)),
+            "error 1106 (files of a base without its header file (.JHR) are in the way)");
+  EXPECT_EQ(DirectoryNames(), (std::set<std::string>{"private.jdx"}));
+  EXPECT_EQ(File("jdx").size(), 8u);
+
+  ClearDirectory();
+  PutFile("jdt", "");
+  PutFile("jlr", "");
+  ASSERT_EQ(area.CreateArea(0, 0), 0);
+  EXPECT_EQ(DirectoryNames(),
+            (std::set<std::string>{"private.jdt", "private.jdx", "private.jhr", "private.jlr"}));
+}
+
+// RewriteHeader and DeleteMessage act on the current message. After a move
+// without ReadHeader the buffer still holds the header read before: a
+// rewrite is refused rather than written over the current message, and a
+// deletion reads the current header first.
+TEST_F(JamCrashTest, ChangesActOnTheCurrentMessageOnly) {
+  {
+    auto area = NewBase();
+    for (const char* subject : {"one", "two", "three"}) {
+      Compose(*area, subject);
+      ASSERT_EQ(area->SaveMessage(), 0);
+    }
+  }
+  auto area = OpenBase();
+  area->FindFrom(1);
+  area->ReadHeader();
+  area->FindNext();  // message 2 is current; the buffer holds message 1's header
+  const std::string jhr = File("jhr");
+  area->MarkReceived(true);
+  area->RewriteHeader();
+  EXPECT_EQ(area->LastError(), jam_error::kNoCurrentHeader);
+  EXPECT_EQ(File("jhr"), jhr);
+
+  const std::uint32_t header2 = U32(File("jdx"), 12);
+  area->DeleteMessage();
+  EXPECT_EQ(area->LastError(), 0);
+  const std::string jdx = File("jdx");
+  EXPECT_EQ(jdx.substr(0, 8), LE32(jamtest::kSysopCrc) + LE32(1024));
+  EXPECT_EQ(jdx.substr(8, 8), std::string(8, '\xFF'));
+  const std::string after = File("jhr");
+  EXPECT_EQ(after.substr(1024, header2 - 1024), jhr.substr(1024, header2 - 1024))
+      << "message 1 is as it was";
+  EXPECT_EQ(U32(after, header2 + 52), 0x80800000u);  // its own attributes, and deleted
+  EXPECT_EQ(U32(after, header2 + 48), 2u);
+
+  auto reader = OpenBase();
+  std::vector<std::string> subjects;
+  for (reader->FindFrom(1); reader->FindOk(); reader->FindNext()) {
+    reader->ReadHeader();
+    subjects.push_back(reader->Subject());
+    EXPECT_FALSE(reader->IsRemoved()) << reader->Subject();
+    EXPECT_FALSE(reader->HasReceived()) << reader->Subject();
+  }
+  EXPECT_EQ(subjects, (std::vector<std::string>{"one", "three"}));
+  EXPECT_EQ(U32(after, 12), 2u);  // ActiveMsgs
+}
+
+}  // namespace
