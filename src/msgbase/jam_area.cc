@@ -28,6 +28,9 @@ std::string_view JamErrorMeaning(ErrorWord code) {
       return "the header read is not that of the current message";
     case jam_error::kStrayFiles:
       return "files of a base without its header file (.JHR) are in the way";
+    case jam_error::kOrphansSkipped:
+      return "index records of a post cut short pointed past the headers; they were marked "
+             "deleted";
     default:
       return {};
   }

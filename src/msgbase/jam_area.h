@@ -26,6 +26,8 @@ inline constexpr ErrorWord kBaseFull = 1103;         // the message would lie be
 inline constexpr ErrorWord kNumbersUsedUp = 1104;    // no message number is left below 2^31
 inline constexpr ErrorWord kNoCurrentHeader = 1105;  // the header read is not the current one
 inline constexpr ErrorWord kStrayFiles = 1106;       // CreateArea: base files without a header file
+inline constexpr ErrorWord kOrphansSkipped =
+    1107;  // a save marked index records of a cut post deleted
 }  // namespace jam_error
 
 // The meaning of a JAM store code; empty for a code that is not its own.

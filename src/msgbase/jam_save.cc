@@ -215,6 +215,7 @@ ErrorWord JamArea::SaveMessage() {
                  core::DateTimeToUnsignedSeconds(core::UnpackDateTime(core::PackedNow())));
   PutHeaderField(kMsgDateWritten, DateWrittenSeconds());
 
+  NoteRepair(0);
   if (!LockArea()) return dos::kAccessDenied;
   ErrorWord result = AppendMessage();
   UnlockArea();
@@ -252,6 +253,7 @@ ErrorWord JamArea::SkipOrphanRecords(std::int64_t indexCount, std::int64_t heade
       return result;
     }
     PutBlockField(kBlockModCounter, BlockField(kBlockModCounter) + 1);
+    NoteRepair(jam_error::kOrphansSkipped);
   }
   return 0;
 }

@@ -184,6 +184,8 @@ TEST_F(JamCrashTest, OrphanIndexRecordAtTheEndIsMarkedDeleted) {
     area->AppendLine("text four");
     ASSERT_EQ(area->SaveMessage(), 0);
     EXPECT_EQ(area->MsgNumber(), 4);
+    EXPECT_EQ(area->SaveRepair().code, jam_error::kOrphansSkipped);  // the sysop hears of it
+    EXPECT_EQ(area->SaveRepair().owner, msgbase::ErrorOwner::kJam);
     const std::string jdx = File("jdx");
     EXPECT_EQ(jdx.substr(16, 8), std::string(8, '\xFF'));
     EXPECT_EQ(U32(jdx, 28), base.jhr.size());
