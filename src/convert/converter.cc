@@ -8,10 +8,10 @@
 #include "core/version.h"
 #include "platform/env.h"
 #include "platform/runtime_error.h"
+#include "screen/text_helpers.h"
 #include "setup/address_field.h"
 #include "setup/bbs_types.h"
 #include "setup/config_file.h"
-#include "setup/text_helpers.h"
 
 namespace convert {
 
@@ -52,8 +52,8 @@ void RenameChecked(std::string_view from, std::string_view to) {
 stats::ConfigRecord ConvertOldText(std::string_view text) {
   const std::array<std::string, kLinesRead> lines = FirstLines(text);
   stats::ConfigRecord record;
-  record.AnsiFileName = setup::LeftPart(lines[0], stats::kPathCapacity);
-  record.AsciiFileName = setup::LeftPart(lines[1], stats::kPathCapacity);
+  record.AnsiFileName = screen::LeftPart(lines[0], stats::kPathCapacity);
+  record.AsciiFileName = screen::LeftPart(lines[1], stats::kPathCapacity);
   record.BbsType = setup::BbsTypeFromCode(lines[2]);
   record.SendMessage = !lines[3].empty() && (lines[3][0] == 'Y' || lines[3][0] == 'y') ? 1 : 0;
   record.Address = setup::ParseAddressField(lines[4]);

@@ -5,7 +5,7 @@
 #include "platform/terminal.h"
 #include "platform/text_colours.h"
 #include "platform/text_screen.h"
-#include "setup/frame.h"
+#include "screen/frame.h"
 
 namespace convert {
 
@@ -23,7 +23,7 @@ void Print(std::string_view text) {
 void ScreenConsole::ShowTitle(std::string_view title) {
   platform::TextScreen& screen = platform::Screen();
   screen.ClrScr();
-  setup::DrawPanel(1, 1, 78, 4, kCyan, kBlack, kLightCyan);
+  screen::DrawPanel(1, 1, 78, 4, kCyan, kBlack, kLightCyan);
   screen.GotoXY(3, 2);
   screen.TextColor(kWhite);
   screen.TextBackground(kCyan);

@@ -1,6 +1,6 @@
 #include "setup/address_field.h"
 
-#include "setup/text_helpers.h"
+#include "screen/text_helpers.h"
 
 namespace setup {
 
@@ -8,7 +8,9 @@ namespace {
 
 constexpr std::size_t kPartLength = 6;
 
-std::uint16_t PartValue(std::string_view part) { return ToInteger(part.substr(0, kPartLength)); }
+std::uint16_t PartValue(std::string_view part) {
+  return screen::ToInteger(part.substr(0, kPartLength));
+}
 
 }  // namespace
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/text.h"
-#include "setup/selection_list.h"
-#include "setup/window.h"
+#include "screen/selection_list.h"
+#include "screen/window.h"
 
 namespace setup {
 
@@ -50,10 +50,10 @@ std::uint8_t BbsTypeFromCode(std::string_view code) {
 }
 
 bool PickBbsType(stats::ConfigRecord& record) {
-  SetupWindow window(40, 8, 57, 22, "BBS");
-  std::vector<ListEntry> entries;
+  screen::SetupWindow window(40, 8, 57, 22, "BBS");
+  std::vector<screen::ListEntry> entries;
   for (std::uint8_t type : kListOrder) entries.push_back({BbsTypeName(type), "", true});
-  SelectionList list(std::move(entries));
+  screen::SelectionList list(std::move(entries));
   list.DrawAll();
   const int chosen = list.Choose();
   window.Close();

@@ -1,7 +1,7 @@
 #include "setup/config_file.h"
 
 #include "platform/env.h"
-#include "setup/prompts.h"
+#include "screen/prompts.h"
 
 namespace setup {
 
@@ -15,7 +15,7 @@ bool FileOpens(std::string_view name) {
 
 bool LoadForEditing(stats::ConfigRecord& record) {
   if (!FileOpens(stats::kConfigName)) {
-    if (!AskYesNo("Error opening BREVLIN.CFG.  Create file now? ")) return false;
+    if (!screen::AskYesNo("Error opening BREVLIN.CFG.  Create file now? ")) return false;
     stats::SaveConfig(stats::kConfigName, stats::SetupDefaults());
   }
   record = stats::LoadConfig(stats::kConfigName);

@@ -4,15 +4,15 @@
 
 #include "platform/text_colours.h"
 #include "platform/text_screen.h"
+#include "screen/coded_text.h"
+#include "screen/field_editor.h"
+#include "screen/prompts.h"
+#include "screen/selection_list.h"
+#include "screen/text_helpers.h"
+#include "screen/window.h"
 #include "setup/address_field.h"
 #include "setup/bbs_types.h"
-#include "setup/coded_text.h"
 #include "setup/config_file.h"
-#include "setup/field_editor.h"
-#include "setup/prompts.h"
-#include "setup/selection_list.h"
-#include "setup/text_helpers.h"
-#include "setup/window.h"
 
 namespace setup {
 
@@ -36,15 +36,15 @@ void ShowValue(int n, std::string_view text, bool coded = false) {
   screen.TextColor(kCyan);
   screen.TextBackground(kBlack);
   if (coded) {
-    WriteCoded(text);
+    screen::WriteCoded(text);
   } else {
     screen.Write(text);
   }
 }
 
 // Marks the entry with ">" and edits the text at column 24 of its row.
-void EditEntry(SelectionList& list, int n, std::string& text, int maxLength,
-               const FieldOptions& options) {
+void EditEntry(screen::SelectionList& list, int n, std::string& text, int maxLength,
+               const screen::FieldOptions& options) {
   list.DrawPlain(n);
   platform::TextScreen& screen = platform::Screen();
   screen.GotoXY(kMarkColumn, RowOf(n));
@@ -52,17 +52,17 @@ void EditEntry(SelectionList& list, int n, std::string& text, int maxLength,
   screen.TextBackground(kBlack);
   screen.Write(">");
   screen.GotoXY(kValueColumn, RowOf(n));
-  EditField(text, maxLength, options);
+  screen::EditField(text, maxLength, options);
 }
 
 // Edits a text field of the record and stores the result, cut to the field's
 // capacity, when it differs. True on a change.
-bool EditTextEntry(SelectionList& list, int n, std::string& field, std::size_t capacity,
-                   const FieldOptions& options) {
+bool EditTextEntry(screen::SelectionList& list, int n, std::string& field, std::size_t capacity,
+                   const screen::FieldOptions& options) {
   std::string text = field;
   EditEntry(list, n, text, static_cast<int>(capacity), options);
   if (text == field) return false;
-  field = LeftPart(text, capacity);
+  field = screen::LeftPart(text, capacity);
   return true;
 }
 
@@ -79,28 +79,28 @@ std::uint8_t Toggled(std::uint8_t flag) { return flag == 0 ? 1 : 0; }
 // Switches entry n's flag, one of the two (messages, files) of which one must
 // stay on: refused with the message while the other is off and this one on.
 // The entry of the flag's sub-screen is enabled with the flag. True on a change.
-bool ToggleOneOfTwo(SelectionList& list, int n, std::uint8_t& flag, std::uint8_t other,
+bool ToggleOneOfTwo(screen::SelectionList& list, int n, std::uint8_t& flag, std::uint8_t other,
                     int subScreenEntry, std::string_view refusal) {
   if (other == 0 && flag != 0) {
-    ShowMessage(refusal, kRefusalTime);
+    screen::ShowMessage(refusal, kRefusalTime);
     return false;
   }
   flag = Toggled(flag);
-  ShowValue(n, YesNoText(flag));
+  ShowValue(n, screen::YesNoText(flag));
   list.SetEnabled(subScreenEntry, flag != 0);
   return true;
 }
 
 // The field sets of the configuration screens.
-FieldOptions BbsNameField() {
-  FieldOptions o;
+screen::FieldOptions BbsNameField() {
+  screen::FieldOptions o;
   o.DisplayWidth = kValueWidth;
   o.ShowCodes = true;
   return o;
 }
 
-FieldOptions NodeField() {
-  FieldOptions o;
+screen::FieldOptions NodeField() {
+  screen::FieldOptions o;
   o.Numeric = true;
   o.MinValue = 1;
   o.MaxValue = 99;
@@ -108,29 +108,29 @@ FieldOptions NodeField() {
   return o;
 }
 
-FieldOptions PathField() {
-  FieldOptions o;
+screen::FieldOptions PathField() {
+  screen::FieldOptions o;
   o.ForceUpper = true;
   o.DisplayWidth = kValueWidth;
   o.ShowCodes = true;
   return o;
 }
 
-FieldOptions MsgBasePathField(const stats::ConfigRecord& record) {
-  FieldOptions o = PathField();
+screen::FieldOptions MsgBasePathField(const stats::ConfigRecord& record) {
+  screen::FieldOptions o = PathField();
   // A *.MSG base is a directory.
   o.AppendBackslash = record.MsgFormat == stats::MessageFormat::kMsgDir;
   return o;
 }
 
-FieldOptions MsgToField() {
-  FieldOptions o;
+screen::FieldOptions MsgToField() {
+  screen::FieldOptions o;
   o.DisplayWidth = kValueWidth;
   return o;
 }
 
-FieldOptions AddressField() {
-  FieldOptions o;
+screen::FieldOptions AddressField() {
+  screen::FieldOptions o;
   o.AddressChars = true;
   return o;
 }
@@ -141,7 +141,7 @@ constexpr int kNodeLength = 3;
 
 // The value of the message base screen's address entry.
 void ShowAddress(const core::FidoAddress& address) {
-  ShowValue(6, FitText(AddressFieldText(address), kAddressWidth));
+  ShowValue(6, screen::FitText(AddressFieldText(address), kAddressWidth));
 }
 
 }  // namespace
@@ -171,8 +171,8 @@ std::string MsgBaseKindName(stats::MessageBaseKind kind) {
 }
 
 bool EditMessageBase(stats::ConfigRecord& record) {
-  SetupWindow window(12, 12, 72, 21, "Edit Message Base");
-  SelectionList list({
+  screen::SetupWindow window(12, 12, 72, 21, "Edit Message Base");
+  screen::SelectionList list({
       {"Message Format      :", "JAM, Squish, or *.MSG"},
       {"Message Base        :",
        "For *.MSG this is the PATH, for JAM/Squish this is PATH\\FILENAME"},
@@ -183,10 +183,10 @@ bool EditMessageBase(stats::ConfigRecord& record) {
   });
   list.DrawAll();
   ShowValue(1, MsgFormatName(record.MsgFormat));
-  ShowValue(2, FitText(record.MsgBasePath, kValueWidth), true);
+  ShowValue(2, screen::FitText(record.MsgBasePath, kValueWidth), true);
   ShowValue(3, MsgBaseKindName(record.MsgBaseKind));
-  ShowValue(4, FitText(record.MsgTo, kValueWidth));
-  ShowValue(5, YesNoText(record.MsgPrivate));
+  ShowValue(4, screen::FitText(record.MsgTo, kValueWidth));
+  ShowValue(5, screen::YesNoText(record.MsgPrivate));
   ShowAddress(record.Address);
   bool changed = false;
   for (int n; (n = list.Choose()) != 0;) {
@@ -210,7 +210,7 @@ bool EditMessageBase(stats::ConfigRecord& record) {
         break;
       case 5:
         record.MsgPrivate = Toggled(record.MsgPrivate);
-        ShowValue(5, YesNoText(record.MsgPrivate));
+        ShowValue(5, screen::YesNoText(record.MsgPrivate));
         changed = true;
         break;
       case 6: {
@@ -232,14 +232,14 @@ bool EditMessageBase(stats::ConfigRecord& record) {
 }
 
 bool EditFileNames(stats::ConfigRecord& record) {
-  SetupWindow window(12, 13, 72, 18, "Edit Filenames");
-  SelectionList list({
+  screen::SetupWindow window(12, 13, 72, 18, "Edit Filenames");
+  screen::SelectionList list({
       {"ANSI Filename       :", "This filename is the output in ANSI format"},
       {"ASCII Filename      :", "This filename is the output in ASCII format"},
   });
   list.DrawAll();
-  ShowValue(1, FitText(record.AnsiFileName, kValueWidth), true);
-  ShowValue(2, FitText(record.AsciiFileName, kValueWidth), true);
+  ShowValue(1, screen::FitText(record.AnsiFileName, kValueWidth), true);
+  ShowValue(2, screen::FitText(record.AsciiFileName, kValueWidth), true);
   bool changed = false;
   for (int n; (n = list.Choose()) != 0;) {
     std::string& field = n == 1 ? record.AnsiFileName : record.AsciiFileName;
@@ -252,8 +252,8 @@ bool EditFileNames(stats::ConfigRecord& record) {
 void EditConfiguration(stats::ConfigRecord& record) {
   if (!LoadForEditing(record)) return;
   constexpr int kMessageBaseEntry = 5, kFileNamesEntry = 7;
-  SetupWindow window(10, 9, 70, 19, "Edit Configuration");
-  SelectionList list({
+  screen::SetupWindow window(10, 9, 70, 19, "Edit Configuration");
+  screen::SelectionList list({
       {"BBS Name            :", "The name of your Bulletin Board"},
       {"BBS Type            :", "The type of BBS software that you are using"},
       {"Node # for Last Call:", "Node number to process for Last Call information"},
@@ -265,11 +265,11 @@ void EditConfiguration(stats::ConfigRecord& record) {
   list.SetEnabled(kMessageBaseEntry, record.SendMessage != 0);
   list.SetEnabled(kFileNamesEntry, record.CreateFiles != 0);
   list.DrawAll();
-  ShowValue(1, FitText(record.BbsName, kValueWidth), true);
+  ShowValue(1, screen::FitText(record.BbsName, kValueWidth), true);
   ShowValue(2, BbsTypeName(record.BbsType));
-  ShowValue(3, FitText(NumberText(record.LastCallNode), kNodeLength), true);
-  ShowValue(4, YesNoText(record.SendMessage));
-  ShowValue(6, YesNoText(record.CreateFiles));
+  ShowValue(3, screen::FitText(screen::NumberText(record.LastCallNode), kNodeLength), true);
+  ShowValue(4, screen::YesNoText(record.SendMessage));
+  ShowValue(6, screen::YesNoText(record.CreateFiles));
 
   // Runs a sub-screen with this window's frame shown inactive.
   auto subScreen = [&](bool (*screen)(stats::ConfigRecord&)) {
@@ -290,9 +290,9 @@ void EditConfiguration(stats::ConfigRecord& record) {
         ShowValue(2, BbsTypeName(record.BbsType));
         break;
       case 3: {
-        std::string text = NumberText(record.LastCallNode);
+        std::string text = screen::NumberText(record.LastCallNode);
         EditEntry(list, 3, text, kNodeLength, NodeField());
-        const std::int32_t node = LeadingNumber(text);
+        const std::int32_t node = screen::LeadingNumber(text);
         if (node != record.LastCallNode) {
           record.LastCallNode = static_cast<std::uint8_t>(node);
           changed = true;
@@ -318,7 +318,7 @@ void EditConfiguration(stats::ConfigRecord& record) {
     }
   }
   window.Close();
-  if (changed && AskYesNo("Save Changes? ")) stats::SaveConfig(stats::kConfigName, record);
+  if (changed && screen::AskYesNo("Save Changes? ")) stats::SaveConfig(stats::kConfigName, record);
 }
 
 }  // namespace setup

@@ -6,12 +6,12 @@
 #include "platform/console_info.h"
 #include "platform/text_colours.h"
 #include "platform/text_screen.h"
+#include "screen/frame.h"
+#include "screen/key_input.h"
+#include "screen/saved_region.h"
+#include "screen/selection_list.h"
+#include "screen/window.h"
 #include "setup/config_screens.h"
-#include "setup/frame.h"
-#include "setup/key_input.h"
-#include "setup/saved_region.h"
-#include "setup/selection_list.h"
-#include "setup/window.h"
 
 namespace setup {
 
@@ -32,7 +32,7 @@ void DrawBackground() {
     screen.GotoXY(1, y);
     screen.Write(shade);
   }
-  DrawPanel(1, 1, 78, 4, kCyan, kBlack, kLightCyan);
+  screen::DrawPanel(1, 1, 78, 4, kCyan, kBlack, kLightCyan);
   screen.GotoXY(3, 2);
   screen.TextColor(kWhite);
   screen.TextBackground(kCyan);
@@ -40,25 +40,25 @@ void DrawBackground() {
 }
 
 void ShowAbout() {
-  ClearHelpLine();
+  screen::ClearHelpLine();
   TextScreen& screen = platform::Screen();
   screen.Write("Press any key to continue...");
-  SetupWindow window(5, 8, 76, 20, "About Brevlin");
+  screen::SetupWindow window(5, 8, 76, 20, "About Brevlin");
   screen.TextColor(kYellow);
   screen.TextBackground(kBlack);
   screen.GotoXY(2, 2);
   screen.Write("              Brevlin - The Brevlin Generator");
   screen.GotoXY(2, 3);
   screen.Write(std::string("                           Version ") + std::string(core::kVersion));
-  ReadKeyPress();
-  DiscardWaitingKeys();
+  screen::ReadKeyPress();
+  screen::DiscardWaitingKeys();
   window.Close();
-  ClearHelpLine();
+  screen::ClearHelpLine();
 }
 
 void RunMainMenu(stats::ConfigRecord& record) {
-  SetupWindow window(29, 10, 51, 15, "Brevlin");
-  SelectionList list({
+  screen::SetupWindow window(29, 10, 51, 15, "Brevlin");
+  screen::SelectionList list({
       {"Edit Current Config", "Edit your current Brevlin configuration"},
       {"About Brevlin      ", "Show information about Brevlin"},
   });
@@ -82,14 +82,14 @@ void RunSetup() {
   platform::ShowCursor(false);
   TextScreen& screen = platform::Screen();
   const int cursorRow = screen.CursorY();
-  SavedRegion dosScreen;
-  SaveRegion(dosScreen, 1, 1, TextScreen::kColumns, TextScreen::kRows);
+  screen::SavedRegion dosScreen;
+  screen::SaveRegion(dosScreen, 1, 1, TextScreen::kColumns, TextScreen::kRows);
   DrawBackground();
 
   stats::ConfigRecord record;
   RunMainMenu(record);
 
-  RestoreRegion(dosScreen);
+  screen::RestoreRegion(dosScreen);
   screen.SetCursorScreenPos(1, cursorRow);
   screen.TextColor(kLightGrey);
   screen.TextBackground(kBlack);

@@ -4,8 +4,8 @@
 
 #include <optional>
 
+#include "../screen/screen_test.h"
 #include "../setup/config_bytes.h"
-#include "../setup/screen_test.h"
 #include "../support/fault_env.h"
 #include "../support/run_program.h"
 #include "../support/temp_tree.h"
@@ -18,8 +18,8 @@ namespace {
 
 namespace cfg = setuptest::cfg;
 namespace fs = std::filesystem;
-using setuptest::Attrs;
-using setuptest::Chars;
+using screentest::Attrs;
+using screentest::Chars;
 using setuptest::RecordBytes;
 
 const std::string kExample = "C:\\BBS\\STATS.ANS\r\nC:\\BBS\\STATS.TXT\r\npcb\r\nyes\r\n1:2/3\r\n";
@@ -248,7 +248,7 @@ TEST(ConverterFailureTest, FailuresEndTheProgramAndLoseNoFile) {
   }
 }
 
-class ConverterScreenTest : public setuptest::ScreenTest {
+class ConverterScreenTest : public screentest::ScreenTest {
  protected:
   testsupport::TempTree tree;
   testsupport::ScopedCurrentDir cwd{tree.Root()};

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "../screen/screen_test.h"
 #include "../support/temp_tree.h"
 #include "config_bytes.h"
 #include "platform/keyboard.h"
-#include "screen_test.h"
 
 namespace setup {
 namespace {
@@ -13,10 +13,10 @@ namespace {
 namespace key = platform::key;
 namespace cfg = setuptest::cfg;
 using platform::TextScreen;
-using setuptest::Attrs;
-using setuptest::Chars;
+using screentest::Attrs;
+using screentest::Chars;
+using screentest::Repeat;
 using setuptest::RecordBytes;
-using setuptest::Repeat;
 
 // The main configuration screen's inside begins at column 11, row 10: entry n
 // stands on screen row 10 + n, its label at column 12, its value at 34.
@@ -46,7 +46,7 @@ RecordBytes Typical() {
   return r;
 }
 
-class ConfigScreensTest : public setuptest::ScreenTest {
+class ConfigScreensTest : public screentest::ScreenTest {
  protected:
   void WriteConfig(const RecordBytes& record) { tree.WriteFile("BREVLIN.CFG", record.bytes()); }
   // The file as written by the test, or as created by the program (new names
@@ -67,7 +67,7 @@ class ConfigScreensTest : public setuptest::ScreenTest {
   void Enter() { keys.Press(key::kEnter); }
   void Esc() { keys.Press(key::kEscape); }
   // A new script, for the next case of a table.
-  void NewScript() { keys = setuptest::WatchingKeyboard(); }
+  void NewScript() { keys = screentest::WatchingKeyboard(); }
 
   // Runs the screen; every scripted key must be used.
   void Run() {

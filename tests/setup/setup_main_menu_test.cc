@@ -2,20 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include "../screen/screen_test.h"
 #include "../support/temp_tree.h"
 #include "platform/keyboard.h"
-#include "screen_test.h"
 
 namespace setup {
 namespace {
 
 namespace key = platform::key;
 using platform::TextScreen;
-using setuptest::Attrs;
-using setuptest::Chars;
-using setuptest::Repeat;
+using screentest::Attrs;
+using screentest::Chars;
+using screentest::Repeat;
 
-class SetupMainMenuTest : public setuptest::ScreenTest {
+class SetupMainMenuTest : public screentest::ScreenTest {
  protected:
   testsupport::TempTree tree;
   testsupport::ScopedCurrentDir cwd{tree.Root()};
@@ -47,7 +47,7 @@ TEST_F(SetupMainMenuTest, BackgroundTitleBarAndMenu) {
 }
 
 TEST_F(SetupMainMenuTest, LeavingGivesBackTheScreenAndTheCursor) {
-  setuptest::FillPattern(screen);
+  screentest::FillPattern(screen);
   screen.SetCursorScreenPos(17, 9);
   const TextScreen before = screen;
   keys.PressExtended(key::kDown);
@@ -56,7 +56,7 @@ TEST_F(SetupMainMenuTest, LeavingGivesBackTheScreenAndTheCursor) {
   RunSetup();
   EXPECT_EQ(Chars(keys.seen[2], 31, 12, 31), "E");
   EXPECT_EQ(Attrs(keys.seen[2], 31, 12, 31), "\x1F");
-  EXPECT_TRUE(setuptest::SameCells(screen, before));
+  EXPECT_TRUE(screentest::SameCells(screen, before));
   EXPECT_EQ(screen.CursorX(), 1);
   EXPECT_EQ(screen.CursorY(), 9);
   EXPECT_EQ(screen.TextAttr(), 0x07);
@@ -94,7 +94,7 @@ TEST_F(SetupMainMenuTest, AboutSwallowsTheKeysTypedAhead) {
 // Esc on every read, and always a key waiting. It stops offering keys after
 // many reads, so that a program that keeps reading fails the test instead of
 // hanging it.
-class EndingKeyboard : public setuptest::WatchingKeyboard {
+class EndingKeyboard : public screentest::WatchingKeyboard {
  public:
   static constexpr int kGivesUpAfter = 1000;
   std::uint8_t ReadKey() override {

@@ -1,10 +1,10 @@
-#include "setup/saved_region.h"
+#include "screen/saved_region.h"
 
 #include <algorithm>
 
 #include "platform/text_colours.h"
 
-namespace setup {
+namespace screen {
 
 using platform::TextScreen;
 
@@ -32,4 +32,4 @@ void RestoreRegion(const SavedRegion& area) {
   screen.TextBackground(platform::colour::kBlack);
 }
 
-}  // namespace setup
+}  // namespace screen

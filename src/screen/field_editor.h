@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace setup {
+namespace screen {
 
 struct Colours {
   std::uint8_t fg = 7;
@@ -39,4 +39,4 @@ enum class EditEnd { Entered, Escaped };
 // and the text colour are left as they were at the call.
 EditEnd EditField(std::string& text, int maxLength, const FieldOptions& options);
 
-}  // namespace setup
+}  // namespace screen

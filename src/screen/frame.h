@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace setup {
+namespace screen {
 
 // Frame styles: 1 single, 2 double, 3 to 6 the shade and block characters,
 // 7 double vertical with single horizontal lines, 8 single vertical with
@@ -34,4 +34,4 @@ void CastShadow(int x1, int y1, int x2, int y2);
 void DrawPanel(int x1, int y1, int x2, int y2, std::uint8_t bg, std::uint8_t upperColour,
                std::uint8_t lowerColour);
 
-}  // namespace setup
+}  // namespace screen

@@ -1,13 +1,13 @@
-#include "setup/selection_list.h"
+#include "screen/selection_list.h"
 
 #include <utility>
 
 #include "platform/keyboard.h"
 #include "platform/text_colours.h"
 #include "platform/text_screen.h"
-#include "setup/key_input.h"
+#include "screen/key_input.h"
 
-namespace setup {
+namespace screen {
 
 namespace {
 using platform::colour::kBlack, platform::colour::kBlue, platform::colour::kLightGrey,
@@ -91,4 +91,4 @@ int SelectionList::Choose() {
   }
 }
 
-}  // namespace setup
+}  // namespace screen

@@ -15,7 +15,7 @@
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
 
-namespace setuptest {
+namespace screentest {
 
 class WatchingKeyboard : public platform::ScriptedKeyboard {
  public:
@@ -101,4 +101,4 @@ inline void FillPattern(platform::TextScreen& screen) {
   }
 }
 
-}  // namespace setuptest
+}  // namespace screentest

@@ -1,4 +1,4 @@
-#include "setup/frame.h"
+#include "screen/frame.h"
 
 #include <algorithm>
 #include <string>
@@ -6,7 +6,7 @@
 #include "platform/text_colours.h"
 #include "platform/text_screen.h"
 
-namespace setup {
+namespace screen {
 
 namespace {
 
@@ -139,4 +139,4 @@ void DrawPanel(int x1, int y1, int x2, int y2, std::uint8_t bg, std::uint8_t upp
   screen.TextColor(platform::colour::kLightGrey);
 }
 
-}  // namespace setup
+}  // namespace screen

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace setup {
+namespace screen {
 
 struct ListEntry {
   std::string label;
@@ -49,4 +49,4 @@ class SelectionList {
   int current_ = 1;
 };
 
-}  // namespace setup
+}  // namespace screen

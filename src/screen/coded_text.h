@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace setup {
+namespace screen {
 
 // The attribute of the colour code starting at `index`, if one starts there:
 // "%", three digits, "%".
@@ -26,4 +26,4 @@ std::size_t VisibleLength(std::string_view text);
 // width-th visible character (codes before that point kept whole).
 std::string FitText(std::string_view text, std::size_t width);
 
-}  // namespace setup
+}  // namespace screen

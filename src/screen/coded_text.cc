@@ -1,9 +1,9 @@
-#include "setup/coded_text.h"
+#include "screen/coded_text.h"
 
 #include "core/colour_code.h"
 #include "platform/text_screen.h"
 
-namespace setup {
+namespace screen {
 
 namespace {
 
@@ -72,4 +72,4 @@ std::string FitText(std::string_view text, std::size_t width) {
   return fitted;
 }
 
-}  // namespace setup
+}  // namespace screen

@@ -1,8 +1,8 @@
-#include "setup/text_helpers.h"
+#include "screen/text_helpers.h"
 
 #include <limits>
 
-namespace setup {
+namespace screen {
 
 namespace {
 
@@ -56,4 +56,4 @@ std::string LeftPart(std::string_view text, std::size_t n) {
   return std::string(text.substr(0, n));
 }
 
-}  // namespace setup
+}  // namespace screen

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "setup/field_editor.h"
+#include "screen/field_editor.h"
 
-namespace setup {
+namespace screen {
 
 // Shows the text in a centred box for the given time; no key is needed.
 void ShowMessage(std::string_view text, std::uint32_t milliseconds);
@@ -23,4 +23,4 @@ bool AskYesNo(std::string_view question);
 // were.
 std::string AskColourCode(const FieldOptions& field);
 
-}  // namespace setup
+}  // namespace screen

@@ -1,4 +1,4 @@
-#include "setup/prompts.h"
+#include "screen/prompts.h"
 
 #include <gtest/gtest.h>
 
@@ -6,20 +6,20 @@
 
 #include "screen_test.h"
 
-namespace setup {
+namespace screen {
 namespace {
 
 using platform::TextScreen;
-using setuptest::Attrs;
-using setuptest::Chars;
-using setuptest::Repeat;
+using screentest::Attrs;
+using screentest::Chars;
+using screentest::Repeat;
 
-class PromptsTest : public setuptest::ScreenTest {};
+class PromptsTest : public screentest::ScreenTest {};
 
 TEST_F(PromptsTest, MessageBoxIsCentredOnTheTextAndClosesAfterItsTime) {
   const std::string text = "Cannot disable message creation when file creation is disabled.";
   ASSERT_EQ(text.size(), 63u);
-  setuptest::FillPattern(screen);
+  screentest::FillPattern(screen);
   const TextScreen before = screen;
   ShowMessage(text, 3000);
   ASSERT_EQ(env.sleeps, std::vector<std::uint32_t>{3000});
@@ -30,7 +30,7 @@ TEST_F(PromptsTest, MessageBoxIsCentredOnTheTextAndClosesAfterItsTime) {
   EXPECT_EQ(Chars(shown, 6, 14, 74), "\xD4" + Repeat(0xCD, 67) + "\xBE");
   EXPECT_EQ(shown.At(75, 13).attr, 0x08);
   EXPECT_EQ(shown.At(7, 15).attr, 0x08);
-  EXPECT_TRUE(setuptest::SameCells(screen, before));
+  EXPECT_TRUE(screentest::SameCells(screen, before));
 }
 
 TEST_F(PromptsTest, YesNoBoxIsOneColumnWiderWithTheAnswerAfterTheQuestion) {
@@ -84,4 +84,4 @@ TEST_F(PromptsTest, YesNoAnswers) {
 }
 
 }  // namespace
-}  // namespace setup
+}  // namespace screen

@@ -1,14 +1,14 @@
-#include "setup/prompts.h"
+#include "screen/prompts.h"
 
 #include "platform/env.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "platform/text_colours.h"
 #include "platform/text_screen.h"
-#include "setup/key_input.h"
-#include "setup/window.h"
+#include "screen/key_input.h"
+#include "screen/window.h"
 
-namespace setup {
+namespace screen {
 
 namespace {
 
@@ -97,4 +97,4 @@ std::string AskColourCode(const FieldOptions& field) {
   return digits;
 }
 
-}  // namespace setup
+}  // namespace screen

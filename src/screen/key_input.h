@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace setup {
+namespace screen {
 
 struct KeyPress {
   bool extended = false;  // code is a scan code (the key came as 0, scan)
@@ -18,4 +18,4 @@ KeyPress ReadKeyPress();
 // Throws away every key already waiting (at most a BIOS type-ahead buffer full).
 void DiscardWaitingKeys();
 
-}  // namespace setup
+}  // namespace screen

@@ -1,16 +1,16 @@
-#include "setup/field_editor.h"
+#include "screen/field_editor.h"
 
 #include <algorithm>
 
 #include "platform/console_info.h"
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
-#include "setup/coded_text.h"
-#include "setup/key_input.h"
-#include "setup/prompts.h"
-#include "setup/text_helpers.h"
+#include "screen/coded_text.h"
+#include "screen/key_input.h"
+#include "screen/prompts.h"
+#include "screen/text_helpers.h"
 
-namespace setup {
+namespace screen {
 
 namespace {
 
@@ -283,4 +283,4 @@ EditEnd EditField(std::string& text, int maxLength, const FieldOptions& options)
   return FieldEdit(text, maxLength, options).Run();
 }
 
-}  // namespace setup
+}  // namespace screen

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace setup {
+namespace screen {
 
 // The text read as a signed decimal number (leading blanks skipped); when it
 // is not a valid number, the value of the part before the first offending
@@ -26,4 +26,4 @@ std::string YesNoText(std::uint8_t flag);
 // The first n characters, or the whole text when it is shorter.
 std::string LeftPart(std::string_view text, std::size_t n);
 
-}  // namespace setup
+}  // namespace screen

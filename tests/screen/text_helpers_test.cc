@@ -1,8 +1,8 @@
-#include "setup/text_helpers.h"
+#include "screen/text_helpers.h"
 
 #include <gtest/gtest.h>
 
-namespace setup {
+namespace screen {
 namespace {
 
 TEST(LeadingNumberTest, ReadsTheValidStartOfTheText) {
@@ -47,4 +47,4 @@ TEST(TextHelpersTest, YesNoAndParts) {
 }
 
 }  // namespace
-}  // namespace setup
+}  // namespace screen

@@ -7,7 +7,7 @@
 
 #include "platform/text_screen.h"
 
-namespace setup {
+namespace screen {
 
 struct SavedRegion {
   // Cells row by row, left to right, as many as the rectangle holds.
@@ -23,4 +23,4 @@ void SaveRegion(SavedRegion& area, int x1, int y1, int x2, int y2);
 // the colours to yellow on black.
 void RestoreRegion(const SavedRegion& area);
 
-}  // namespace setup
+}  // namespace screen

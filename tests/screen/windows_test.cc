@@ -1,22 +1,22 @@
 #include <gtest/gtest.h>
 
+#include "screen/frame.h"
+#include "screen/saved_region.h"
+#include "screen/window.h"
 #include "screen_test.h"
-#include "setup/frame.h"
-#include "setup/saved_region.h"
-#include "setup/window.h"
 
-namespace setup {
+namespace screen {
 namespace {
 
 using platform::TextScreen;
-using setuptest::Attrs;
-using setuptest::Chars;
-using setuptest::Repeat;
+using screentest::Attrs;
+using screentest::Chars;
+using screentest::Repeat;
 
-class WindowsTest : public setuptest::ScreenTest {};
+class WindowsTest : public screentest::ScreenTest {};
 
 TEST_F(WindowsTest, RestoreRegionGivesBackEveryCell) {
-  setuptest::FillPattern(screen);
+  screentest::FillPattern(screen);
   const TextScreen before = screen;
   SavedRegion area;
   SaveRegion(area, 1, 1, 80, 25);
@@ -24,14 +24,14 @@ TEST_F(WindowsTest, RestoreRegionGivesBackEveryCell) {
   screen.ClrScr();
   screen.Window(10, 10, 20, 12);
   RestoreRegion(area);
-  EXPECT_TRUE(setuptest::SameCells(screen, before));
+  EXPECT_TRUE(screentest::SameCells(screen, before));
   EXPECT_EQ(screen.WindowLeft(), 1);
   EXPECT_EQ(screen.WindowBottom(), 25);
   EXPECT_EQ(screen.TextAttr(), 0x0E);
 }
 
 TEST_F(WindowsTest, RegionPastTheScreenEdgeKeepsTheCellsThatExist) {
-  setuptest::FillPattern(screen);
+  screentest::FillPattern(screen);
   const TextScreen before = screen;
   SavedRegion area;
   SaveRegion(area, 70, 20, 81, 26);
@@ -116,7 +116,7 @@ TEST_F(WindowsTest, RedrawFrameShowsTheTitleActiveOrInactive) {
 }
 
 TEST_F(WindowsTest, OpenAndCloseWindowGiveBackTheScreenWithTheShadowCells) {
-  setuptest::FillPattern(screen);
+  screentest::FillPattern(screen);
   const TextScreen before = screen;
   SavedRegion area;
   OpenWindow(area, 10, 5, 30, 9, 3, 0, 8, "Test", true);
@@ -124,11 +124,11 @@ TEST_F(WindowsTest, OpenAndCloseWindowGiveBackTheScreenWithTheShadowCells) {
   EXPECT_EQ(Attrs(screen, 11, 7, 29), Repeat(0x03, 19));
   EXPECT_EQ(screen.At(31, 10).attr, 0x08);
   CloseWindow(area);
-  EXPECT_TRUE(setuptest::SameCells(screen, before));
+  EXPECT_TRUE(screentest::SameCells(screen, before));
 }
 
 TEST_F(WindowsTest, WindowAtTheScreenEdgeLosesOnlyTheShadowOffTheScreen) {
-  setuptest::FillPattern(screen);
+  screentest::FillPattern(screen);
   const TextScreen before = screen;
   SavedRegion area;
   OpenWindow(area, 60, 10, 80, 15, 3, 0, 8, "", true);
@@ -136,7 +136,7 @@ TEST_F(WindowsTest, WindowAtTheScreenEdgeLosesOnlyTheShadowOffTheScreen) {
   // next row.
   for (int y = 11; y <= 16; ++y) EXPECT_EQ(screen.At(1, y), before.At(1, y)) << y;
   CloseWindow(area);
-  EXPECT_TRUE(setuptest::SameCells(screen, before));
+  EXPECT_TRUE(screentest::SameCells(screen, before));
 }
 
 TEST_F(WindowsTest, PanelCellByCell) {
@@ -155,4 +155,4 @@ TEST_F(WindowsTest, PanelCellByCell) {
 }
 
 }  // namespace
-}  // namespace setup
+}  // namespace screen

@@ -1,10 +1,10 @@
-#include "setup/coded_text.h"
+#include "screen/coded_text.h"
 
 #include <gtest/gtest.h>
 
 #include "screen_test.h"
 
-namespace setup {
+namespace screen {
 namespace {
 
 TEST(ColourCodeTest, Attributes) {
@@ -39,22 +39,22 @@ TEST(ColourCodeTest, VisibleLengthAndFitText) {
   for (const auto& c : cases) EXPECT_EQ(FitText(c.text, c.width), c.fitted) << c.text;
 }
 
-class WriteCodedTest : public setuptest::ScreenTest {};
+class WriteCodedTest : public screentest::ScreenTest {};
 
 TEST_F(WriteCodedTest, SwitchesColourAtCodesAndWritesTheRestUnchanged) {
   screen.SetTextAttr(0x03);
   screen.GotoXY(1, 1);
   WriteCoded("Hi%141%there");
-  EXPECT_EQ(setuptest::Chars(screen, 1, 1, 8), "Hithere ");
-  EXPECT_EQ(setuptest::Attrs(screen, 1, 1, 7), "\x03\x03\x1E\x1E\x1E\x1E\x1E");
+  EXPECT_EQ(screentest::Chars(screen, 1, 1, 8), "Hithere ");
+  EXPECT_EQ(screentest::Attrs(screen, 1, 1, 7), "\x03\x03\x1E\x1E\x1E\x1E\x1E");
   EXPECT_EQ(screen.TextAttr(), 0x1E);
 
   screen.SetTextAttr(0x07);
   screen.GotoXY(1, 2);
   WriteCoded("%99% and 100%");
-  EXPECT_EQ(setuptest::Chars(screen, 1, 2, 13), "%99% and 100%");
-  EXPECT_EQ(setuptest::Attrs(screen, 1, 2, 13), setuptest::Repeat(0x07, 13));
+  EXPECT_EQ(screentest::Chars(screen, 1, 2, 13), "%99% and 100%");
+  EXPECT_EQ(screentest::Attrs(screen, 1, 2, 13), screentest::Repeat(0x07, 13));
 }
 
 }  // namespace
-}  // namespace setup
+}  // namespace screen

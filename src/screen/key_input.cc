@@ -1,8 +1,8 @@
-#include "setup/key_input.h"
+#include "screen/key_input.h"
 
 #include "platform/keyboard.h"
 
-namespace setup {
+namespace screen {
 
 KeyPress ReadKeyPress() {
   platform::Keyboard& keyboard = platform::CurrentKeyboard();
@@ -23,4 +23,4 @@ void DiscardWaitingKeys() {
   for (int n = 0; n < kTypeAheadKeys && keyboard.KeyPressed(); ++n) ReadKeyPress();
 }
 
-}  // namespace setup
+}  // namespace screen

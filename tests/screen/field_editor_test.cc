@@ -1,4 +1,4 @@
-#include "setup/field_editor.h"
+#include "screen/field_editor.h"
 
 #include <gtest/gtest.h>
 
@@ -7,19 +7,19 @@
 #include "platform/keyboard.h"
 #include "screen_test.h"
 
-namespace setup {
+namespace screen {
 namespace {
 
 namespace key = platform::key;
 using platform::ScriptedKeyboard;
 using platform::TextScreen;
-using setuptest::Attrs;
-using setuptest::Chars;
-using setuptest::Repeat;
+using screentest::Attrs;
+using screentest::Chars;
+using screentest::Repeat;
 
 constexpr std::uint8_t kShade = 0xB0;
 
-class FieldEditorTest : public setuptest::ScreenTest {
+class FieldEditorTest : public screentest::ScreenTest {
  protected:
   // Edits at column 5, row 3 of the whole screen.
   EditEnd Edit(std::string& text, int maxLength, const FieldOptions& options) {
@@ -350,7 +350,7 @@ TEST_F(FieldEditorTest, InsertAndOverwriteCursorShapes) {
   } cases[] = {{true, 4, 7, 6, 7}, {false, 8, 13, 12, 13}};
   for (const auto& c : cases) {
     platform::Console().IsColour = c.colour;
-    setuptest::WatchingKeyboard script;
+    screentest::WatchingKeyboard script;
     script.PressExtended(key::kIns);
     script.PressExtended(key::kIns);
     script.Press(key::kEnter);
@@ -447,7 +447,7 @@ TEST_F(FieldEditorTest, TheViewFollowsTheCursorOneCellAtATime) {
        "hij\xB0\xB0", 5},
   };
   for (const auto& c : cases) {
-    setuptest::WatchingKeyboard script;
+    screentest::WatchingKeyboard script;
     c.keys(script);
     script.Press(key::kEnter);
     platform::SetKeyboard(&script);
@@ -486,4 +486,4 @@ TEST_F(FieldEditorTest, ColourPromptWindow) {
 }
 
 }  // namespace
-}  // namespace setup
+}  // namespace screen

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "setup/saved_region.h"
+#include "screen/saved_region.h"
 
-namespace setup {
+namespace screen {
 
 // Saves x1..x2+1, y1..y2+1 into the area, clears the window in fg on bg, draws
 // the frame and leaves the text window set to its inside (the whole rectangle
@@ -39,4 +39,4 @@ class SetupWindow {
   SavedRegion area_;
 };
 
-}  // namespace setup
+}  // namespace screen

@@ -1,12 +1,12 @@
-#include "setup/window.h"
+#include "screen/window.h"
 
 #include <utility>
 
 #include "platform/text_colours.h"
 #include "platform/text_screen.h"
-#include "setup/frame.h"
+#include "screen/frame.h"
 
-namespace setup {
+namespace screen {
 
 namespace {
 using platform::colour::kCyan, platform::colour::kBlack, platform::colour::kDarkGrey;
@@ -40,4 +40,4 @@ void SetupWindow::ShowActive() {
 
 void SetupWindow::Close() { CloseWindow(area_); }
 
-}  // namespace setup
+}  // namespace screen
