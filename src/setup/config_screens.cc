@@ -1,7 +1,9 @@
 #include "setup/config_screens.h"
 
 #include <string_view>
+#include <utility>
 
+#include "core/text.h"
 #include "platform/text_colours.h"
 #include "platform/text_screen.h"
 #include "screen/coded_text.h"
@@ -55,14 +57,40 @@ void EditEntry(screen::SelectionList& list, int n, std::string& text, int maxLen
   screen::EditField(text, maxLength, options);
 }
 
-// Edits a text field of the record and stores the result, cut to the field's
+// What the text of a field stands for when it is stored.
+enum class FieldValue {
+  kAsTyped,    // names and texts: every character counts
+  kPath,       // a path or file name: trailing blanks are not part of it, as in DOS names
+  kDirectory,  // a *.MSG directory, which the editor ends with a backslash
+};
+
+// The value of a path field's text. Blanks left behind the text by Ctrl+End
+// are dropped; in a directory field the editor appends its backslash behind
+// them, so blanks before that backslash go too, and a field of blanks stays
+// empty.
+std::string PathValue(std::string_view text, FieldValue kind) {
+  if (kind != FieldValue::kDirectory || !text.ends_with('\\') || text == "\\") {
+    return core::TrimRightChar(text, ' ');
+  }
+  std::string value = core::TrimRightChar(text.substr(0, text.size() - 1), ' ');
+  if (!value.empty() && !value.ends_with('\\')) value += '\\';
+  return value;
+}
+
+// Edits a text field of the record and stores its value, cut to the field's
 // capacity, when it differs. True on a change.
 bool EditTextEntry(screen::SelectionList& list, int n, std::string& field, std::size_t capacity,
-                   const screen::FieldOptions& options) {
+                   const screen::FieldOptions& options, FieldValue kind = FieldValue::kAsTyped) {
   std::string text = field;
   EditEntry(list, n, text, static_cast<int>(capacity), options);
-  if (text == field) return false;
-  field = screen::LeftPart(text, capacity);
+  std::string value = screen::LeftPart(text, capacity);
+  if (kind != FieldValue::kAsTyped) {
+    value = PathValue(value, kind);
+    // The field shows what is stored.
+    ShowValue(n, screen::FitText(value, kValueWidth), true);
+  }
+  if (value == field) return false;
+  field = std::move(value);
   return true;
 }
 
@@ -197,8 +225,10 @@ bool EditMessageBase(stats::ConfigRecord& record) {
         changed = true;
         break;
       case 2:
-        changed |= EditTextEntry(list, 2, record.MsgBasePath, stats::kPathCapacity,
-                                 MsgBasePathField(record));
+        changed |= EditTextEntry(
+            list, 2, record.MsgBasePath, stats::kPathCapacity, MsgBasePathField(record),
+            record.MsgFormat == stats::MessageFormat::kMsgDir ? FieldValue::kDirectory
+                                                              : FieldValue::kPath);
         break;
       case 3:
         record.MsgBaseKind = NextOfThree(record.MsgBaseKind);
@@ -216,6 +246,8 @@ bool EditMessageBase(stats::ConfigRecord& record) {
       case 6: {
         std::string text = AddressFieldText(record.Address);
         EditEntry(list, 6, text, kAddressLength, AddressField());
+        // Blanks left by Ctrl+End would make the last number unreadable.
+        text = core::TrimRightChar(text, ' ');
         const core::FidoAddress address = ParseAddressField(text);
         // An address without a zone is not taken; the empty text clears it.
         if (text.empty() || address.Zone != 0) record.Address = address;
@@ -243,7 +275,7 @@ bool EditFileNames(stats::ConfigRecord& record) {
   bool changed = false;
   for (int n; (n = list.Choose()) != 0;) {
     std::string& field = n == 1 ? record.AnsiFileName : record.AsciiFileName;
-    changed |= EditTextEntry(list, n, field, stats::kPathCapacity, PathField());
+    changed |= EditTextEntry(list, n, field, stats::kPathCapacity, PathField(), FieldValue::kPath);
   }
   window.Close();
   return changed;

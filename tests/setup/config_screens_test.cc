@@ -491,6 +491,67 @@ TEST_F(MessageBaseScreenTest, StarMsgBasePathGetsATrailingBackslash) {
   }
 }
 
+// Ctrl+End blanks the rest of a field, and a shorter text typed at its start
+// leaves those blanks behind it: they are not part of a path, a file name or
+// an address, and are not saved.
+TEST_F(MessageBaseScreenTest, FieldsClearedWithCtrlEndAreSavedWithoutTheirBlanks) {
+  const struct {
+    const char* name;
+    std::uint8_t format;
+    int entry;  // of the message base screen; 0: the ANSI file name
+    const char* typed;
+    std::size_t field;  // the text field saved, or cfg::kZone for the address
+    const char* savedText;
+    core::FidoAddress savedAddress;
+  } cases[] = {
+      {"JAM base path",
+       2,
+       2,
+       "C:\\MAIL\\JAM\\STATS",
+       cfg::kMsgBasePath,
+       "C:\\MAIL\\JAM\\STATS",
+       {}},
+      {"*.MSG directory", 1, 2, "C:\\MAIL\\NET", cfg::kMsgBasePath, "C:\\MAIL\\NET\\", {}},
+      {"*.MSG directory cleared", 1, 2, "", cfg::kMsgBasePath, "", {}},
+      {"ANSI file name", 2, 0, "NEW.ANS", cfg::kAnsiFileName, "NEW.ANS", {}},
+      {"address with a point", 2, 6, "2:5/7.4", cfg::kZone, "", {2, 5, 7, 4}},
+      {"address without a point", 2, 6, "2:5/7", cfg::kZone, "", {2, 5, 7, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Texts longer than what is typed, so that blanks are left behind it.
+    RecordBytes before = Typical();
+    before.Byte(cfg::kMsgFormat, c.format)
+        .Text(cfg::kMsgBasePath, "J:\\JAM\\PRIVATE\\LONGER\\NAME")
+        .Text(cfg::kAnsiFileName, "H:\\NEXUS\\GRAPHICS\\BREVLIN.ANS")
+        .Address(1, 2, 3, 4567);
+    WriteConfig(before);
+    NewScript();
+    if (c.entry == 0) {
+      Down(6);
+      Enter();
+    } else {
+      OpenMessageBase();
+      Down(c.entry - 1);
+    }
+    Enter();
+    keys.PressExtended(key::kCtrlEnd);
+    keys.Type(c.typed);
+    Enter();
+    LeaveAndSave();
+    Run();
+    RecordBytes saved = before;
+    if (c.field == cfg::kZone) {
+      saved.Address(c.savedAddress.Zone, c.savedAddress.Net, c.savedAddress.Node,
+                    c.savedAddress.Point);
+    } else {
+      // The bytes behind the new text keep what the longer one left there.
+      saved.Text(c.field, c.savedText);
+    }
+    EXPECT_EQ(ConfigOnDisk(), saved.bytes());
+  }
+}
+
 TEST_F(ConfigScreensTest, FileNamesAreEditedInUpperCase) {
   WriteConfig(Typical());
   Down(6);
