@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/file_layer.h"
 #include "platform/env.h"
 #include "platform/runtime_error.h"
 
@@ -33,7 +34,9 @@ platform::DosError WriteWhole(const std::string& tempName, std::string_view byte
 
 }  // namespace
 
-void ReplaceFileContent(std::string_view name, std::string_view bytes) {
+namespace {
+
+void WriteBeside(std::string_view name, std::string_view bytes, bool replace) {
   platform::Env& env = platform::CurrentEnv();
   std::string tempName;
   if (const platform::DosError code = env.CreateTempFile(DirectoryOf(name), tempName)) {
@@ -42,13 +45,25 @@ void ReplaceFileContent(std::string_view name, std::string_view bytes) {
   platform::DosError code = WriteWhole(tempName, bytes);
   const char* operation = "writing";
   if (code == dos::kOk) {
-    code = env.RenameReplacing(tempName, name);
+    code = replace ? env.RenameReplacing(tempName, name) : env.Rename(tempName, name);
     operation = "creating";
   }
   if (code != dos::kOk) {
     env.Erase(tempName);
-    platform::RuntimeError(code, operation, name);
+    std::string target(name);
+    if (!replace && EntryExists(name)) target += ", which already exists";
+    platform::RuntimeError(code, operation, target);
   }
+}
+
+}  // namespace
+
+void ReplaceFileContent(std::string_view name, std::string_view bytes) {
+  WriteBeside(name, bytes, true);
+}
+
+void CreateFileContent(std::string_view name, std::string_view bytes) {
+  WriteBeside(name, bytes, false);
 }
 
 }  // namespace core

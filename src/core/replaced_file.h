@@ -13,4 +13,9 @@ namespace core {
 // program with the runtime error, naming `name`.
 void ReplaceFileContent(std::string_view name, std::string_view bytes);
 
+// As ReplaceFileContent, for a file that must not exist yet: a file of that
+// name, which the program has not read, is never replaced (runtime error 5,
+// "which already exists").
+void CreateFileContent(std::string_view name, std::string_view bytes);
+
 }  // namespace core

@@ -12,8 +12,10 @@ namespace setup {
 bool FileOpens(std::string_view name);
 
 // Loads BREVLIN.CFG for the configuration screen. When it cannot be opened,
-// asks whether to create it with the setup defaults; false when the answer is
-// No (nothing is created). Failures after the first open end the program.
+// asks whether to create it with the setup defaults; when it is too short to
+// hold the record, whether to put the defaults in its place, its bytes kept
+// as BREVLIN.BAD. False when the answer is No (nothing is changed). Failures
+// after the first open end the program.
 bool LoadForEditing(stats::ConfigRecord& record);
 
 }  // namespace setup

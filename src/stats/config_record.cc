@@ -1,7 +1,7 @@
 #include "stats/config_record.h"
 
 #include "core/checked_file.h"
-#include "core/file_layer.h"
+#include "core/replaced_file.h"
 #include "stats/record_fields.h"
 
 namespace stats {
@@ -118,16 +118,20 @@ ConfigRecord LoadConfig(std::string_view name) {
   return record;
 }
 
+namespace {
+
+std::string_view RecordBytes(const std::array<std::uint8_t, kConfigRecordSize>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+}  // namespace
+
 void SaveConfig(std::string_view name, const ConfigRecord& record) {
-  const std::array<std::uint8_t, kConfigRecordSize> bytes = EncodeConfigRecord(record);
-  // An existing file is written over in place and only then cut to the
-  // record: overwriting its bytes needs no new disk space, so a full disk
-  // cannot leave the sysop with an empty or half-written configuration.
-  core::CheckedFile file = core::FileExists(name) ? core::CheckedFile::OpenForUpdate(name)
-                                                  : core::CheckedFile::Create(name);
-  file.Write(bytes.data(), bytes.size());
-  file.Truncate();
-  file.Close();
+  core::ReplaceFileContent(name, RecordBytes(EncodeConfigRecord(record)));
+}
+
+void CreateConfig(std::string_view name, const ConfigRecord& record) {
+  core::CreateFileContent(name, RecordBytes(EncodeConfigRecord(record)));
 }
 
 }  // namespace stats

@@ -64,8 +64,11 @@ inline constexpr std::string_view kConfigName = "BREVLIN.CFG";
 std::optional<core::FileFailure> ReadConfig(std::string_view name, ConfigRecord& record);
 // Loads record 0; any failure ends the program with a runtime error.
 ConfigRecord LoadConfig(std::string_view name);
-// Creates (truncating) the file and writes the record as record 0; failures
-// end the program with a runtime error.
+// Writes the record as the whole file, never leaving a partial one: Save
+// replaces the file the program has loaded, Create makes one where there is
+// none and never replaces a file of that name. Failures end the program with
+// a runtime error and leave the file as it was.
 void SaveConfig(std::string_view name, const ConfigRecord& record);
+void CreateConfig(std::string_view name, const ConfigRecord& record);
 
 }  // namespace stats

@@ -17,7 +17,7 @@ namespace stats {
 ConfigRecord LoadOrCreateConfig() {
   if (core::EntryExists(kGeneratorConfigName)) return LoadConfig(kGeneratorConfigName);
   ConfigRecord config = GeneratorDefaults();
-  SaveConfig(kGeneratorConfigName, config);
+  CreateConfig(kGeneratorConfigName, config);
   return config;
 }
 

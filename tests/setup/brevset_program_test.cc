@@ -121,15 +121,22 @@ TEST_F(BrevsetTerminalTest, CreatesEditsAndSavesTheFileAndGivesTheTerminalBack) 
 }
 
 TEST_F(BrevsetTerminalTest, RuntimeErrorGivesTheTerminalBackBeforeItsMessage) {
-  tree.WriteFile("bbs/BREVLIN.CFG", "too short");
+  // A directory of the name cannot be opened as the file, and is never
+  // replaced by the one the program offers to create.
+  tree.MakeDir("bbs/BREVLIN.CFG");
   TmuxSession tmux(tree, Command());
   ASSERT_TRUE(tmux.WaitFor("Edit Current Config"));
   tmux.Keys({"Enter"});
-  ExpectTerminalGivenBack(tmux, 100);
-  EXPECT_NE(tmux.Capture().find("brevset: runtime error 100 (disk read error) reading BREVLIN.CFG"),
+  ASSERT_TRUE(tmux.WaitFor("Create file now? Yes"));
+  tmux.Keys({"y"});
+  ExpectTerminalGivenBack(tmux, 5);
+  EXPECT_NE(tmux.Capture().find("brevset: runtime error 5 (access denied) creating BREVLIN.CFG"),
             std::string::npos)
       << tmux.Capture();
-  EXPECT_EQ(tree.ReadFile("bbs/BREVLIN.CFG"), "too short");
+  EXPECT_TRUE(std::filesystem::is_directory(tree / "bbs/BREVLIN.CFG"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree / "bbs"),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST_F(BrevsetTerminalTest, SignalsGiveTheTerminalBack) {

@@ -107,6 +107,51 @@ TEST_F(ConfigScreensTest, NoCreatesNothingAndShowsNoScreen) {
   EXPECT_EQ(platform::Screen().At(12, 11).ch, ' ');
 }
 
+// A file too short for the record (a write that never finished) is put
+// aside under a free name and created anew after Yes; No changes nothing.
+TEST_F(ConfigScreensTest, AFileTooShortIsKeptAsideAndCreatedAnew) {
+  const struct {
+    const char* name;
+    bool earlierCopy;  // a BREVLIN.BAD of an earlier time is there
+    const char* answer;
+    const char* question;
+    const char* keptAs;  // nullptr: nothing changes
+  } cases[] = {
+      {"Yes", false, "y", "BREVLIN.CFG is too short.  Keep it as BREVLIN.BAD and create it anew? ",
+       "brevlin.bad"},
+      {"Yes with an earlier copy", true, "y",
+       "BREVLIN.CFG is too short.  Keep it as BREVLIN.B01 and create it anew? ", "brevlin.b01"},
+      {"No", false, "n", "BREVLIN.CFG is too short.  Keep it as BREVLIN.BAD and create it anew? ",
+       nullptr},
+  };
+  const std::string shortFile = "\x01\x0cOstrevel";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempTree dir;
+    testsupport::ScopedCurrentDir inDir(dir.Root());
+    dir.WriteFile("BREVLIN.CFG", shortFile);
+    if (c.earlierCopy) dir.WriteFile("BREVLIN.BAD", "earlier");
+    NewScript();
+    keys.Type(c.answer);
+    if (c.keptAs) Esc();
+    Run();
+    const std::string question = c.question;
+    const int x = 37 - static_cast<int>(question.size()) / 2 + 2;  // the box text's column
+    EXPECT_EQ(Chars(keys.seen[0], x, 13, x + static_cast<int>(question.size()) - 1), question);
+    if (c.keptAs) {
+      EXPECT_EQ(dir.ReadFile(c.keptAs), shortFile);
+      EXPECT_EQ(dir.ReadFile("BREVLIN.CFG"), setuptest::SetupDefaultBytes());
+      EXPECT_EQ(record.BbsName, "A new Brevlin BBS");
+    } else {
+      EXPECT_EQ(dir.ReadFile("BREVLIN.CFG"), shortFile);
+      EXPECT_FALSE(dir.Exists("brevlin.bad"));
+    }
+    if (c.earlierCopy) {
+      EXPECT_EQ(dir.ReadFile("BREVLIN.BAD"), "earlier");
+    }
+  }
+}
+
 TEST_F(ConfigScreensTest, MainScreenLabelsAndValues) {
   RecordBytes r = Typical();
   r.Byte(cfg::kSendMessage, 0).Text(cfg::kBbsName, "%141%Ostrevel");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/fault_env.h"
@@ -144,20 +145,69 @@ TEST(ConfigFile, SaveWritesExactly665BytesAndLoadReadsThemBack) {
 
 // A disk that fills while the setup program saves ends it with the runtime
 // error, and the configuration on disk is the old one, whole.
-TEST(ConfigFileDeathTest, AFailedSaveLeavesTheOldConfiguration) {
+// Whatever step of writing the file fails (a full disk at the write, the new
+// file taking the name), the name holds the old file or none, never a part,
+// and no new file is left beside it.
+TEST(ConfigFileDeathTest, AFailedWriteLeavesTheOldFileOrNone) {
+  namespace dos = platform::dos;
+  using testsupport::Op;
+  const struct {
+    const char* name;
+    bool create;  // CreateConfig where there is no file, else SaveConfig over one
+    Op op;
+    platform::DosError code;
+    const char* message;
+  } cases[] = {
+      {"disk full at the first creation", true, Op::Write, dos::kDiskWrite,
+       "runtime error 101 \\(disk write error\\) writing BREVLIN.CFG"},
+      {"the created file cannot take the name", true, Op::Rename, dos::kAccessDenied,
+       "runtime error 5 \\(access denied\\) creating BREVLIN.CFG"},
+      {"disk full at a save", false, Op::Write, dos::kDiskWrite,
+       "runtime error 101 \\(disk write error\\) writing BREVLIN.CFG"},
+      {"the new file cannot replace the old", false, Op::RenameReplacing, dos::kAccessDenied,
+       "runtime error 5 \\(access denied\\) creating BREVLIN.CFG"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempTree tree;
+    ScopedCurrentDir cwd(tree.Root());
+    const std::string old = GeneratorDefaultBytes();
+    if (!c.create) tree.WriteFile("BREVLIN.CFG", old);
+    EXPECT_EXIT(
+        {
+          testsupport::FaultInjectingEnv faults(platform::HostEnv());
+          platform::ScopedEnv scoped(faults);
+          faults.FailFrom(c.op, 1, c.code);
+          if (c.create) {
+            CreateConfig(kConfigName, SetupDefaults());
+          } else {
+            SaveConfig(kConfigName, SetupDefaults());
+          }
+        },
+        testing::ExitedWithCode(c.code), c.message);
+    if (c.create) {
+      EXPECT_TRUE(std::filesystem::is_empty(tree.Root()));
+    } else {
+      EXPECT_EQ(tree.ReadFile("BREVLIN.CFG"), old);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree.Root()),
+                              std::filesystem::directory_iterator()),
+                1);
+    }
+  }
+}
+
+TEST(ConfigFile, SaveReplacesTheFileAndCreateNeverDoes) {
   TempTree tree;
   ScopedCurrentDir cwd(tree.Root());
-  const std::string old = GeneratorDefaultBytes();
-  tree.WriteFile("BREVLIN.CFG", old);
-  EXPECT_EXIT(
-      {
-        testsupport::FaultInjectingEnv faults(platform::HostEnv());
-        platform::ScopedEnv scoped(faults);
-        faults.FailFrom(testsupport::Op::Write, 1, platform::dos::kDiskWrite);
-        SaveConfig(kConfigName, SetupDefaults());
-      },
-      testing::ExitedWithCode(101), "runtime error 101 .* BREVLIN.CFG");
-  EXPECT_EQ(tree.ReadFile("BREVLIN.CFG"), old);
+  tree.WriteFile("BREVLIN.CFG", std::string(700, 'x'));
+  SaveConfig(kConfigName, GeneratorDefaults());
+  EXPECT_EQ(tree.ReadFile("BREVLIN.CFG"), GeneratorDefaultBytes());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree.Root()),
+                          std::filesystem::directory_iterator()),
+            1);
+  EXPECT_EXIT(CreateConfig(kConfigName, SetupDefaults()), testing::ExitedWithCode(5),
+              "runtime error 5 \\(access denied\\) creating BREVLIN.CFG, which already exists");
+  EXPECT_EQ(tree.ReadFile("BREVLIN.CFG"), GeneratorDefaultBytes());
 }
 
 TEST(ConfigFile, ALongerFileIsReadAsItsFirstRecord) {
