@@ -6,6 +6,7 @@
 #include "core/checked_file.h"
 #include "core/file_layer.h"
 #include "core/version.h"
+#include "core/whole_file.h"
 #include "platform/env.h"
 #include "platform/runtime_error.h"
 #include "screen/text_helpers.h"
@@ -37,6 +38,26 @@ std::array<std::string, kLinesRead> FirstLines(std::string_view text) {
   return lines;
 }
 
+// Why the text cannot be a configuration of the earlier layout, which is
+// five lines of printable text; empty when it can be. A file in the current
+// layout holds one 665-byte record of binary fields: read as text, its
+// length bytes and numbers would become names that no DOS program could
+// have typed.
+std::string NotTheOldLayout(std::string_view text) {
+  if (text.size() == stats::kConfigRecordSize) {
+    return "it is 665 bytes long, one record of the current layout";
+  }
+  // Whatever follows a Ctrl+Z is never read.
+  text = text.substr(0, text.find(kEndOfText));
+  for (const char ch : text) {
+    const auto code = static_cast<unsigned char>(ch);
+    if (code < 32 && ch != '\r' && ch != '\n' && ch != '\t') {
+      return "it holds control bytes, which no line of a text configuration has";
+    }
+  }
+  return {};
+}
+
 // A rename never replaces a file; when the new name is taken, the message
 // says which file is in the way.
 void RenameChecked(std::string_view from, std::string_view to) {
@@ -62,29 +83,44 @@ stats::ConfigRecord ConvertOldText(std::string_view text) {
   return record;
 }
 
-void ConvertConfiguration(ProgressConsole& console) {
+std::string ConvertConfiguration(ProgressConsole& console) {
   console.ShowTitle("Brevlin Conversion from all previous versions to v" +
                     std::string(core::kVersion));
   console.Write("Reading in Old Configuration...");
   if (!setup::FileOpens(stats::kConfigName)) {
     console.WriteLine("ERROR!");
-    return;
+    return {};
   }
   core::CheckedFile oldFile = core::CheckedFile::OpenForReading(stats::kConfigName);
-  core::CheckedFile newFile = core::CheckedFile::Create(kNewName);
-  const stats::ConfigRecord record = ConvertOldText(oldFile.ReadAll());
+  const std::string text = oldFile.ReadAll();
+  oldFile.Close();
+  if (const std::string reason = NotTheOldLayout(text); !reason.empty()) {
+    console.WriteLine("ERROR!");
+    return std::string(stats::kConfigName) +
+           " is not a configuration of the earlier text layout: " + reason +
+           ". No file was changed. A configuration of the current layout needs no "
+           "conversion: run brevset to edit it.";
+  }
+  const stats::ConfigRecord record = ConvertOldText(text);
   console.WriteLine("Finished!");
   console.Write("Creating New Configuration file...");
   const std::array<std::uint8_t, stats::kConfigRecordSize> bytes =
       stats::EncodeConfigRecord(record);
-  newFile.Write(bytes.data(), bytes.size());
-  newFile.Close();
-  oldFile.Close();
+  // The converter's own output file, made anew on every run, and never left
+  // half-written.
+  core::WriteWholeFile(kNewName,
+                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                       core::IfExists::kReplace);
   console.WriteLine("Finished!");
   console.WriteLine("");
   RenameChecked(stats::kConfigName, kOldName);
   RenameChecked(kNewName, stats::kConfigName);
   console.WriteLine("Your old configuration file has been saved as BREVLIN.OLD.");
+  console.WriteLine("");
+  // The earlier layout had no message base and no node for Last Call.
+  console.WriteLine("The message base and the node for Last Call are not set yet.");
+  console.WriteLine("Run brevset to choose the message base and the node.");
+  return {};
 }
 
 }  // namespace convert

@@ -17,7 +17,10 @@ stats::ConfigRecord ConvertOldText(std::string_view text);
 
 // Runs the conversion in the current directory, reporting each step. A
 // missing BREVLIN.CFG is reported as "ERROR!" with nothing changed; I/O
-// failures end the program with a runtime error.
-void ConvertConfiguration(ProgressConsole& console);
+// failures end the program with a runtime error. A BREVLIN.CFG that cannot be
+// of the earlier layout (control bytes, or one record of the current layout)
+// is reported as "ERROR!" too, with nothing changed, and the reason, for the
+// program to print, is returned; empty otherwise.
+std::string ConvertConfiguration(ProgressConsole& console);
 
 }  // namespace convert

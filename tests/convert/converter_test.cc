@@ -36,7 +36,10 @@ const char* const kFinishedOutput =
     "Reading in Old Configuration...Finished!\n"
     "Creating New Configuration file...Finished!\n"
     "\n"
-    "Your old configuration file has been saved as BREVLIN.OLD.\n";
+    "Your old configuration file has been saved as BREVLIN.OLD.\n"
+    "\n"
+    "The message base and the node for Last Call are not set yet.\n"
+    "Run brevset to choose the message base and the node.\n";
 
 class BrevconvProgramTest : public ::testing::Test {
  protected:
@@ -105,6 +108,43 @@ TEST_F(BrevconvProgramTest, OldFiles) {
   }
 }
 
+// The earlier layout is five lines of text. A record of the current layout
+// (a file converted already, or made by brevset) or any file with control
+// bytes in its text is refused, and no file changes.
+TEST_F(BrevconvProgramTest, RefusesWhatIsNotTheOldLayout) {
+  const struct {
+    const char* name;
+    std::string file;
+    const char* reason;
+  } cases[] = {
+      {"a record made by brevset", setuptest::SetupDefaultBytes(),
+       "it is 665 bytes long, one record of the current layout"},
+      {"a record of printable bytes only", std::string(665, 'A'),
+       "it is 665 bytes long, one record of the current layout"},
+      {"NUL bytes", kExample + std::string(3, '\0'),
+       "it holds control bytes, which no line of a text configuration has"},
+      {"an ESC in a name", "C:\\BBS\\\x1b[1mSTATS.ANS\r\nC:\\A.TXT\r\nnx\r\n",
+       "it holds control bytes, which no line of a text configuration has"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempTree dir;
+    dir.WriteFile("BREVLIN.CFG", c.file);
+    const auto result = testsupport::RunProgram("brevconv", {}, dir.Root());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out,
+              "Brevlin Conversion from all previous versions to v3.00\n"
+              "Reading in Old Configuration...ERROR!\n");
+    EXPECT_EQ(result.err, std::string("brevconv: BREVLIN.CFG is not a configuration of the earlier "
+                                      "text layout: ") +
+                              c.reason +
+                              ". No file was changed. A configuration of the current layout "
+                              "needs no conversion: run brevset to edit it.\n");
+    EXPECT_EQ(dir.ReadFile("BREVLIN.CFG"), c.file);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Root()), fs::directory_iterator()), 1);
+  }
+}
+
 TEST_F(BrevconvProgramTest, NoOldFileIsAnErrorThatChangesNothing) {
   tree.WriteFile("BREVLIN.OLD", "older");
   const auto result = Run();
@@ -116,24 +156,38 @@ TEST_F(BrevconvProgramTest, NoOldFileIsAnErrorThatChangesNothing) {
   EXPECT_EQ(tree.ReadFile("BREVLIN.OLD"), "older");
 }
 
-TEST_F(BrevconvProgramTest, SecondRunStopsAtTheFirstRenameAndReplacesNothing) {
+// A second run finds the converted record and refuses it; an old-layout file
+// converted while BREVLIN.OLD is still there stops at the first rename, with
+// the new record left in BREVLIN.NEW.
+TEST_F(BrevconvProgramTest, SecondRunRefusesTheRecordAndAnOldFileInTheWayStopsTheRename) {
   tree.WriteFile("BREVLIN.CFG", kExample);
   ASSERT_EQ(Run().exitCode, 0);
   const std::string converted = tree.ReadFile("brevlin.cfg");
-  const auto second = Run();
-  EXPECT_EQ(second.exitCode, 5);
-  EXPECT_EQ(second.out,
+  EXPECT_EQ(Run().exitCode, 1);
+  EXPECT_EQ(tree.ReadFile("brevlin.cfg"), converted);
+  EXPECT_EQ(tree.ReadFile("brevlin.old"), kExample);
+  EXPECT_FALSE(tree.Exists("brevlin.new"));
+
+  const std::string another = "C:\\NEW.ANS\r\nC:\\NEW.TXT\r\nra\r\nn\r\n2:3/4\r\n";
+  tree.WriteFile("brevlin.cfg", another);
+  const auto third = Run();
+  EXPECT_EQ(third.exitCode, 5);
+  EXPECT_EQ(third.out,
             "Brevlin Conversion from all previous versions to v3.00\n"
             "Reading in Old Configuration...Finished!\n"
             "Creating New Configuration file...Finished!\n"
             "\n");
-  EXPECT_EQ(second.err,
+  EXPECT_EQ(third.err,
             "brevconv: runtime error 5 (access denied) renaming BREVLIN.CFG to BREVLIN.OLD, "
             "which already exists\n");
   EXPECT_EQ(tree.ReadFile("brevlin.old"), kExample);
-  EXPECT_EQ(tree.ReadFile("brevlin.cfg"), converted);
-  // The record file was read as text: its bytes up to each line end.
-  EXPECT_EQ(tree.ReadFile("brevlin.new").size(), 665u);
+  EXPECT_EQ(tree.ReadFile("brevlin.cfg"), another);
+  EXPECT_EQ(tree.ReadFile("brevlin.new"), Converted()
+                                              .Text(cfg::kAnsiFileName, "C:\\NEW.ANS")
+                                              .Text(cfg::kAsciiFileName, "C:\\NEW.TXT")
+                                              .Byte(cfg::kBbsType, 10)
+                                              .Address(2, 3, 4, 0)
+                                              .bytes());
 }
 
 // On a terminal the steps stand on the screen below the title bar, a runtime
@@ -216,12 +270,14 @@ TEST(ConverterFailureTest, FailuresEndTheProgramAndLoseNoFile) {
     std::optional<std::string> newFile;  // what BREVLIN.NEW holds afterwards
     bool renamed;                        // BREVLIN.CFG has become BREVLIN.OLD
   } cases[] = {
-      {"BREVLIN.NEW cannot be created", Op::Create, 1, dos::kAccessDenied,
-       "runtime error 5 \\(access denied\\) creating BREVLIN.NEW", std::nullopt, false},
+      {"BREVLIN.NEW cannot be created", Op::CreateTemp, 1, dos::kAccessDenied,
+       "runtime error 5 \\(access denied\\) creating a new file for BREVLIN.NEW", std::nullopt,
+       false},
       {"the old file cannot be read", Op::Read, 1, dos::kDiskRead,
-       "runtime error 100 \\(disk read error\\) reading BREVLIN.CFG", "", false},
+       "runtime error 100 \\(disk read error\\) reading BREVLIN.CFG", std::nullopt, false},
+      // A full disk leaves no part of BREVLIN.NEW behind.
       {"the record cannot be written", Op::Write, 1, dos::kDiskWrite,
-       "runtime error 101 \\(disk write error\\) writing BREVLIN.NEW", "", false},
+       "runtime error 101 \\(disk write error\\) writing BREVLIN.NEW", std::nullopt, false},
       {"the second rename fails", Op::Rename, 2, dos::kAccessDenied,
        "runtime error 5 \\(access denied\\) renaming BREVLIN.NEW to BREVLIN.CFG\n", record, true},
   };
@@ -267,6 +323,10 @@ TEST_F(ConverterScreenTest, TitleBarAndProgressTexts) {
   EXPECT_EQ(Chars(screen, 1, 7, 43), "Creating New Configuration file...Finished!");
   EXPECT_EQ(Chars(screen, 1, 8, 80), std::string(80, ' '));
   EXPECT_EQ(Chars(screen, 1, 9, 58), "Your old configuration file has been saved as BREVLIN.OLD.");
+  EXPECT_EQ(Chars(screen, 1, 10, 80), std::string(80, ' '));
+  EXPECT_EQ(Chars(screen, 1, 11, 60),
+            "The message base and the node for Last Call are not set yet.");
+  EXPECT_EQ(Chars(screen, 1, 12, 52), "Run brevset to choose the message base and the node.");
 }
 
 TEST_F(ConverterScreenTest, ConvertedFileShowsErrorsForTheFieldsLeftZero) {
