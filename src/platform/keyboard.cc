@@ -19,16 +19,28 @@ constexpr int kEscTimeoutMs = 50;
 class TerminalKeyboard : public Keyboard {
  public:
   std::uint8_t ReadKey() override {
-    PresentScreen();  // whatever the program drew is shown before it waits
-    while (!decoder_.HasKey()) {
-      const Input input = ReadInput(decoder_.Holding() ? kEscTimeoutMs : -1);
-      if (input == Input::kArrived) continue;
-      decoder_.Flush();  // nothing more is coming: what is held stands alone
-      // Input has ended (end of file, hang-up): Esc, so that every screen of
-      // the program can still be left.
-      if (input == Input::kEnded && !decoder_.HasKey()) return key::kEscape;
+    while (true) {
+      // Whatever the program drew is shown before it waits, and drawn again
+      // after a signal has interrupted the wait (a resize, a stop).
+      PresentScreen();
+      if (!decoder_.HasKey()) {
+        const Input input = ReadInput(decoder_.Holding() ? kEscTimeoutMs : -1);
+        if (input == Input::kArrived) continue;
+        decoder_.Flush();  // nothing more is coming: what is held stands alone
+        // Input has ended (end of file, hang-up): Esc, so that every screen
+        // of the program can still be left.
+        if (input == Input::kEnded && !decoder_.HasKey()) return key::kEscape;
+        if (!decoder_.HasKey()) continue;
+      }
+      const std::uint8_t code = decoder_.NextKey();
+      // Keys typed while the terminal is too small to show the screen would
+      // act unseen; they are dropped (an extended key whole).
+      if (TerminalTooSmall()) {
+        if (code == 0 && decoder_.HasKey()) decoder_.NextKey();
+        continue;
+      }
+      return code;
     }
-    return decoder_.NextKey();
   }
 
   bool KeyPressed() override {

@@ -11,7 +11,7 @@
 namespace platform {
 namespace {
 
-std::string& ProgramName() {
+std::string& Name() {
   static std::string name = "brevlin";
   return name;
 }
@@ -30,7 +30,9 @@ RuntimeErrorEnd& End() {
 
 void SetRuntimeErrorEnd(RuntimeErrorEnd end) { End() = end; }
 
-void SetProgramName(std::string_view name) { ProgramName() = name; }
+void SetProgramName(std::string_view name) { Name() = name; }
+
+const std::string& ProgramName() { return Name(); }
 
 void AtRuntimeError(void (*cleanup)()) { Cleanups().push_back(cleanup); }
 

@@ -13,6 +13,7 @@ namespace platform {
 
 // Program name used in the message ("brevlin", "brevset", "brevconv").
 void SetProgramName(std::string_view name);
+const std::string& ProgramName();
 
 // Registers a function run before the message is printed (the terminal
 // restores itself this way). Cleanups run in reverse order of registration.

@@ -1,5 +1,6 @@
 #include "platform/terminal.h"
 
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "platform/console_info.h"
 #include "platform/runtime_error.h"
 #include "platform/screen_renderer.h"
+#include "platform/terminal_size.h"
 #include "platform/text_screen.h"
 
 namespace platform {
@@ -26,16 +28,23 @@ constexpr std::string_view kWrapOff = "\x1b[?7l";
 constexpr std::string_view kRestore = "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h";
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 
+// The signals that end a program unless it catches them: the terminal is
+// given back, then the program ends as the signal would have ended it.
+constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+
 // What a signal handler may touch, all set before `active` is.
 volatile std::sig_atomic_t active = 0;
 volatile std::sig_atomic_t alternate = 0;
 volatile std::sig_atomic_t haveSavedModes = 0;
+// Set by a handler: the terminal's contents are not what was last drawn (it
+// was resized, or the program was stopped and continued).
+volatile std::sig_atomic_t redrawPending = 0;
 termios savedModes{};
-struct sigaction previousInt {};
-struct sigaction previousTerm {};
+struct sigaction previousActions[NSIG] {};
 
 std::optional<ScreenRenderer> renderer;
 std::uint64_t presentedGeneration = 0;
+bool sizeMessageShown = false;
 
 // Writes everything, retrying after interruptions; a terminal that cannot be
 // written to has nobody to tell.
@@ -46,35 +55,6 @@ void WriteOut(std::string_view bytes) {
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-}
-
-// Gives the terminal back; async-signal-safe (write, tcsetattr only).
-void RestoreTerminal() {
-  if (!active) return;
-  active = 0;
-  WriteOut(kRestore);
-  if (alternate) WriteOut(kLeaveAlternate);
-  if (haveSavedModes) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
-}
-
-void OnSignal(int sig) {
-  RestoreTerminal();
-  // Then end as the signal would have ended the program without us.
-  sigaction(sig, sig == SIGINT ? &previousInt : &previousTerm, nullptr);
-  raise(sig);
-}
-
-void CatchSignal(int sig, struct sigaction& previous) {
-  sigaction(sig, nullptr, &previous);
-  if (previous.sa_handler == SIG_IGN) return;  // a program started to ignore it keeps ignoring it
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(sig, &action, nullptr);
-}
-
-void SaveInputModes() {
-  haveSavedModes = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &savedModes) == 0;
 }
 
 void EnterRawInput() {
@@ -91,6 +71,121 @@ void EnterRawInput() {
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
 }
 
+// Takes the terminal (raw input, alternate screen, no line wrap) and gives
+// it back; both async-signal-safe (write and tcsetattr only).
+void TakeTerminal() {
+  EnterRawInput();
+  if (alternate) WriteOut(kEnterAlternate);
+  WriteOut(kWrapOff);
+}
+
+void GiveTerminalBack() {
+  WriteOut(kRestore);
+  if (alternate) WriteOut(kLeaveAlternate);
+  if (haveSavedModes) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+}
+
+void RestoreTerminal() {
+  if (!active) return;
+  active = 0;
+  GiveTerminalBack();
+}
+
+void OnEndingSignal(int sig) {
+  RestoreTerminal();
+  sigaction(sig, &previousActions[sig], nullptr);
+  raise(sig);
+}
+
+// SIGTSTP (kill -TSTP, a job control stop): the terminal is given back
+// before the program stops, and taken again when it is continued.
+void OnStop(int sig) {
+  const int savedErrno = errno;
+  if (active) GiveTerminalBack();
+  struct sigaction ours {};
+  sigaction(sig, &previousActions[sig], &ours);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, sig);
+  // The signal is blocked while its handler runs: let it through now.
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(sig);
+  // Continued.
+  sigprocmask(SIG_BLOCK, &stop, nullptr);
+  sigaction(sig, &ours, nullptr);
+  if (active) {
+    TakeTerminal();
+    redrawPending = 1;
+  }
+  errno = savedErrno;
+}
+
+void OnRedrawSignal(int) { redrawPending = 1; }
+
+void CatchSignal(int sig, void (*handler)(int)) {
+  sigaction(sig, nullptr, &previousActions[sig]);
+  // A program started to ignore a signal keeps ignoring it.
+  if (previousActions[sig].sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, nullptr);
+}
+
+void SaveInputModes() {
+  haveSavedModes = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &savedModes) == 0;
+}
+
+// The screen shows 80 x 25 cells at the top left of the terminal.
+bool Fits(const TerminalDimensions& size) {
+  return size.columns >= TextScreen::kColumns && size.rows >= TextScreen::kRows;
+}
+
+// In place of the screen, in the middle of a terminal too small for it.
+void DrawSizeMessage(const TerminalDimensions& size) {
+  const std::string text = ProgramName() + " needs a terminal of at least " +
+                           std::to_string(TextScreen::kColumns) + " columns and " +
+                           std::to_string(TextScreen::kRows) + " rows; this one is " +
+                           std::to_string(size.columns) + "x" + std::to_string(size.rows);
+  const int row = (size.rows + 1) / 2;
+  const int column = size.columns > static_cast<int>(text.size())
+                         ? (size.columns - static_cast<int>(text.size())) / 2 + 1
+                         : 1;
+  WriteOut("\x1b[0m\x1b[?25l\x1b[2J\x1b[" + std::to_string(row) + ";" + std::to_string(column) +
+           "H" + text);
+  sizeMessageShown = true;
+}
+
+// Draws the whole screen afresh, or the size message while it cannot fit.
+void Redraw() {
+  redrawPending = 0;
+  const TerminalDimensions size = TerminalSize();
+  if (alternate && !Fits(size)) {
+    DrawSizeMessage(size);
+    return;
+  }
+  sizeMessageShown = false;
+  renderer.emplace(CurrentVideoMode() == kMonochromeTextMode);
+  presentedGeneration = Screen().Generation();
+  WriteOut(renderer->Render(Screen()));
+}
+
+// The first row below everything the screen shows (a cell that is not blank
+// on black) and below the cursor's line when the cursor stands after text.
+int RowAfterTheScreen(const TextScreen& screen) {
+  int last = screen.CursorX() > 1 ? screen.CursorY() : screen.CursorY() - 1;
+  for (int y = TextScreen::kRows; y > last; --y) {
+    for (int x = 1; x <= TextScreen::kColumns; ++x) {
+      const Cell cell = screen.At(x, y);
+      if ((cell.ch != ' ' && cell.ch != 0) || (cell.attr & 0x70) != 0) {
+        last = y;
+        break;
+      }
+    }
+  }
+  return last + 1;
+}
+
 }  // namespace
 
 bool StdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
@@ -102,8 +197,10 @@ void StartTerminal(bool alternateScreen) {
     cleanupsRegistered = true;
     std::atexit(StopTerminal);
     AtRuntimeError(StopTerminal);
-    CatchSignal(SIGINT, previousInt);
-    CatchSignal(SIGTERM, previousTerm);
+    for (const int sig : kEndingSignals) CatchSignal(sig, OnEndingSignal);
+    CatchSignal(SIGTSTP, OnStop);
+    CatchSignal(SIGCONT, OnRedrawSignal);
+    CatchSignal(SIGWINCH, OnRedrawSignal);
   }
   alternate = alternateScreen;
   SaveInputModes();
@@ -111,17 +208,52 @@ void StartTerminal(bool alternateScreen) {
   // From here on a signal gives back what there is to give back.
   std::atomic_signal_fence(std::memory_order_seq_cst);
   active = 1;
-  EnterRawInput();
-  if (alternate) WriteOut(kEnterAlternate);
-  WriteOut(kWrapOff);
-  presentedGeneration = Screen().Generation();
-  WriteOut(renderer->Render(Screen()));
+  TakeTerminal();
+  redrawPending = 0;
+  Redraw();
 }
 
 bool TerminalActive() { return active != 0; }
 
+bool TerminalTooSmall() { return active && sizeMessageShown; }
+
+bool WaitUntilTerminalFits() {
+  if (!active) return true;
+  // SIGWINCH stays blocked except while waiting, so that a resize between
+  // the look at the size and the wait cannot be missed.
+  sigset_t resize, waiting;
+  sigemptyset(&resize);
+  sigaddset(&resize, SIGWINCH);
+  sigprocmask(SIG_BLOCK, &resize, &waiting);
+  sigdelset(&waiting, SIGWINCH);
+  bool fits = true;
+  while (active && sizeMessageShown) {
+    pollfd ready{STDIN_FILENO, POLLIN, 0};
+    const int events = ppoll(&ready, 1, nullptr, &waiting);
+    if (events < 0 && errno == EINTR) {
+      if (redrawPending) Redraw();
+      continue;
+    }
+    char bytes[64];
+    const ssize_t n = events > 0 ? read(STDIN_FILENO, bytes, sizeof bytes) : 0;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    // Esc alone, or the end of input, gives up.
+    if (n <= 0 || (n == 1 && bytes[0] == '\x1b')) {
+      fits = false;
+      break;
+    }
+  }
+  sigprocmask(SIG_UNBLOCK, &resize, nullptr);
+  return fits;
+}
+
 void PresentScreen() {
-  if (!active || Screen().Generation() == presentedGeneration) return;
+  if (!active) return;
+  if (redrawPending) {
+    Redraw();
+    return;
+  }
+  if (sizeMessageShown || Screen().Generation() == presentedGeneration) return;
   presentedGeneration = Screen().Generation();
   WriteOut(renderer->Render(Screen()));
 }
@@ -134,10 +266,15 @@ void StopTerminal() {
   if (!active) return;
   PresentScreen();
   if (!alternate) {
-    // The shell goes on where the program's output stopped.
+    // The shell, or a message, goes on on a line of its own below what the
+    // program showed; past the last row, the terminal scrolls up one line.
     const TextScreen& screen = Screen();
-    WriteOut("\x1b[" + std::to_string(screen.CursorY()) + ";" + std::to_string(screen.CursorX()) +
-             "H");
+    const int row = RowAfterTheScreen(screen);
+    if (row <= TextScreen::kRows) {
+      WriteOut("\x1b[" + std::to_string(row) + ";1H");
+    } else {
+      WriteOut("\x1b[" + std::to_string(TextScreen::kRows) + ";1H\r\n");
+    }
   }
   RestoreTerminal();
 }

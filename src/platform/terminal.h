@@ -2,7 +2,10 @@
 // Unicode, attributes as 16-colour SGR (none in monochrome), the cursor's
 // visibility and shape, and only the cells that changed since the last
 // update. The terminal is always given back as it was found: on Stop, at
-// exit, on a runtime error, and on SIGINT and SIGTERM.
+// exit, on a runtime error, and on SIGHUP, SIGINT, SIGQUIT and SIGTERM; on
+// SIGTSTP it is given back before the program stops and taken again, the
+// screen drawn afresh, when it continues. A resized terminal (SIGWINCH) is
+// drawn afresh.
 #pragma once
 
 namespace platform {
@@ -20,15 +23,26 @@ void StartTerminal(bool alternateScreen);
 // Whether StartTerminal is in force.
 bool TerminalActive();
 
+// On the alternate screen (the setup program), a terminal smaller than the
+// 80 x 25 screen shows, in place of the screen, a message in its middle that
+// names the program and the size needed; the screen comes back when the
+// terminal is resized to a size that fits. Whether the message stands now.
+bool TerminalTooSmall();
+
+// While the size message stands, waits for the terminal to be resized to a
+// size that fits (then the screen is drawn) and returns true; false when Esc
+// is pressed or input ends first. True at once when the screen fits.
+bool WaitUntilTerminalFits();
+
 // Brings the terminal up to date with Screen(); does nothing without a terminal.
 void PresentScreen();
 
 // Sends one bell to the terminal; nothing without a terminal.
 void RingBell();
 
-// Shows the last state of Screen(), leaves the cursor where Screen() has it
-// (on the normal screen), then restores cooked mode, the cursor, colours and
-// line wrap and leaves the alternate screen. Safe to call more than once.
+// Shows the last state of Screen(), leaves the cursor at the start of a
+// fresh line below what the screen shows (on the normal screen), then restores cooked mode, the
+// cursor, colours and line wrap and leaves the alternate screen. Safe to call more than once.
 void StopTerminal();
 
 // As StopTerminal, but on the normal screen the cursor stays as Screen() has

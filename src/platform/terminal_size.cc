@@ -5,11 +5,13 @@
 
 namespace platform {
 
-int TerminalColumns() {
-  if (!isatty(STDOUT_FILENO)) return 0;
+TerminalDimensions TerminalSize() {
+  if (!isatty(STDOUT_FILENO)) return {};
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
-  return size.ws_col;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return {80, 25};
+  return {size.ws_col != 0 ? size.ws_col : 80, size.ws_row != 0 ? size.ws_row : 25};
 }
+
+int TerminalColumns() { return TerminalSize().columns; }
 
 }  // namespace platform

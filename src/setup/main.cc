@@ -24,6 +24,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   platform::StartTerminal(true);
+  if (!platform::WaitUntilTerminalFits()) {
+    platform::StopTerminal();
+    return 0;
+  }
   setup::RunSetup();
   platform::StopTerminal();
   return 0;
