@@ -141,18 +141,29 @@ bool Fits(const TerminalDimensions& size) {
   return size.columns >= TextScreen::kColumns && size.rows >= TextScreen::kRows;
 }
 
-// In place of the screen, in the middle of a terminal too small for it.
+// The cursor movement to `text` centred on the row, and the text.
+std::string Centred(std::string_view text, int row, int columns) {
+  const int width = static_cast<int>(text.size());
+  const int column = columns > width ? (columns - width) / 2 + 1 : 1;
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H" + std::string(text);
+}
+
+// In place of the screen, in the middle of a terminal too small for it; on
+// two lines when one does not fit across.
 void DrawSizeMessage(const TerminalDimensions& size) {
-  const std::string text = ProgramName() + " needs a terminal of at least " +
+  const std::string need = ProgramName() + " needs a terminal of at least " +
                            std::to_string(TextScreen::kColumns) + " columns and " +
-                           std::to_string(TextScreen::kRows) + " rows; this one is " +
-                           std::to_string(size.columns) + "x" + std::to_string(size.rows);
+                           std::to_string(TextScreen::kRows) + " rows;";
+  const std::string have =
+      "this one is " + std::to_string(size.columns) + "x" + std::to_string(size.rows);
   const int row = (size.rows + 1) / 2;
-  const int column = size.columns > static_cast<int>(text.size())
-                         ? (size.columns - static_cast<int>(text.size())) / 2 + 1
-                         : 1;
-  WriteOut("\x1b[0m\x1b[?25l\x1b[2J\x1b[" + std::to_string(row) + ";" + std::to_string(column) +
-           "H" + text);
+  std::string out = "\x1b[0m\x1b[?25l\x1b[2J";
+  if (static_cast<int>(need.size() + 1 + have.size()) <= size.columns) {
+    out += Centred(need + " " + have, row, size.columns);
+  } else {
+    out += Centred(need, row, size.columns) + Centred(have, row + 1, size.columns);
+  }
+  WriteOut(out);
   sizeMessageShown = true;
 }
 

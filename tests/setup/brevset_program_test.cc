@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -143,7 +144,11 @@ TEST_F(BrevsetTerminalTest, SignalsGiveTheTerminalBack) {
   const struct {
     const char* name;
     int signal;  // sent to brevset; 0: Ctrl+C typed on the terminal
-  } cases[] = {{"Ctrl+C", 0}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}};
+  } cases[] = {{"Ctrl+C", 0},
+               {"SIGTERM", SIGTERM},
+               {"SIGINT", SIGINT},
+               {"SIGHUP", SIGHUP},
+               {"SIGQUIT", SIGQUIT}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     tree.WriteFile("brevset.pid", "");
@@ -160,6 +165,91 @@ TEST_F(BrevsetTerminalTest, SignalsGiveTheTerminalBack) {
     ExpectTerminalGivenBack(tmux, 128 + (c.signal == 0 ? SIGINT : c.signal));
     EXPECT_FALSE(tree.Exists("bbs/brevlin.cfg"));
   }
+}
+
+// Stopped with SIGTSTP, brevset gives the terminal back first (the shell's
+// screen, lines read again); continued with the shell's fg, it takes it
+// again and draws its screen as it stood. An interactive shell runs it, as a
+// user's does, so that job control can stop it.
+TEST_F(BrevsetTerminalTest, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
+  TmuxSession tmux(tree, "cd " + ShellQuoted((tree / "bbs").string()) + " && env PS1='$ ' sh -i");
+  ASSERT_TRUE(tmux.WaitFor("$"));
+  tmux.Text("sh -c 'echo $$ > ../brevset.pid && exec \"$0\"' " +
+            ShellQuoted(testsupport::ProgramPath("brevset").string()));
+  tmux.Keys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("Edit Current Config"));
+  tmux.Keys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("Create file now? Yes"));
+  const int pid = std::stoi(tree.ReadFile("brevset.pid"));
+  std::string tty = tmux.Display("#{pane_tty}");
+  tty.pop_back();
+  // Whether the terminal reads lines, as stty sees it from outside.
+  auto canonical = [&] {
+    std::string settings;
+    if (FILE* stty = popen(("stty -a < " + ShellQuoted(tty)).c_str(), "r")) {
+      char buffer[4096];
+      for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, stty)) > 0;) {
+        settings.append(buffer, n);
+      }
+      pclose(stty);
+    }
+    return settings.find(" icanon") != std::string::npos;
+  };
+
+  ASSERT_EQ(kill(pid, SIGTSTP), 0);
+  ASSERT_TRUE(tmux.WaitFor("Stopped")) << tmux.Capture();
+  EXPECT_EQ(tmux.Display("#{alternate_on} #{cursor_flag}"), "0 1\n");
+  EXPECT_TRUE(canonical());
+
+  tmux.Text("fg; echo \"EXIT=$?\"");
+  tmux.Keys({"Enter"});
+  ASSERT_TRUE(TmuxSession::WaitUntil([&] { return tmux.Display("#{alternate_on}") == "1\n"; }));
+  EXPECT_TRUE(tmux.WaitFor("Create file now? Yes")) << tmux.Capture();
+  EXPECT_TRUE(tmux.WaitFor("Brevlin Setup v3.00")) << tmux.Capture();
+  EXPECT_FALSE(canonical());
+  tmux.Keys({"n"});
+  ASSERT_TRUE(tmux.WaitFor("Esc=Exit Edit your current Brevlin configuration"));
+  tmux.Keys({"Escape"});
+  ASSERT_TRUE(tmux.WaitFor("EXIT=0\n")) << tmux.Capture();
+  EXPECT_EQ(tmux.Display("#{alternate_on} #{cursor_flag}"), "0 1\n");
+  EXPECT_TRUE(canonical());
+  EXPECT_FALSE(tree.Exists("bbs/brevlin.cfg"));
+}
+
+// On a terminal smaller than the screen brevset says so in its middle and
+// waits; resized to fit, it shows the main menu; a bigger terminal keeps the
+// screen at its top left.
+TEST_F(BrevsetTerminalTest, WaitsForATerminalOfTheScreensSize) {
+  const std::string message =
+      "brevset needs a terminal of at least 80 columns and 25 rows; this one is 80x24";
+  TmuxSession tmux(tree, Command(), 80, 24);
+  ASSERT_TRUE(tmux.WaitFor(message)) << tmux.Capture();
+  EXPECT_EQ(testsupport::At(tmux.Rows()[11], 2, message.size()),
+            std::u32string(message.begin(), message.end()));
+  EXPECT_EQ(tmux.Capture().find("Brevlin Setup"), std::string::npos);
+  tmux.Keys({"Enter"});  // typed unseen: dropped
+
+  tmux.Resize(80, 25);
+  ASSERT_TRUE(tmux.WaitFor("Esc=Exit Edit your current Brevlin configuration")) << tmux.Capture();
+  EXPECT_EQ(testsupport::At(tmux.Rows()[1], 3, 19), U"Brevlin Setup v3.00");
+  EXPECT_FALSE(tree.Exists("bbs/brevlin.cfg"));
+
+  tmux.Resize(120, 40);
+  ASSERT_TRUE(TmuxSession::WaitUntil([&] {
+    const std::vector<std::u32string> rows = tmux.Rows();
+    return testsupport::At(rows[24], 1, 17) == U"Esc=Exit Edit you" && rows[25].empty() &&
+           testsupport::At(rows[1], 3, 19) == U"Brevlin Setup v3.00";
+  })) << tmux.Capture();
+  tmux.Keys({"Escape"});
+  ExpectTerminalGivenBack(tmux, 0);
+}
+
+TEST_F(BrevsetTerminalTest, EscAtTheSizeMessageQuits) {
+  TmuxSession tmux(tree, Command(), 60, 20);
+  ASSERT_TRUE(tmux.WaitFor("this one is 60x20")) << tmux.Capture();
+  tmux.Keys({"Escape"});
+  ExpectTerminalGivenBack(tmux, 0);
+  EXPECT_FALSE(tree.Exists("bbs/brevlin.cfg"));
 }
 
 TEST_F(BrevsetTerminalTest, EndOfInputLeavesEveryScreenWithoutSaving) {

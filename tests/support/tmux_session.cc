@@ -9,8 +9,6 @@ namespace testsupport {
 
 namespace {
 
-constexpr int kRows = 25;
-
 int sessionsStarted = 0;
 
 // What the command printed on standard output.
@@ -51,11 +49,18 @@ std::string ShellQuoted(std::string_view text) {
 
 bool TmuxSession::Available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
-TmuxSession::TmuxSession(const TempTree& tree, const std::string& shellCommand)
+TmuxSession::TmuxSession(const TempTree& tree, const std::string& shellCommand, int columns,
+                         int rows)
     // A socket of its own for each session: a server just told to end may
     // still hold the previous one.
-    : socket_(tree / ("tmux-" + std::to_string(++sessionsStarted) + ".sock")) {
-  Tmux("new-session -d -x 80 -y " + std::to_string(kRows) + " " + ShellQuoted(shellCommand));
+    : socket_(tree / ("tmux-" + std::to_string(++sessionsStarted) + ".sock")), rows_(rows) {
+  Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
+       ShellQuoted(shellCommand));
+}
+
+void TmuxSession::Resize(int columns, int rows) {
+  rows_ = rows;
+  Tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
 TmuxSession::~TmuxSession() { Tmux("kill-server"); }
@@ -77,7 +82,7 @@ std::vector<std::u32string> TmuxSession::Rows() {
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  rows.resize(kRows);
+  rows.resize(static_cast<std::size_t>(rows_));
   return rows;
 }
 

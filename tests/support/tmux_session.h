@@ -1,6 +1,6 @@
 // A real terminal for end-to-end tests: a tmux server of its own, on a socket
-// in the test's tree, with one detached 80 x 25 session running a shell
-// command. Keys go in through send-keys, the screen comes out through
+// in the test's tree, with one detached session (80 x 25 unless told) running
+// a shell command. Keys go in through send-keys, the screen comes out through
 // capture-pane. The server, and every program in the session, ends with the
 // object.
 #pragma once
@@ -27,7 +27,8 @@ class TmuxSession {
   // Starts the session with `shellCommand` (run by sh). The terminal is
   // UTF-8 and in colour: TMUX and NO_COLOR of the test's own environment are
   // not passed on.
-  TmuxSession(const TempTree& tree, const std::string& shellCommand);
+  TmuxSession(const TempTree& tree, const std::string& shellCommand, int columns = 80,
+              int rows = 25);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
@@ -39,7 +40,10 @@ class TmuxSession {
 
   // The screen as text, each row ended by a line feed (UTF-8).
   std::string Capture();
-  // The 25 rows as code points, so that a row can be read by column.
+  // Gives the terminal a new size, as a user resizing the window does.
+  void Resize(int columns, int rows);
+
+  // The rows as code points, so that a row can be read by column.
   std::vector<std::u32string> Rows();
   // A tmux format about the pane, such as "#{alternate_on} #{cursor_flag}",
   // followed by a line feed.
@@ -58,6 +62,7 @@ class TmuxSession {
   std::string Tmux(const std::string& arguments);
 
   std::filesystem::path socket_;
+  int rows_;
 };
 
 // The `length` code points at column x (from 1) of a row; shorter at its end.
