@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/runtime_error.h"
 #include "platform/terminal.h"
 #include "platform/text_colours.h"
 #include "platform/text_screen.h"
@@ -13,8 +14,21 @@ namespace {
 using platform::colour::kBlack, platform::colour::kCyan, platform::colour::kLightGrey,
     platform::colour::kLightCyan, platform::colour::kWhite;
 
+// A step's text printed without its line end yet ("Creating New
+// Configuration file..."): a runtime error ends the line first, so that its
+// message stands on a line of its own.
+bool lineOpen = false;
+
+void EndOpenLine() {
+  if (lineOpen) std::fputc('\n', stdout);
+  lineOpen = false;
+}
+
 void Print(std::string_view text) {
+  static const bool registered = (platform::AtRuntimeError(EndOpenLine), true);
+  (void)registered;
   std::fwrite(text.data(), 1, text.size(), stdout);
+  if (!text.empty()) lineOpen = text.back() != '\n';
   // Each step shows as soon as it is done, also when a later one fails.
   std::fflush(stdout);
 }

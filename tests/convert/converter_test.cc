@@ -237,6 +237,33 @@ TEST_F(BrevconvProgramTest, OnATerminal) {
   }
 }
 
+// A runtime error after a step's text ("Creating New Configuration
+// file...") stands on a line of its own, on a terminal as in plain output.
+TEST_F(BrevconvProgramTest, ARuntimeErrorStandsOnALineOfItsOwn) {
+  const std::string message = "brevconv: runtime error 5 (access denied) replacing BREVLIN.NEW";
+  tree.WriteFile("BREVLIN.CFG", kExample);
+  tree.MakeDir("BREVLIN.NEW");  // a directory is never replaced by the new record
+  const auto plain = Run();
+  EXPECT_EQ(plain.exitCode, 5);
+  EXPECT_EQ(plain.out,
+            "Brevlin Conversion from all previous versions to v3.00\n"
+            "Reading in Old Configuration...Finished!\n"
+            "Creating New Configuration file...\n");
+  EXPECT_EQ(plain.err, message + "\n");
+
+  if (!testsupport::TmuxSession::Available()) GTEST_SKIP() << "tmux is missing";
+  testsupport::TmuxSession tmux(
+      tree, "cd " + testsupport::ShellQuoted(tree.Root().string()) + " && " +
+                testsupport::ShellQuoted(testsupport::ProgramPath("brevconv").string()) +
+                "; echo \"EXIT=$?\"; exec sleep 60");
+  ASSERT_TRUE(tmux.WaitFor("EXIT=5\n")) << tmux.Capture();
+  const std::vector<std::u32string> rows = tmux.Rows();
+  EXPECT_EQ(rows[6], U"Creating New Configuration file...") << tmux.Capture();
+  EXPECT_EQ(rows[7], std::u32string(message.begin(), message.end())) << tmux.Capture();
+  EXPECT_EQ(rows[8], U"EXIT=5") << tmux.Capture();
+  EXPECT_EQ(tree.ReadFile("BREVLIN.CFG"), kExample);
+}
+
 TEST_F(BrevconvProgramTest, HelpAndVersion) {
   const auto help = testsupport::RunProgram("brevconv", {"--help"}, tree.Root());
   EXPECT_EQ(help.exitCode, 0);

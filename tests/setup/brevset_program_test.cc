@@ -121,6 +121,41 @@ TEST_F(BrevsetTerminalTest, CreatesEditsAndSavesTheFileAndGivesTheTerminalBack) 
   EXPECT_EQ(saved[52], 1);  // CreateFiles
 }
 
+// Ctrl+End as a terminal sends it blanks the rest of a field; the new path
+// and address typed at its start are saved without the blanks behind them.
+TEST_F(BrevsetTerminalTest, FieldsClearedWithCtrlEndAreSavedClean) {
+  TmuxSession tmux(tree, Command());
+  ASSERT_TRUE(tmux.WaitFor("Edit Current Config"));
+  tmux.Keys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("Create file now? Yes"));
+  tmux.Keys({"y"});
+  ASSERT_TRUE(tmux.WaitFor("Edit Configuration"));
+  // Messages on, then the message base screen.
+  tmux.Keys({"Down", "Down", "Down", "Enter", "Down", "Enter"});
+  ASSERT_TRUE(tmux.WaitFor("Edit Message Base"));
+  tmux.Keys({"Down", "Enter"});
+  tmux.Text("C:\\MAIL\\JAM\\STATS\\LONGER\\NAME");
+  tmux.Keys({"Enter", "Enter", "C-End"});
+  tmux.Text("C:\\MAIL\\JAM\\STATS");
+  tmux.Keys({"Enter", "Down", "Down", "Down", "Down", "Enter"});
+  tmux.Text("2:250/100.5");
+  tmux.Keys({"Enter", "Enter", "C-End"});
+  tmux.Text("1:2/3");
+  tmux.Keys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("Your Address        : 1:2/3 ")) << tmux.Capture();
+  tmux.Keys({"Escape", "Escape"});
+  ASSERT_TRUE(tmux.WaitFor("Save Changes? Yes"));
+  tmux.Keys({"y"});
+  ASSERT_TRUE(tmux.WaitFor("Esc=Exit Edit your current Brevlin configuration"));
+  tmux.Keys({"Escape"});
+  ExpectTerminalGivenBack(tmux, 0);
+
+  const std::string saved = tree.ReadFile("bbs/brevlin.cfg");
+  ASSERT_EQ(saved.size(), 665u);
+  EXPECT_EQ(saved.substr(104, 18), "\x11" + std::string("C:\\MAIL\\JAM\\STATS"));
+  EXPECT_EQ(saved.substr(557, 8), std::string("\x01\x00\x02\x00\x03\x00\x00\x00", 8));
+}
+
 TEST_F(BrevsetTerminalTest, RuntimeErrorGivesTheTerminalBackBeforeItsMessage) {
   // A directory of the name cannot be opened as the file, and is never
   // replaced by the one the program offers to create.
