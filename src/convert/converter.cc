@@ -5,8 +5,8 @@
 
 #include "core/checked_file.h"
 #include "core/file_layer.h"
+#include "core/replaced_file.h"
 #include "core/version.h"
-#include "core/whole_file.h"
 #include "platform/env.h"
 #include "platform/runtime_error.h"
 #include "screen/text_helpers.h"
@@ -108,9 +108,8 @@ std::string ConvertConfiguration(ProgressConsole& console) {
       stats::EncodeConfigRecord(record);
   // The converter's own output file, made anew on every run, and never left
   // half-written.
-  core::WriteWholeFile(kNewName,
-                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                       core::IfExists::kReplace);
+  core::ReplaceFileContent(
+      kNewName, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   console.WriteLine("Finished!");
   console.WriteLine("");
   RenameChecked(stats::kConfigName, kOldName);

@@ -240,7 +240,7 @@ TEST_F(BrevconvProgramTest, OnATerminal) {
 // A runtime error after a step's text ("Creating New Configuration
 // file...") stands on a line of its own, on a terminal as in plain output.
 TEST_F(BrevconvProgramTest, ARuntimeErrorStandsOnALineOfItsOwn) {
-  const std::string message = "brevconv: runtime error 5 (access denied) replacing BREVLIN.NEW";
+  const std::string message = "brevconv: runtime error 5 (access denied) creating BREVLIN.NEW";
   tree.WriteFile("BREVLIN.CFG", kExample);
   tree.MakeDir("BREVLIN.NEW");  // a directory is never replaced by the new record
   const auto plain = Run();
@@ -298,8 +298,7 @@ TEST(ConverterFailureTest, FailuresEndTheProgramAndLoseNoFile) {
     bool renamed;                        // BREVLIN.CFG has become BREVLIN.OLD
   } cases[] = {
       {"BREVLIN.NEW cannot be created", Op::CreateTemp, 1, dos::kAccessDenied,
-       "runtime error 5 \\(access denied\\) creating a new file for BREVLIN.NEW", std::nullopt,
-       false},
+       "runtime error 5 \\(access denied\\) creating BREVLIN.NEW", std::nullopt, false},
       {"the old file cannot be read", Op::Read, 1, dos::kDiskRead,
        "runtime error 100 \\(disk read error\\) reading BREVLIN.CFG", std::nullopt, false},
       // A full disk leaves no part of BREVLIN.NEW behind.
