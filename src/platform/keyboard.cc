@@ -51,6 +51,10 @@ class TerminalKeyboard : public Keyboard {
       input = ReadInput(kEscTimeoutMs);
     }
     if (!decoder_.HasKey() && input != Input::kArrived) decoder_.Flush();
+    // Keys that ReadKey would drop are not waiting.
+    if (TerminalTooSmall()) {
+      while (decoder_.HasKey()) decoder_.NextKey();
+    }
     return decoder_.HasKey() || input == Input::kEnded;
   }
 
