@@ -3,6 +3,7 @@
 // subfields, the spill file, the lock, and saves that fail half-way.
 #include <unistd.h>
 
+#include "../support/area_lock_holder.h"
 #include "../support/child_processes.h"
 #include "../support/fault_env.h"
 #include "core/file_layer.h"
@@ -448,45 +449,6 @@ TEST_F(JamTest, SaveRepeatedAfterAFailureStoresTheMessageOnce) {
   EXPECT_EQ(DirectoryNames().size(), 4u);
 }
 
-// A child process that holds the base's lock until told to let go.
-class LockHolder {
- public:
-  explicit LockHolder(const std::string& basePath) {
-    int ready[2], release[2];
-    EXPECT_EQ(pipe(ready), 0);
-    EXPECT_EQ(pipe(release), 0);
-    EXPECT_TRUE(child_.Start([&] {
-      close(ready[0]);
-      close(release[1]);
-      JamArea holder;
-      holder.AssignPath(basePath);
-      char ok = holder.OpenArea() == 0 && holder.LockArea() ? 'L' : 'F';
-      ssize_t ignored = write(ready[1], &ok, 1);
-      char any;
-      ignored = read(release[0], &any, 1);  // returns when the parent closes its end
-      (void)ignored;
-      return 0;
-    }));
-    close(ready[1]);
-    close(release[0]);
-    release_ = release[1];
-    char state = 0;
-    EXPECT_EQ(read(ready[0], &state, 1), 1);
-    close(ready[0]);
-    locked_ = state == 'L';
-  }
-  ~LockHolder() {
-    close(release_);
-    EXPECT_TRUE(child_.AllEndWell());
-  }
-  bool Locked() const { return locked_; }
-
- private:
-  testsupport::ChildProcesses child_;
-  int release_ = -1;
-  bool locked_ = false;
-};
-
 TEST_F(JamTest, LockHeldByAnotherProgramGivesFiveAndChangesNothing) {
   auto area = NewBase();
   ComposeReport(*area);
@@ -494,7 +456,7 @@ TEST_F(JamTest, LockHeldByAnotherProgramGivesFiveAndChangesNothing) {
   const std::string jhr = File("jhr"), jdt = File("jdt"), jdx = File("jdx"), jlr = File("jlr");
   testsupport::ScopedRetries quick({3, 1});
   {
-    LockHolder holder(BasePath());
+    testsupport::AreaLockHolder holder("J" + BasePath());
     ASSERT_TRUE(holder.Locked());
     ComposeReport(*area);
     EXPECT_EQ(area->SaveMessage(), 5);

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "area_lock_holder.h"
 #include "bbs_fixture.h"
 #include "msgbase/message_area.h"
 #include "stats/daily_report.h"
 #include "stats/report_message.h"
+#include "support/area_lock_holder.h"
 #include "support/fault_env.h"
 #include "support/le_bytes.h"
 
