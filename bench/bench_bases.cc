@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <stdexcept>
+#include <tuple>
 
 namespace bench {
 
@@ -70,20 +71,33 @@ std::string CreateEmptyBase(Store store, const fs::path& dir) {
   return id;
 }
 
+const std::vector<std::string>& ReportTextLines() {
+  static const std::vector<std::string> lines = [] {
+    std::vector<std::string> text = {"", "                 Daily Statistics for Ostrevel BBS"};
+    for (int line = 0; line < 34; ++line) {
+      text.push_back(" Task " + std::to_string(line % 8 + 1) +
+                     "   Calls In: 00012  Calls Out: 00007  Files: 00003  Kb: 000123");
+    }
+    for (const char* tail : {"", "... Brevlin 3.00 statistics", "--- Brevlin 3.00",
+                             " * Origin: Ostrevel BBS (1:2/3)"}) {
+      text.emplace_back(tail);
+    }
+    return text;
+  }();
+  return lines;
+}
+
+std::uint64_t ReportTextBytes() {
+  std::uint64_t bytes = 0;
+  for (const auto& line : ReportTextLines()) bytes += line.size() + 1;
+  return bytes;
+}
+
 msgbase::ErrorWord PostReport(msgbase::MessageArea& area, int serial) {
   area.BeginNewMessage();
   area.AppendControlLine("\x01MSGID: 1:2/3 " + std::to_string(10000000 + serial));
   area.AppendControlLine("\x01PID: Brevlin 3.00");
-  area.AppendLine("");
-  area.AppendLine("                 Daily Statistics for Ostrevel BBS");
-  for (int line = 0; line < 34; ++line) {
-    area.AppendLine(" Task " + std::to_string(line % 8 + 1) +
-                    "   Calls In: 00012  Calls Out: 00007  Files: 00003  Kb: 000123");
-  }
-  area.AppendLine("");
-  area.AppendLine("... Brevlin 3.00 statistics");
-  area.AppendLine("--- Brevlin 3.00");
-  area.AppendLine(" * Origin: Ostrevel BBS (1:2/3)");
+  for (const auto& line : ReportTextLines()) area.AppendLine(line);
   area.PutFromName("Brevlin");
   area.PutToName("Sysop");
   area.PutSubject("Today's Stats");
@@ -106,11 +120,12 @@ msgbase::ErrorWord PostOneReport(const std::string& areaId, int serial) {
   return error;
 }
 
-std::string BaseWithMessages(Store store, int count) {
-  static std::map<std::pair<Store, int>, std::string> made;
-  auto key = std::make_pair(store, count);
+std::string BaseWithMessages(Store store, int count, BaseUse use) {
+  static std::map<std::tuple<Store, int, BaseUse>, std::string> made;
+  auto key = std::make_tuple(store, count, use);
   if (auto it = made.find(key); it != made.end()) return it->second;
-  fs::path dir = ScratchRoot() / (std::string(StoreName(store)) + "-" + std::to_string(count));
+  fs::path dir = ScratchRoot() / (std::string(use == BaseUse::kPosting ? "post-" : "read-") +
+                                  StoreName(store) + "-" + std::to_string(count));
   std::string id = CreateEmptyBase(store, dir);
   std::unique_ptr<msgbase::MessageArea> area;
   if (!msgbase::OpenAreaById(area, id)) throw std::runtime_error("cannot open " + id);
@@ -122,12 +137,13 @@ std::string BaseWithMessages(Store store, int count) {
   return id;
 }
 
-bool PrepareBase(benchmark::State& state, Store store, int count, std::string& areaId) {
+bool PrepareBase(benchmark::State& state, Store store, int count, BaseUse use,
+                 std::string& areaId) {
   try {
-    areaId = BaseWithMessages(store, count);
+    areaId = BaseWithMessages(store, count, use);
     return true;
   } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
+    MarkBenchmarkFailed(state, e.what());
     return false;
   }
 }
@@ -155,16 +171,39 @@ std::uint64_t PlainRead(const std::vector<fs::path>& files) {
   return total;
 }
 
-std::uint64_t ReadWholeArea(msgbase::MessageArea& area, int& messages) {
-  std::uint64_t bytes = 0;
-  messages = 0;
+AreaRead ReadWholeArea(msgbase::MessageArea& area, Lines lines) {
+  AreaRead read;
+  std::string line;
   for (area.FindFrom(1); area.FindOk(); area.FindNext()) {
     area.ReadHeader();
-    bytes += area.FromName().size() + area.ToName().size() + area.Subject().size();
-    while (!area.AtTextEnd()) bytes += area.NextLine(79).size() + 1;
-    ++messages;
+    benchmark::DoNotOptimize(area.FromName());
+    benchmark::DoNotOptimize(area.ToName());
+    benchmark::DoNotOptimize(area.Subject());
+    area.RewindText();
+    while (!area.AtTextEnd()) {
+      if (lines == Lines::kAllocating) {
+        line = area.NextLine(79);
+      } else {
+        area.NextLineInto(79, line);
+      }
+      // An empty line that meets the text's end is the end, not a line.
+      if (line.empty() && area.AtTextEnd()) break;
+      if (line.empty() || line.front() != '\x01') read.textBytes += line.size() + 1;
+    }
+    ++read.messages;
   }
-  return bytes;
+  return read;
 }
+
+namespace {
+bool anyFailed = false;
+}  // namespace
+
+void MarkBenchmarkFailed(benchmark::State& state, const std::string& why) {
+  anyFailed = true;
+  state.SkipWithError(why.c_str());
+}
+
+bool AnyBenchmarkFailed() { return anyFailed; }
 
 }  // namespace bench

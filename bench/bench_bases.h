@@ -24,19 +24,31 @@ const std::filesystem::path& ScratchRoot();
 // The area identifier of a fresh, empty base of `store` under `dir`.
 std::string CreateEmptyBase(Store store, const std::filesystem::path& dir);
 
-// Composes one report-sized message (about 1.5 KB, 40 lines) in `area`, as
+// The text lines of a report (not its control lines), as PostReport
+// appends them.
+const std::vector<std::string>& ReportTextLines();
+
+// The bytes of those lines with their line ends: what reading one report
+// back must give.
+std::uint64_t ReportTextBytes();
+
+// Composes one report-sized message (about 2.5 KB, 40 lines) in `area`, as
 // the daily report does, and saves it; returns the store's error word.
 msgbase::ErrorWord PostReport(msgbase::MessageArea& area, int serial);
 
 // Opens the area, posts one report, closes it: one run of the generator.
 msgbase::ErrorWord PostOneReport(const std::string& areaId, int serial);
 
-// A base holding `count` reports (made once per process and size).
-std::string BaseWithMessages(Store store, int count);
+// The posting benchmarks add to their bases; the reading ones need theirs
+// to hold exactly what was made.
+enum class BaseUse { kPosting, kReading };
 
-// BaseWithMessages for a benchmark: a base that cannot be made skips the
+// A base holding `count` reports (made once per process, size and use).
+std::string BaseWithMessages(Store store, int count, BaseUse use);
+
+// BaseWithMessages for a benchmark: a base that cannot be made fails the
 // benchmark with the reason instead of ending the run.
-bool PrepareBase(benchmark::State& state, Store store, int count, std::string& areaId);
+bool PrepareBase(benchmark::State& state, Store store, int count, BaseUse use, std::string& areaId);
 
 // The host files of a base, for the plain-read baselines.
 std::vector<std::filesystem::path> BaseFiles(Store store, const std::string& areaId);
@@ -44,8 +56,25 @@ std::vector<std::filesystem::path> BaseFiles(Store store, const std::string& are
 // Bytes a plain sequential read gets from the files (64 KiB blocks).
 std::uint64_t PlainRead(const std::vector<std::filesystem::path>& files);
 
-// Reads every message of the area: header, then every line through NextLine.
-// Returns the number of text bytes seen.
-std::uint64_t ReadWholeArea(msgbase::MessageArea& area, int& messages);
+// How a reader takes the lines: a new string each (NextLine), or into one
+// buffer it keeps (NextLineInto).
+enum class Lines { kAllocating, kIntoBuffer };
+
+// What reading a whole area saw.
+struct AreaRead {
+  int messages = 0;
+  // Bytes of the text lines, one more for each line end; control lines
+  // (SOH first) are not counted, as the stores add their own.
+  std::uint64_t textBytes = 0;
+};
+
+// Reads every message of the area: the header, then every line of its text
+// from the start (RewindText), wrapped at 79 characters.
+AreaRead ReadWholeArea(msgbase::MessageArea& area, Lines lines);
+
+// Set by a benchmark whose result was wrong (a base read back short, a
+// failed post), so that the program exits non-zero and the tiny run fails.
+void MarkBenchmarkFailed(benchmark::State& state, const std::string& why);
+bool AnyBenchmarkFailed();
 
 }  // namespace bench

@@ -9,6 +9,8 @@ namespace bench {
 
 void RegisterPostingBenchmarks(const std::vector<int>& msgSizes, const std::vector<int>& jamSizes,
                                const std::vector<int>& squishSizes, int iterations);
+// Saving `count` messages in one open *.MSG area, against creating the files plainly.
+void RegisterSavingBenchmarks(int count);
 void RegisterReadingBenchmarks(int size);
 // The generator's whole run on the demo tree, against starting it with --version.
 void RegisterGeneratorBenchmarks(const std::string& binDir, const std::string& demoTree);

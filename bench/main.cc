@@ -25,15 +25,14 @@ int ReportReadingRss(const std::string& storeName, int count) {
   bench::Store store = storeName == "jam"      ? bench::Store::kJam
                        : storeName == "squish" ? bench::Store::kSquish
                                                : bench::Store::kMsgDir;
-  std::string id = bench::BaseWithMessages(store, count);
+  std::string id = bench::BaseWithMessages(store, count, bench::BaseUse::kReading);
   pid_t pid = fork();
   if (pid == 0) {
     std::unique_ptr<msgbase::MessageArea> area;
     if (!msgbase::OpenAreaById(area, id)) _exit(1);
-    int messages = 0;
-    bench::ReadWholeArea(*area, messages);
+    const bench::AreaRead read = bench::ReadWholeArea(*area, bench::Lines::kIntoBuffer);
     msgbase::CloseAreaById(area);
-    _exit(messages == count ? 0 : 2);
+    _exit(read.messages == count && read.textBytes == bench::ReportTextBytes() * count ? 0 : 2);
   }
   int status = 0;
   waitpid(pid, &status, 0);
@@ -53,11 +52,13 @@ int main(int argc, char** argv) {
   const char* tiny = std::getenv("BREVLIN_BENCH_TINY");
   if (tiny && std::strcmp(tiny, "1") == 0) {
     bench::RegisterPostingBenchmarks({0, 10}, {0, 10}, {0, 10}, 2);
+    bench::RegisterSavingBenchmarks(10);
     bench::RegisterReadingBenchmarks(10);
   } else {
-    // *.MSG numbers stop at 32007, and a Squish index holds at most 5200.
-    bench::RegisterPostingBenchmarks({0, 1000, 10000, 30000}, {0, 1000, 10000, 100000},
+    // *.MSG numbers stop at 31999, and a Squish index holds at most 5200.
+    bench::RegisterPostingBenchmarks({0, 1000, 10000, 30000}, {0, 1000, 10000, 100000, 1000000},
                                      {0, 1000, 2500, 5000}, 200);
+    bench::RegisterSavingBenchmarks(1000);
     bench::RegisterReadingBenchmarks(10000);
   }
   if (const char* bin = std::getenv("BREVLIN_BENCH_BIN")) {
@@ -68,5 +69,5 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return 0;
+  return bench::AnyBenchmarkFailed() ? 1 : 0;
 }

@@ -1,10 +1,14 @@
 // Posting: one generator-style post (open, compose, save, close) into a base
 // that already holds S messages, against plain appends of the same bytes and,
-// for *.MSG, against listing the directory.
+// for *.MSG, against listing the directory; and saving many messages in one
+// open *.MSG area against creating the same files plainly.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "bench/bench_bases.h"
 #include "bench/benchmarks.h"
@@ -15,13 +19,14 @@ namespace {
 
 void PostInto(benchmark::State& state, Store store) {
   int size = static_cast<int>(state.range(0));
-  // Every size gets a base of its own, so one run's posts do not grow another's.
+  // Every size gets a base of its own, so one run's posts do not grow another's,
+  // nor the bases that are read.
   std::string id;
-  if (!PrepareBase(state, store, size, id)) return;
+  if (!PrepareBase(state, store, size, BaseUse::kPosting, id)) return;
   int serial = 1000000;
   for (auto _ : state) {
     if (PostOneReport(id, serial++) != 0) {
-      state.SkipWithError("post failed");
+      MarkBenchmarkFailed(state, "post failed");
       break;
     }
   }
@@ -44,7 +49,10 @@ void PlainAppend(benchmark::State& state) {
 // Listing a *.MSG directory of S messages once: what opening such an area costs at least.
 void ListDirectory(benchmark::State& state) {
   std::string id;
-  if (!PrepareBase(state, Store::kMsgDir, static_cast<int>(state.range(0)), id)) return;
+  if (!PrepareBase(state, Store::kMsgDir, static_cast<int>(state.range(0)), BaseUse::kPosting,
+                   id)) {
+    return;
+  }
   std::string dir = id.substr(1);
   for (auto _ : state) {
     DIR* d = opendir(dir.c_str());
@@ -55,7 +63,99 @@ void ListDirectory(benchmark::State& state) {
   }
 }
 
+// A fresh empty *.MSG directory for each iteration of the saving benchmarks,
+// made and removed outside the timing.
+class FreshDirectory {
+ public:
+  FreshDirectory(benchmark::State& state, const char* name) : state_(state) {
+    state_.PauseTiming();
+    dir_ = ScratchRoot() / (std::string(name) + "-" + std::to_string(++made_));
+    id_ = CreateEmptyBase(Store::kMsgDir, dir_);
+    state_.ResumeTiming();
+  }
+  ~FreshDirectory() {
+    state_.PauseTiming();
+    std::filesystem::remove_all(dir_);
+    state_.ResumeTiming();
+  }
+  const std::filesystem::path& Dir() const { return dir_; }
+  const std::string& Id() const { return id_; }
+
+ private:
+  benchmark::State& state_;
+  std::filesystem::path dir_;
+  std::string id_;
+  static inline int made_ = 0;
+};
+
+// Saving N reports in one open *.MSG area, from the empty directory on.
+void SaveMany(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    FreshDirectory fresh(state, "save-msg");
+    std::unique_ptr<msgbase::MessageArea> area;
+    if (!msgbase::OpenAreaById(area, fresh.Id())) {
+      MarkBenchmarkFailed(state, "open failed");
+      return;
+    }
+    for (int i = 0; i < count; ++i) {
+      if (PostReport(*area, i) != 0) {
+        MarkBenchmarkFailed(state, "save failed");
+        return;
+      }
+    }
+    msgbase::CloseAreaById(area);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+}
+
+// The bytes of one report as the *.MSG store saves it.
+std::string SavedReportBytes() {
+  const std::filesystem::path dir = ScratchRoot() / "one-report";
+  const std::string id = CreateEmptyBase(Store::kMsgDir, dir);
+  if (PostOneReport(id, 1) != 0) return {};
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".msg") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  return {};
+}
+
+// The same N files of a report's bytes written with open(O_CREAT|O_EXCL),
+// write and close into an empty directory: what saving them costs at least.
+void PlainCreateMany(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const std::string bytes = SavedReportBytes();
+  if (bytes.empty()) {
+    MarkBenchmarkFailed(state, "no message to copy");
+    return;
+  }
+  for (auto _ : state) {
+    FreshDirectory fresh(state, "plain-create");
+    for (int i = 1; i <= count; ++i) {
+      const std::string name = (fresh.Dir() / (std::to_string(i) + ".msg")).string();
+      const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      const bool written =
+          fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+      if (fd >= 0) close(fd);
+      if (!written) {
+        MarkBenchmarkFailed(state, "cannot write " + name);
+        return;
+      }
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+}
+
 }  // namespace
+
+void RegisterSavingBenchmarks(int count) {
+  benchmark::RegisterBenchmark("save/msg", SaveMany)->Arg(count)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("baseline/plain_create_msg", PlainCreateMany)
+      ->Arg(count)
+      ->Unit(benchmark::kMillisecond);
+}
 
 void RegisterPostingBenchmarks(const std::vector<int>& msgSizes, const std::vector<int>& jamSizes,
                                const std::vector<int>& squishSizes, int iterations) {

@@ -1,5 +1,6 @@
-// Reading: every message of a base (header, then every line through
-// NextLine), against a plain sequential read of the same files.
+// Reading: every message of a base (header, then every line of its text),
+// with lines taken as new strings (read/) and into one kept buffer
+// (read_view/), against a plain sequential read of the same files.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,28 +12,40 @@ namespace bench {
 
 namespace {
 
-void ReadAll(benchmark::State& state, Store store) {
+void ReadAll(benchmark::State& state, Store store, Lines lines) {
+  const int count = static_cast<int>(state.range(0));
   std::string id;
-  if (!PrepareBase(state, store, static_cast<int>(state.range(0)), id)) return;
+  if (!PrepareBase(state, store, count, BaseUse::kReading, id)) return;
   std::uint64_t fileBytes = 0;
   for (const auto& f : BaseFiles(store, id)) fileBytes += std::filesystem::file_size(f);
-  int messages = 0;
+  AreaRead read;
   for (auto _ : state) {
     std::unique_ptr<msgbase::MessageArea> area;
-    if (!msgbase::OpenAreaById(area, id)) {
-      state.SkipWithError("open failed");
-      break;
+    if (!msgbase::OpenAreaById(area, id, msgbase::AreaAccess::kReadOnly)) {
+      MarkBenchmarkFailed(state, "open failed");
+      return;
     }
-    benchmark::DoNotOptimize(ReadWholeArea(*area, messages));
+    read = ReadWholeArea(*area, lines);
+    benchmark::DoNotOptimize(read);
     msgbase::CloseAreaById(area);
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * messages);
+  // A figure is only worth something when every message's whole text was read.
+  if (read.messages != count || read.textBytes != ReportTextBytes() * count) {
+    MarkBenchmarkFailed(state, "read " + std::to_string(read.messages) + " messages, " +
+                                   std::to_string(read.textBytes) + " text bytes; stored " +
+                                   std::to_string(count) + " messages, " +
+                                   std::to_string(ReportTextBytes() * count) + " text bytes");
+    return;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * read.messages);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fileBytes));
 }
 
 void PlainReadOf(benchmark::State& state, Store store) {
   std::string id;
-  if (!PrepareBase(state, store, static_cast<int>(state.range(0)), id)) return;
+  if (!PrepareBase(state, store, static_cast<int>(state.range(0)), BaseUse::kReading, id)) {
+    return;
+  }
   auto files = BaseFiles(store, id);
   std::uint64_t bytes = 0;
   for (auto _ : state) bytes = PlainRead(files);
@@ -44,13 +57,16 @@ void PlainReadOf(benchmark::State& state, Store store) {
 void RegisterReadingBenchmarks(int size) {
   for (Store store : {Store::kMsgDir, Store::kJam, Store::kSquish}) {
     // A Squish index holds at most 5200 messages.
-    int messages = store == Store::kSquish ? std::min(size, 5000) : size;
-    std::string name = std::string("read/") + StoreName(store);
-    benchmark::RegisterBenchmark(name.c_str(), ReadAll, store)
+    const int messages = store == Store::kSquish ? std::min(size, 5000) : size;
+    const std::string suffix = StoreName(store);
+    benchmark::RegisterBenchmark(("read/" + suffix).c_str(), ReadAll, store, Lines::kAllocating)
         ->Arg(messages)
         ->Unit(benchmark::kMillisecond);
-    name = std::string("baseline/plain_read_") + StoreName(store);
-    benchmark::RegisterBenchmark(name.c_str(), PlainReadOf, store)
+    benchmark::RegisterBenchmark(("read_view/" + suffix).c_str(), ReadAll, store,
+                                 Lines::kIntoBuffer)
+        ->Arg(messages)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("baseline/plain_read_" + suffix).c_str(), PlainReadOf, store)
         ->Arg(messages)
         ->Unit(benchmark::kMillisecond);
   }
