@@ -1,6 +1,7 @@
 #include "msgbase/wrapped_line.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace msgbase {
 
@@ -8,17 +9,86 @@ namespace {
 
 constexpr unsigned char kSoftReturn = 141;
 
-// Not a blank, a line end or a byte passed over.
-bool IsWordCharacter(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte != ' ' && byte != '\r' && byte != '\n' && byte != 0 && byte != kSoftReturn;
+// A byte that ends a line or is passed over.
+bool IsLineStop(unsigned char byte) {
+  return byte == '\r' || byte == '\n' || byte == 0 || byte == kSoftReturn;
 }
 
-}  // namespace
+// Not a blank, a line end or a byte passed over.
+bool IsWordCharacter(char c) { return c != ' ' && !IsLineStop(static_cast<unsigned char>(c)); }
 
-void NextWrappedLine(WrappableText& text, std::size_t limit, SoftReturn softReturn, bool& lineOpen,
-                     std::string& line) {
-  bool afterWrap = lineOpen;
+// Whether any of the eight bytes of `word` is `byte`.
+constexpr bool HasByte(std::uint64_t word, unsigned char byte) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  const std::uint64_t x = word ^ (kOnes * byte);
+  return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
+}
+
+// The index of the first line end or passed-over byte in `s`; s.size() when
+// there is none. Eight bytes are tested at a time, as most of a text is
+// neither.
+std::size_t FindLineStop(std::string_view s) {
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    if (HasByte(word, '\r') || HasByte(word, '\n') || HasByte(word, 0) ||
+        HasByte(word, kSoftReturn)) {
+      break;
+    }
+  }
+  for (; i < s.size(); ++i) {
+    if (IsLineStop(static_cast<unsigned char>(s[i]))) return i;
+  }
+  return i;
+}
+
+void DropTrailingBlanks(std::string& line) {
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+}
+
+// The line when it ends within the limit (or with the text): the characters
+// up to its end are copied as they lie, without looking at words. False when
+// the line fills the limit and text follows, so that it must be broken; the
+// reading position has moved on then.
+bool TakeUnbrokenLine(WrappableText& text, std::size_t limit, SoftReturn softReturn, bool dropBlank,
+                      bool& lineOpen, std::string& line) {
+  lineOpen = true;
+  line.clear();
+  while (line.size() < limit && !text.AtEnd()) {
+    const std::string_view run = text.Run();
+    std::size_t used = 0;
+    while (used < run.size() && line.size() < limit) {
+      if (dropBlank && line.empty() && run[used] == ' ') {
+        dropBlank = false;  // the blank the line before was broken at
+        ++used;
+        continue;
+      }
+      const std::string_view piece = run.substr(used, limit - line.size());
+      const std::size_t plain = FindLineStop(piece);
+      line.append(piece.data(), plain);
+      used += plain;
+      if (plain == piece.size()) continue;
+      const auto stop = static_cast<unsigned char>(run[used++]);
+      if (stop == '\r' || stop == kSoftReturn) {
+        lineOpen = stop == kSoftReturn && softReturn == SoftReturn::KeepsLineOpen;
+        text.Take(used);
+        DropTrailingBlanks(line);
+        return true;
+      }
+      // A line feed or a zero byte is passed over.
+    }
+    text.Take(used);
+  }
+  if (line.size() == limit && !text.AtEnd()) return false;
+  DropTrailingBlanks(line);
+  return true;
+}
+
+// A line that fills the limit with text following: scanned word by word so
+// that it breaks after its last blank that fits.
+void BreakLine(WrappableText& text, std::size_t limit, SoftReturn softReturn, bool afterWrap,
+               bool& lineOpen, std::string& line) {
   lineOpen = true;
   line.clear();
   std::size_t throughLastBlank = 0;  // characters up to and including the last blank taken
@@ -74,7 +144,20 @@ void NextWrappedLine(WrappableText& text, std::size_t limit, SoftReturn softRetu
     line.resize(throughLastBlank);
     text.SetPosition(afterLastBlank);
   }
-  while (!line.empty() && line.back() == ' ') line.pop_back();
+  DropTrailingBlanks(line);
+}
+
+}  // namespace
+
+// Most lines end within the limit and are taken whole; only a line that must
+// be broken is read again from its start and scanned for its words.
+void NextWrappedLine(WrappableText& text, std::size_t limit, SoftReturn softReturn, bool& lineOpen,
+                     std::string& line) {
+  const bool afterWrap = lineOpen;
+  const std::int32_t start = text.Position();
+  if (TakeUnbrokenLine(text, limit, softReturn, afterWrap, lineOpen, line)) return;
+  text.SetPosition(start);
+  BreakLine(text, limit, softReturn, afterWrap, lineOpen, line);
 }
 
 }  // namespace msgbase
