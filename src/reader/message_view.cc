@@ -16,8 +16,9 @@ bool IsSeenBy(std::string_view line) { return line.starts_with("SEEN-BY"); }
 MessageCharset FindCharset(msgbase::MessageArea& area) {
   area.RewindText();
   bool continuation = false;
+  std::string line;
   while (!area.AtTextEnd()) {
-    std::string line = area.NextLine(255);
+    area.NextLineInto(255, line);
     const bool wrapped = area.LineWasWrapped();
     if (!continuation) {
       std::string value;
