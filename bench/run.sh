@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs the benchmarks on a release build: posting and reading for each store,
-# each with its baseline, the peak resident size of reading 1 000 and 10 000
-# messages, and the generator's run on the demo tree against --version.
+# Runs the benchmarks on a release build: posting, saving and reading for each
+# store, each with its baseline, the peak resident size of reading bases of
+# growing size, and the generator's run on the demo tree against --version.
 #   bash bench/run.sh [BUILD_DIR]      (make bench runs it on build/release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +23,11 @@ fi
 
 "$bench" --benchmark_counters_tabular=true "$@"
 for store in msg jam squish; do
-  # A Squish index holds at most 5200 messages.
-  for n in 1000 $([ "$store" = squish ] && echo 5000 || echo 10000); do "$bench" --rss "$store" "$n"; done
+  # A Squish index holds at most 5200 messages, *.MSG numbers stop at 31999.
+  case $store in
+    msg) sizes="1000 10000 30000" ;;
+    jam) sizes="1000 10000 100000" ;;
+    squish) sizes="1000 5000" ;;
+  esac
+  for n in $sizes; do "$bench" --rss "$store" "$n"; done
 done
