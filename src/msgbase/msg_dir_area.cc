@@ -58,18 +58,18 @@ std::string PlainMessageName(std::int32_t n) { return core::LongToStr(n) + ".msg
 
 }  // namespace
 
-MsgDirArea::MsgDirArea() : TempFile(std::in_place, kMessageBufferSize) {}
+MsgDirArea::MsgDirArea() : tempFile_(std::in_place, kMessageBufferSize) {}
 
 MsgDirArea::~MsgDirArea() {
-  if (MsgOpen) CloseReadFile();
-  if (TempOpen) DiscardTemp();
+  if (msgOpen_) CloseReadFile();
+  if (tempOpen_) DiscardTemp();
 }
 
 // Area level.
 
 void MsgDirArea::AssignPath(std::string_view path) {
-  AreaPath = std::string(path.substr(0, kMaxPath));
-  core::AddBackslash(AreaPath);
+  areaPath_ = std::string(path.substr(0, kMaxPath));
+  core::AddBackslash(areaPath_);
 }
 
 ErrorWord MsgDirArea::OpenArea() {
@@ -80,44 +80,44 @@ ErrorWord MsgDirArea::OpenArea() {
 ErrorWord MsgDirArea::CloseArea() { return 0; }
 
 ErrorWord MsgDirArea::CreateArea(std::uint16_t, std::uint16_t) {
-  return core::MakePath(AreaPath) ? 0 : OwnCode(kMsgAreaNotMade);
+  return core::MakePath(areaPath_) ? 0 : OwnCode(kMsgAreaNotMade);
 }
 
 bool MsgDirArea::AreaExists() {
-  return core::DirExists(core::FixTrailingBackslash(AreaPath, false));
+  return core::DirExists(core::FixTrailingBackslash(areaPath_, false));
 }
 
 std::int32_t MsgDirArea::HighestNumber() {
   for (std::int32_t n = kHighestNumber; n >= 1; --n) {
-    if (UsedNumbers[n]) return n;
+    if (usedNumbers_[n]) return n;
   }
   return 0;
 }
 
-std::int32_t MsgDirArea::MessageCount() { return static_cast<std::int32_t>(UsedNumbers.count()); }
+std::int32_t MsgDirArea::MessageCount() { return static_cast<std::int32_t>(usedNumbers_.count()); }
 
 void MsgDirArea::DeleteMessage() {
-  if (MsgOpen) CloseReadFile();
+  if (msgOpen_) CloseReadFile();
   // No result: a file that cannot be erased is not reported.
-  platform::CurrentEnv().Erase(MessageFileName(CurrentNumber));
-  if (IsUsed(CurrentNumber)) {
-    UsedNumbers.reset(CurrentNumber);
-    FoundNames.erase(CurrentNumber);
+  platform::CurrentEnv().Erase(MessageFileName(currentNumber_));
+  if (IsUsed(currentNumber_)) {
+    usedNumbers_.reset(currentNumber_);
+    foundNames_.erase(currentNumber_);
   }
 }
 
 void MsgDirArea::RewriteHeader() {}  // the header is always written in place
 
-void MsgDirArea::PutDefaultZone(std::uint16_t zone) { DefaultZone = zone; }
+void MsgDirArea::PutDefaultZone(std::uint16_t zone) { defaultZone_ = zone; }
 
 std::string MsgDirArea::MessageFileName(std::int32_t n) const {
-  const auto found = FoundNames.find(n);
-  if (found != FoundNames.end()) return AreaPath + found->second;
-  return AreaPath + PlainMessageName(n);
+  const auto found = foundNames_.find(n);
+  if (found != foundNames_.end()) return areaPath_ + found->second;
+  return areaPath_ + PlainMessageName(n);
 }
 
 bool MsgDirArea::IsUsed(std::int32_t n) const {
-  return n >= 1 && n <= kHighestNumber && UsedNumbers[n];
+  return n >= 1 && n <= kHighestNumber && usedNumbers_[n];
 }
 
 // One listing of the directory, however many messages it holds; only the
@@ -126,58 +126,58 @@ bool MsgDirArea::IsUsed(std::int32_t n) const {
 // and 12.msg made by different programs), the first in name order is the one
 // opened, so the choice does not depend on the order of the listing.
 void MsgDirArea::RescanNumbers() {
-  UsedNumbers.reset();
-  FoundNames.clear();
+  usedNumbers_.reset();
+  foundNames_.clear();
   std::vector<std::string> names;
-  if (platform::CurrentEnv().ListNames(AreaPath, "*.MSG", names) != dos::kOk) names.clear();
+  if (platform::CurrentEnv().ListNames(areaPath_, "*.MSG", names) != dos::kOk) names.clear();
   for (std::string& name : names) {
     const std::int32_t n = NumberOfName(name, kHighestNumber);
     if (n == 0) continue;
     const bool plain = name == PlainMessageName(n);
-    if (!UsedNumbers[n]) {
-      UsedNumbers.set(n);
-      if (!plain) FoundNames.emplace(n, std::move(name));
+    if (!usedNumbers_[n]) {
+      usedNumbers_.set(n);
+      if (!plain) foundNames_.emplace(n, std::move(name));
       continue;
     }
-    const auto kept = FoundNames.find(n);
-    if (name >= (kept != FoundNames.end() ? kept->second : PlainMessageName(n))) continue;
+    const auto kept = foundNames_.find(n);
+    if (name >= (kept != foundNames_.end() ? kept->second : PlainMessageName(n))) continue;
     if (plain) {
-      FoundNames.erase(kept);
-    } else if (kept != FoundNames.end()) {
+      foundNames_.erase(kept);
+    } else if (kept != foundNames_.end()) {
       kept->second = std::move(name);
     } else {
-      FoundNames.emplace(n, std::move(name));
+      foundNames_.emplace(n, std::move(name));
     }
   }
 }
 
 void MsgDirArea::CloseReadFile() {
-  ReadFile.Close();
-  MsgOpen = false;
+  readFile_.Close();
+  msgOpen_ = false;
 }
 
 // A close that fails leaves the file object unable to open the next file, so
 // it is replaced by a fresh one: its handle is released and bytes that could
 // not be written are dropped.
 void MsgDirArea::DiscardTemp() {
-  if (TempFile->IsOpen() && TempFile->Close() != 0) TempFile.emplace(kMessageBufferSize);
-  platform::CurrentEnv().Erase(TempName);  // nothing more can be done if this fails
-  TempOpen = false;
+  if (tempFile_->IsOpen() && tempFile_->Close() != 0) tempFile_.emplace(kMessageBufferSize);
+  platform::CurrentEnv().Erase(tempName_);  // nothing more can be done if this fails
+  tempOpen_ = false;
 }
 
 // Bytes of the message read, or of the temporary file of the message being
 // composed.
 std::string MsgDirArea::ReadBytesAt(std::int32_t position, std::int32_t count) {
   if (count <= 0) return {};
-  if (MsgOpen) return ReadFile.Read(position, count);
+  if (msgOpen_) return readFile_.Read(position, count);
   std::string bytes(static_cast<std::size_t>(count), '\0');
   std::size_t have = 0;
-  platform::DosError code = TempFile->Seek(position);
+  platform::DosError code = tempFile_->Seek(position);
   while (code == 0 && have < bytes.size()) {
     const auto wanted =
         static_cast<std::uint16_t>(std::min<std::size_t>(bytes.size() - have, 0xFFFF));
     std::uint16_t got = 0;
-    code = TempFile->Read(bytes.data() + have, wanted, got);
+    code = tempFile_->Read(bytes.data() + have, wanted, got);
     have += got;
     if (got < wanted) break;  // the end of the file
   }
@@ -188,14 +188,14 @@ std::string MsgDirArea::ReadBytesAt(std::int32_t position, std::int32_t count) {
 }
 
 void MsgDirArea::WriteBytesAt(std::int32_t position, std::string_view bytes) {
-  if (MsgOpen) {
-    ReadFile.Write(position, bytes);
+  if (msgOpen_) {
+    readFile_.Write(position, bytes);
     return;
   }
-  platform::DosError code = TempFile->Seek(position);
+  platform::DosError code = tempFile_->Seek(position);
   while (code == 0 && !bytes.empty()) {
     const auto count = static_cast<std::uint16_t>(std::min<std::size_t>(bytes.size(), 0xFFFF));
-    code = TempFile->Write(bytes.data(), count);
+    code = tempFile_->Write(bytes.data(), count);
     bytes.remove_prefix(count);
   }
   if (code != 0) NoteComposeFailure(code);
@@ -203,7 +203,7 @@ void MsgDirArea::WriteBytesAt(std::int32_t position, std::string_view bytes) {
 
 // The first failure is kept: it is what went wrong.
 void MsgDirArea::NoteComposeFailure(ErrorWord code) {
-  if (TempOpen && ComposeError == 0) ComposeError = code;
+  if (tempOpen_ && composeError_ == 0) composeError_ = code;
 }
 
 std::uint8_t MsgDirArea::ReadByteAt(std::int32_t position) {
@@ -246,30 +246,30 @@ bool MsgDirArea::HasAttribute(std::uint16_t mask) {
 // Composing.
 
 void MsgDirArea::BeginNewMessage() {
-  DirectFlag = false;
-  FileStatus = 0;
-  ComposeError = 0;
-  TextPos = kHeaderSize;
-  Dest.Zone = Dest.Point = 0;
-  Orig.Zone = Orig.Point = 0;
-  if (TempOpen) {
+  directFlag_ = false;
+  fileStatus_ = 0;
+  composeError_ = 0;
+  textPos_ = kHeaderSize;
+  dest_.Zone = dest_.Point = 0;
+  orig_.Zone = orig_.Point = 0;
+  if (tempOpen_) {
     DiscardTemp();
-  } else if (MsgOpen) {
+  } else if (msgOpen_) {
     CloseReadFile();
   }
 
   // The name is reserved by creating the empty file; it is opened from here.
-  TempName = core::TempFileName(AreaPath);
-  if (TempName.empty()) {
-    FileStatus = kMsgNoTempName;
+  tempName_ = core::TempFileName(areaPath_);
+  if (tempName_.empty()) {
+    fileStatus_ = kMsgNoTempName;
     return;
   }
-  if (TempFile->Open(TempName, platform::open_mode::kReadWriteShared) != 0) {
-    FileStatus = kMsgTempUnopenable;
-    platform::CurrentEnv().Erase(TempName);
+  if (tempFile_->Open(tempName_, platform::open_mode::kReadWriteShared) != 0) {
+    fileStatus_ = kMsgTempUnopenable;
+    platform::CurrentEnv().Erase(tempName_);
     return;
   }
-  TempOpen = true;
+  tempOpen_ = true;
   WriteBytesAt(0, std::string(kHeaderSize, '\0'));
 }
 
@@ -292,7 +292,7 @@ void MsgDirArea::PutFirstReply(std::int32_t n) {
 
 // "MM-DD-YY" becomes the header's "DD Mon YY  "; the time follows it.
 void MsgDirArea::PutDateText(std::string_view s) {
-  DateStr = std::string(s.substr(0, 8));
+  dateStr_ = std::string(s.substr(0, 8));
   const std::string date = core::PadRight(s, ' ', 8);
   const std::string month = core::MonthAbbrev(core::StrToLong(date.substr(0, 2)));
   WriteBytesAt(kDateOffset, date.substr(3, 2) + " " + month + " " + date.substr(6, 2) + "  ");
@@ -300,7 +300,7 @@ void MsgDirArea::PutDateText(std::string_view s) {
 
 // HH:MM gets ":00" for its seconds; HH:MM:SS keeps them.
 void MsgDirArea::PutTimeText(std::string_view s) {
-  TimeStr = std::string(s.substr(0, 5));
+  timeStr_ = std::string(s.substr(0, 5));
   WriteStringAt(kTimeOffset, (std::string(s) + ":00").substr(0, 8));
 }
 
@@ -321,24 +321,24 @@ void MsgDirArea::MarkFileRequest(bool on) { MarkAttribute(kFileRequest, on); }
 void MsgDirArea::MarkDirect(bool on) {
   if (!on) return;
   AppendLine(std::string(1, kSoh) + "FLAGS DIR");
-  DirectFlag = true;
+  directFlag_ = true;
 }
 
 // Netmail to or from a point, or from another zone, carries its point and
 // zone information in control lines where the text stands now.
 void MsgDirArea::PutDestAddr(const FidoAddress& addr) {
-  Dest = addr;
+  dest_ = addr;
   WriteAddressWords(kDestAddressWords, addr);
   if (MailKindValue() != kNetMail) return;
   if (addr.Point != 0) AppendControlLineOfItsOwn("TOPT " + core::LongToStr(addr.Point));
-  if (Orig.Zone > 1) {
-    AppendControlLineOfItsOwn("INTL " + core::AddressText3D(Dest) + " " +
-                              core::AddressText3D(Orig));
+  if (orig_.Zone > 1) {
+    AppendControlLineOfItsOwn("INTL " + core::AddressText3D(dest_) + " " +
+                              core::AddressText3D(orig_));
   }
 }
 
 void MsgDirArea::PutOrigAddr(const FidoAddress& addr) {
-  Orig = addr;
+  orig_ = addr;
   WriteAddressWords(kOrigAddressWords, addr);
   if (MailKindValue() == kNetMail && addr.Point != 0) {
     AppendControlLineOfItsOwn("FMPT " + core::LongToStr(addr.Point));
@@ -354,13 +354,13 @@ void MsgDirArea::WriteAddressWords(const AddressWords& words, const FidoAddress&
 
 // A control line made from a header value starts on a line of its own.
 void MsgDirArea::AppendControlLineOfItsOwn(std::string_view text) {
-  if (TextPos != kHeaderSize && ReadByteAt(TextPos - 1) != '\r') AppendChar('\r');
+  if (textPos_ != kHeaderSize && ReadByteAt(textPos_ - 1) != '\r') AppendChar('\r');
   AppendLine(std::string(1, kSoh) + std::string(text));
 }
 
 void MsgDirArea::AppendText(std::string_view s) {
-  WriteBytesAt(TextPos, s);
-  TextPos += static_cast<std::int32_t>(s.size());
+  WriteBytesAt(textPos_, s);
+  textPos_ += static_cast<std::int32_t>(s.size());
 }
 
 void MsgDirArea::AppendChar(char c) { AppendText(std::string_view(&c, 1)); }
@@ -374,20 +374,20 @@ void MsgDirArea::AppendLine(std::string_view s) {
 // a file, so a message is never seen half-written and never overwrites one.
 
 ErrorWord MsgDirArea::SaveMessage() {
-  if (FileStatus == kMsgNoTempName || FileStatus == kMsgTempUnopenable) {
-    return OwnCode(FileStatus);
+  if (fileStatus_ == kMsgNoTempName || fileStatus_ == kMsgTempUnopenable) {
+    return OwnCode(fileStatus_);
   }
-  if (!TempOpen) return dos::kFileNotOpen;  // nothing composed since the last save
+  if (!tempOpen_) return dos::kFileNotOpen;  // nothing composed since the last save
   AppendChar('\0');
-  ErrorWord result = ComposeError;
-  if (result == 0) result = TempFile->Close();
+  ErrorWord result = composeError_;
+  if (result == 0) result = tempFile_->Close();
   if (result == 0) result = RenameIntoPlace();
   if (result != 0) {
     // An incomplete message is not kept, under any name.
     DiscardTemp();
     return result;
   }
-  TempOpen = false;
+  tempOpen_ = false;
   return 0;
 }
 
@@ -411,16 +411,16 @@ ErrorWord MsgDirArea::RenameIntoPlace() {
   for (;; ++n) {
     if (n > kHighestNumber) return OwnCode(kMsgNumbersExhausted);
     const std::string target = MessageFileName(n);
-    const platform::DosError code = env.Rename(TempName, target);
+    const platform::DosError code = env.Rename(tempName_, target);
     if (code == dos::kOk) {
-      UsedNumbers.set(n);
-      CurrentNumber = n;
+      usedNumbers_.set(n);
+      currentNumber_ = n;
       return 0;
     }
     // The rename never replaces a file: 5 with the name now there means the
     // number was taken.
     if (code != dos::kAccessDenied || !core::FileExists(target)) return code;
-    UsedNumbers.set(n);
+    usedNumbers_.set(n);
   }
 }
 

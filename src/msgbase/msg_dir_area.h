@@ -165,38 +165,38 @@ class MsgDirArea : public MessageArea {
   // The temporary file of the message being composed. Replaced by a fresh
   // one when an unsaved message is thrown away, so that bytes whose write
   // failed are dropped with it instead of being retried into the next file.
-  std::optional<core::BufferedFile> TempFile;
-  // The existing message read (MsgOpen), changed in place by the header
+  std::optional<core::BufferedFile> tempFile_;
+  // The existing message read (msgOpen_), changed in place by the header
   // operations.
-  ExistingFile ReadFile;
-  std::int32_t TextPos = msgfile::kHeaderSize;
-  std::string TempName;
-  bool TempOpen = false;
-  bool MsgOpen = false;
-  ErrorWord FileStatus = 0;
+  ExistingFile readFile_;
+  std::int32_t textPos_ = msgfile::kHeaderSize;
+  std::string tempName_;
+  bool tempOpen_ = false;
+  bool msgOpen_ = false;
+  ErrorWord fileStatus_ = 0;
   // First failed read or write of the message being composed; SaveMessage
   // returns it.
-  ErrorWord ComposeError = 0;
-  std::string AreaPath;
-  FidoAddress Dest;
-  FidoAddress Orig;
-  std::int32_t TextStart = msgfile::kHeaderSize;
-  std::int32_t TextEnd = 0;
-  std::int32_t MsgSize = 0;
-  std::uint16_t DefaultZone = 1;
-  std::string DateStr;
-  std::string TimeStr;
-  bool AtEnd = false;
-  std::int32_t CurrentNumber = 0;
-  std::string SearchName;
-  std::string SearchAlias;
-  bool DirectFlag = false;
-  std::string LastMsgId;
-  std::bitset<kHighestNumber + 1> UsedNumbers;
+  ErrorWord composeError_ = 0;
+  std::string areaPath_;
+  FidoAddress dest_;
+  FidoAddress orig_;
+  std::int32_t textStart_ = msgfile::kHeaderSize;
+  std::int32_t textEnd_ = 0;
+  std::int32_t msgSize_ = 0;
+  std::uint16_t defaultZone_ = 1;
+  std::string dateStr_;
+  std::string timeStr_;
+  bool atEnd_ = false;
+  std::int32_t currentNumber_ = 0;
+  std::string searchName_;
+  std::string searchAlias_;
+  bool directFlag_ = false;
+  std::string lastMsgId_;
+  std::bitset<kHighestNumber + 1> usedNumbers_;
   // Names the scan found spelled other than this store spells them, so a
   // message named 12.Msg by another program is opened directly instead of by
   // listing the directory again.
-  std::map<std::int32_t, std::string> FoundNames;
+  std::map<std::int32_t, std::string> foundNames_;
 };
 
 }  // namespace msgbase

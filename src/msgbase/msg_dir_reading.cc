@@ -82,88 +82,88 @@ int MonthFromName(std::string_view name) {
 
 void MsgDirArea::FindFrom(std::int32_t n) { SearchUpFrom(n); }
 
-void MsgDirArea::FindNext() { SearchUpFrom(static_cast<std::int64_t>(CurrentNumber) + 1); }
+void MsgDirArea::FindNext() { SearchUpFrom(static_cast<std::int64_t>(currentNumber_) + 1); }
 
 void MsgDirArea::FindPrevious() {
   std::int64_t n =
-      std::min<std::int64_t>(static_cast<std::int64_t>(CurrentNumber) - 1, kHighestNumber);
-  while (n >= 1 && !UsedNumbers[static_cast<std::size_t>(n)]) --n;
-  CurrentNumber = n >= 1 ? static_cast<std::int32_t>(n) : 0;
+      std::min<std::int64_t>(static_cast<std::int64_t>(currentNumber_) - 1, kHighestNumber);
+  while (n >= 1 && !usedNumbers_[static_cast<std::size_t>(n)]) --n;
+  currentNumber_ = n >= 1 ? static_cast<std::int32_t>(n) : 0;
 }
 
 // The first used number from `first` on; 0 when there is none.
 void MsgDirArea::SearchUpFrom(std::int64_t first) {
   std::int64_t n = std::max<std::int64_t>(first, 1);
-  while (n <= kHighestNumber && !UsedNumbers[static_cast<std::size_t>(n)]) ++n;
-  CurrentNumber = n <= kHighestNumber ? static_cast<std::int32_t>(n) : 0;
+  while (n <= kHighestNumber && !usedNumbers_[static_cast<std::size_t>(n)]) ++n;
+  currentNumber_ = n <= kHighestNumber ? static_cast<std::int32_t>(n) : 0;
 }
 
-bool MsgDirArea::FindOk() { return CurrentNumber != 0; }
-std::int32_t MsgDirArea::Bookmark() { return CurrentNumber; }
-void MsgDirArea::GoToBookmark(std::int32_t b) { CurrentNumber = b; }
-std::int32_t MsgDirArea::MsgNumber() { return CurrentNumber; }
-bool MsgDirArea::IsRemoved() { return !core::FileExists(MessageFileName(CurrentNumber)); }
+bool MsgDirArea::FindOk() { return currentNumber_ != 0; }
+std::int32_t MsgDirArea::Bookmark() { return currentNumber_; }
+void MsgDirArea::GoToBookmark(std::int32_t b) { currentNumber_ = b; }
+std::int32_t MsgDirArea::MsgNumber() { return currentNumber_; }
+bool MsgDirArea::IsRemoved() { return !core::FileExists(MessageFileName(currentNumber_)); }
 bool MsgDirArea::HasEcho() { return true; }
 
 // The header.
 
 void MsgDirArea::ReadHeader() {
-  DirectFlag = false;
-  if (MsgOpen) CloseReadFile();
-  if (TempOpen) DiscardTemp();  // a message being composed is thrown away
+  directFlag_ = false;
+  if (msgOpen_) CloseReadFile();
+  if (tempOpen_) DiscardTemp();  // a message being composed is thrown away
   LineOpen = false;
   // A number without a readable file shows empty texts, not the last message's.
-  DateStr.clear();
-  TimeStr.clear();
+  dateStr_.clear();
+  timeStr_.clear();
 
   // The file is opened only if it is there: a message that another program
   // deletes meanwhile is missing, never made again as an empty file.
-  const std::string name = MessageFileName(CurrentNumber);
-  FileStatus = core::FileExists(name) ? 0 : kMsgFileMissing;
-  if (FileStatus == 0) {
-    const platform::DosError code = ReadFile.Open(name);
+  const std::string name = MessageFileName(currentNumber_);
+  fileStatus_ = core::FileExists(name) ? 0 : kMsgFileMissing;
+  if (fileStatus_ == 0) {
+    const platform::DosError code = readFile_.Open(name);
     if (code == platform::dos::kOk) {
-      MsgOpen = true;
+      msgOpen_ = true;
     } else {
-      FileStatus = code == platform::dos::kFileNotFound ? kMsgFileMissing : kMsgFileUnopenable;
+      fileStatus_ = code == platform::dos::kFileNotFound ? kMsgFileMissing : kMsgFileUnopenable;
     }
   }
-  AtEnd = false;
-  MsgSize = MsgOpen ? ReadFile.Size() : 0;
-  TextEnd = 0;
-  TextStart = kHeaderSize;
-  LastMsgId.clear();
+  atEnd_ = false;
+  msgSize_ = msgOpen_ ? readFile_.Size() : 0;
+  textEnd_ = 0;
+  textStart_ = kHeaderSize;
+  lastMsgId_.clear();
 
   // Zones and points are not taken from the header words: only the default
   // zone and the control lines give them.
-  Dest = {DefaultZone, ReadWordAt(kDestNetOffset), ReadWordAt(kDestNodeOffset), 0};
-  Orig = {DefaultZone, ReadWordAt(kOrigNetOffset), ReadWordAt(kOrigNodeOffset), 0};
-  TextPos = TextStart;
-  if (FileStatus != 0) return;
+  dest_ = {defaultZone_, ReadWordAt(kDestNetOffset), ReadWordAt(kDestNodeOffset), 0};
+  orig_ = {defaultZone_, ReadWordAt(kOrigNetOffset), ReadWordAt(kOrigNodeOffset), 0};
+  textPos_ = textStart_;
+  if (fileStatus_ != 0) return;
 
   if (!ParseDateField()) {
-    DateStr = kUnreadableDate;
-    TimeStr = kUnreadableTime;
+    dateStr_ = kUnreadableDate;
+    timeStr_ = kUnreadableTime;
   }
 
   // The text ends at its NUL; every line before it that a carriage return
   // ends may be a control line.
-  const std::string text = ReadBytesAt(kHeaderSize, MsgSize - kHeaderSize);
+  const std::string text = ReadBytesAt(kHeaderSize, msgSize_ - kHeaderSize);
   const std::size_t nul = text.find('\0');
   const std::string_view body = std::string_view(text).substr(0, nul);
-  TextEnd = nul == std::string::npos ? MsgSize : kHeaderSize + static_cast<std::int32_t>(nul);
+  textEnd_ = nul == std::string::npos ? msgSize_ : kHeaderSize + static_cast<std::int32_t>(nul);
   for (std::size_t start = 0, cr; (cr = body.find('\r', start)) != std::string_view::npos;
        start = cr + 1) {
     ParseControlLine(body.substr(start, std::min(cr - start, kMaxControlLine)));
   }
-  MsgSize = TextEnd;
+  msgSize_ = textEnd_;
   RewindText();
 }
 
 void MsgDirArea::RewindText() {
-  TextStart = kHeaderSize;
-  TextPos = TextStart;
-  AtEnd = false;
+  textStart_ = kHeaderSize;
+  textPos_ = textStart_;
+  atEnd_ = false;
   LineOpen = false;
 }
 
@@ -183,26 +183,26 @@ bool MsgDirArea::ParseDateField() {
     day = s.substr(0, 2);
     monthName = s.substr(3, 3);
     year = s.substr(7, 2);
-    TimeStr = s[10] == ' ' ? s.substr(11, 5) : s.substr(10, 5);
+    timeStr_ = s[10] == ' ' ? s.substr(11, 5) : s.substr(10, 5);
   } else if (s[3] == ' ') {
     day = s.substr(4, 2);
     monthName = s.substr(7, 3);
     year = s.substr(11, 2);
-    TimeStr = s.substr(14, 5);
+    timeStr_ = s.substr(14, 5);
   } else if (s[2] == '-') {
-    DateStr = s.substr(3, 3) + s.substr(0, 3) + s.substr(8, 2);
-    TimeStr = s.substr(11, 5);
+    dateStr_ = s.substr(3, 3) + s.substr(0, 3) + s.substr(8, 2);
+    timeStr_ = s.substr(11, 5);
   } else {
     return false;
   }
   if (!monthName.empty()) {
-    DateStr =
+    dateStr_ =
         core::PadLeft(core::LongToStr(MonthFromName(monthName)), '0', 2) + "-" + day + "-" + year;
   }
   // A day or hour written with a leading blank gets a leading zero.
-  std::replace(DateStr.begin(), DateStr.end(), ' ', '0');
-  std::replace(TimeStr.begin(), TimeStr.end(), ' ', '0');
-  return DateStr.size() == 8 && TimeStr.size() == 5;
+  std::replace(dateStr_.begin(), dateStr_.end(), ' ', '0');
+  std::replace(timeStr_.begin(), timeStr_.end(), ' ', '0');
+  return dateStr_.size() == 8 && timeStr_.size() == 5;
 }
 
 // Control lines.
@@ -221,13 +221,13 @@ void MsgDirArea::ParseControlLine(std::string_view line) {
 // leaves the default zone in place.
 void MsgDirArea::ParseIntlLine(std::string_view line) {
   if (!StartsWithKeyword(line, "INTL")) return;
-  ZoneOf(Word(line, 2), Dest.Zone);
-  ZoneOf(Word(line, 3), Orig.Zone);
+  ZoneOf(Word(line, 2), dest_.Zone);
+  ZoneOf(Word(line, 3), orig_.Zone);
 }
 
 void MsgDirArea::ParsePointLines(std::string_view line) {
-  std::uint16_t* point = StartsWithKeyword(line, "TOPT")   ? &Dest.Point
-                         : StartsWithKeyword(line, "FMPT") ? &Orig.Point
+  std::uint16_t* point = StartsWithKeyword(line, "TOPT")   ? &dest_.Point
+                         : StartsWithKeyword(line, "FMPT") ? &orig_.Point
                                                            : nullptr;
   std::int32_t value = 0;
   if (point != nullptr && core::TextToLong(Word(line, 2), value)) {
@@ -237,13 +237,13 @@ void MsgDirArea::ParsePointLines(std::string_view line) {
 
 void MsgDirArea::ParseFlagsLine(std::string_view line) {
   if (StartsWithKeyword(line, "FLAGS") && core::UpperCase(line).find("DIR") != std::string::npos) {
-    DirectFlag = true;
+    directFlag_ = true;
   }
 }
 
 // MSGID: origin-address serial
 void MsgDirArea::ParseMsgIdLine(std::string_view line) {
-  if (StartsWithKeyword(line, "MSGID:")) LastMsgId = Word(line, 2) + " " + Word(line, 3);
+  if (StartsWithKeyword(line, "MSGID:")) lastMsgId_ = Word(line, 2) + " " + Word(line, 3);
 }
 
 // Header getters.
@@ -252,18 +252,18 @@ std::string MsgDirArea::FromName() { return ReadStringAt(kFromOffset, kFromLengt
 std::string MsgDirArea::ToName() { return ReadStringAt(kToOffset, kToLength); }
 std::string MsgDirArea::Subject() { return ReadStringAt(kSubjectOffset, kSubjectLength); }
 std::uint16_t MsgDirArea::Cost() { return ReadWordAt(kCostOffset); }
-std::string MsgDirArea::DateText() { return DateStr; }
-std::string MsgDirArea::TimeText() { return TimeStr; }
+std::string MsgDirArea::DateText() { return dateStr_; }
+std::string MsgDirArea::TimeText() { return timeStr_; }
 std::int32_t MsgDirArea::ReplyTo() { return ReadWordAt(kReplyToOffset); }
 std::int32_t MsgDirArea::FirstReply() { return ReadWordAt(kFirstReplyOffset); }
-void MsgDirArea::OrigAddr(FidoAddress& addr) { addr = Orig; }
-void MsgDirArea::DestAddr(FidoAddress& addr) { addr = Dest; }
-std::string MsgDirArea::MsgIdText() { return LastMsgId; }
+void MsgDirArea::OrigAddr(FidoAddress& addr) { addr = orig_; }
+void MsgDirArea::DestAddr(FidoAddress& addr) { addr = dest_; }
+std::string MsgDirArea::MsgIdText() { return lastMsgId_; }
 
 bool MsgDirArea::HasLocal() { return HasAttribute(kLocal); }
 bool MsgDirArea::HasHold() { return HasAttribute(kHold); }
 bool MsgDirArea::HasCrash() { return HasAttribute(kCrash); }
-bool MsgDirArea::HasDirect() { return DirectFlag; }
+bool MsgDirArea::HasDirect() { return directFlag_; }
 bool MsgDirArea::HasKillSent() { return HasAttribute(kKillSent); }
 bool MsgDirArea::HasSent() { return HasAttribute(kSent); }
 bool MsgDirArea::HasFileAttach() { return HasAttribute(kFileAttach); }
@@ -277,50 +277,51 @@ bool MsgDirArea::HasPrivate() { return HasAttribute(kPrivate); }
 // The text.
 
 char MsgDirArea::NextChar() {
-  const std::uint8_t byte = TextPos < MsgSize ? ReadByteAt(TextPos) : 0;
+  const std::uint8_t byte = textPos_ < msgSize_ ? ReadByteAt(textPos_) : 0;
   if (byte == 0) {
-    AtEnd = true;
+    atEnd_ = true;
     return 0;
   }
-  ++TextPos;
+  ++textPos_;
   return static_cast<char>(byte);
 }
 
-bool MsgDirArea::AtTextEnd() { return AtEnd; }
-std::int32_t MsgDirArea::TextPosition() { return TextPos; }
-void MsgDirArea::SetTextPosition(std::int32_t p) { TextPos = p; }
+bool MsgDirArea::AtTextEnd() { return atEnd_; }
+std::int32_t MsgDirArea::TextPosition() { return textPos_; }
+void MsgDirArea::SetTextPosition(std::int32_t p) { textPos_ = p; }
 
 // Lines are wrapped at most at 254 characters. A line is taken from at most
 // 255 bytes of the text, read at once: using them up ends the line (it stays
 // open), and the next call goes on after their last byte.
 void MsgDirArea::NextLineInto(std::uint16_t maxLen, std::string& line) {
   // Bytes after the NUL are not text, so the chunk stops at the text's end.
-  ChunkText text(
-      TextPos < MsgSize ? ReadBytesAt(TextPos, std::min(kMaxLineChunk, MsgSize - TextPos)) : "",
-      TextPos);
-  if (text.AtEnd()) AtEnd = true;
+  ChunkText text(textPos_ < msgSize_
+                     ? ReadBytesAt(textPos_, std::min(kMaxLineChunk, msgSize_ - textPos_))
+                     : "",
+                 textPos_);
+  if (text.AtEnd()) atEnd_ = true;
   NextWrappedLine(text, std::clamp<std::uint16_t>(maxLen, 1, 254), SoftReturn::KeepsLineOpen,
                   LineOpen, line);
-  TextPos = text.Position();
+  textPos_ = text.Position();
 }
 
 // Addressed search: messages to the user's name or alias that have not been
 // received yet.
 
 void MsgDirArea::FindAddressedFirst(std::string_view name, std::string_view alias) {
-  SearchName = core::UpperCase(name.substr(0, kMaxSearchName));
-  SearchAlias = core::UpperCase(alias.substr(0, kMaxSearchName));
-  CurrentNumber = 0;
+  searchName_ = core::UpperCase(name.substr(0, kMaxSearchName));
+  searchAlias_ = core::UpperCase(alias.substr(0, kMaxSearchName));
+  currentNumber_ = 0;
   FindAddressedNext();
 }
 
 void MsgDirArea::FindAddressedNext() {
   FindNext();
   bool found = false;
-  while (CurrentNumber != 0 && !found) {
+  while (currentNumber_ != 0 && !found) {
     ReadHeader();
     const std::string to = core::UpperCase(ToName());
-    found = (to == SearchAlias || to == SearchName) && !HasReceived();
+    found = (to == searchAlias_ || to == searchName_) && !HasReceived();
     if (!found) FindNext();
   }
 }
@@ -332,7 +333,7 @@ bool MsgDirArea::FindAddressedOk() { return FindOk(); }
 
 std::int32_t MsgDirArea::LastReadOf(std::int32_t user) {
   if (user < 0) return 0;
-  const std::string name = AreaPath + "LastRead";
+  const std::string name = areaPath_ + "LastRead";
   const std::int64_t position = 2 * static_cast<std::int64_t>(user);
   std::uint8_t entry[2] = {0, 0};
   if (core::FileSizeByName(name) < position + 2 ||
@@ -344,7 +345,7 @@ std::int32_t MsgDirArea::LastReadOf(std::int32_t user) {
 
 void MsgDirArea::StoreLastRead(std::int32_t user, std::int32_t value) {
   if (user < 0) return;
-  const std::string name = AreaPath + "LastRead";
+  const std::string name = areaPath_ + "LastRead";
   const std::int64_t position = 2 * static_cast<std::int64_t>(user);
   if (core::FileSizeByName(name) < position + 2) core::ExtendFile(name, position + 2);
   std::uint8_t entry[2] = {0, 0};
