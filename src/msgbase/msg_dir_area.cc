@@ -324,14 +324,17 @@ void MsgDirArea::MarkDirect(bool on) {
   directFlag_ = true;
 }
 
-// Netmail to or from a point, or from another zone, carries its point and
-// zone information in control lines where the text stands now.
+// Netmail carries its zones in an INTL line, and its points in TOPT and FMPT
+// lines, where the text stands now. INTL goes with every netmail, also within
+// zone 1: a mailer routes a netmail without it by its own zone, so one from
+// 1:105/42 to 2:250/10 would go to 1:250/10. Only an address whose zone is
+// not known (0) gives no INTL, as it would name a zone that does not exist.
 void MsgDirArea::PutDestAddr(const FidoAddress& addr) {
   dest_ = addr;
   WriteAddressWords(kDestAddressWords, addr);
   if (MailKindValue() != kNetMail) return;
   if (addr.Point != 0) AppendControlLineOfItsOwn("TOPT " + core::LongToStr(addr.Point));
-  if (orig_.Zone > 1) {
+  if (orig_.Zone != 0 && dest_.Zone != 0) {
     AppendControlLineOfItsOwn("INTL " + core::AddressText3D(dest_) + " " +
                               core::AddressText3D(orig_));
   }
