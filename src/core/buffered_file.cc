@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace core {
 
@@ -31,6 +32,25 @@ DosError BufferedFile::Open(std::string_view name, std::uint8_t mode) {
   dirty_ = false;
   knownSize_ = code == dos::kOk ? FileSize() : 0;
   return code;
+}
+
+DosError BufferedFile::Attach(SharedFile file) {
+  if (IsOpen()) {
+    if (const DosError code = Close()) return code;
+  }
+  file_ = std::move(file);
+  curPos_ = 0;
+  bufStart_ = 0;
+  bufCount_ = 0;
+  dirty_ = false;
+  std::int64_t size = 0;
+  const DosError code = file_.Size(size);
+  if (code != dos::kOk) {
+    file_.Close();
+    return code;
+  }
+  knownSize_ = static_cast<std::int32_t>(size);
+  return dos::kOk;
 }
 
 DosError BufferedFile::Close() {

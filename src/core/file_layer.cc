@@ -126,6 +126,25 @@ DosError SharedFile::Open(std::string_view name, std::uint8_t mode) {
   return code;
 }
 
+DosError SharedFile::OpenIn(platform::DirHandle dir, std::string_view name, std::uint8_t mode) {
+  Close();
+  name_ = std::string(name);
+  platform::FileHandle handle = platform::kNoHandle;
+  const DosError code =
+      RetryWhileDenied([&] { return CurrentEnv().OpenIn(dir, name_, mode, handle); });
+  if (code == dos::kOk) handle_ = handle;
+  return code;
+}
+
+DosError SharedFile::CreateNewIn(platform::DirHandle dir, std::string_view name) {
+  Close();
+  name_ = std::string(name);
+  platform::FileHandle handle = platform::kNoHandle;
+  const DosError code = CurrentEnv().CreateNewIn(dir, name_, handle);
+  if (code == dos::kOk) handle_ = handle;
+  return code;
+}
+
 DosError SharedFile::OpenOrCreate(std::string_view name, std::uint8_t mode) {
   if (!FileExists(name)) {
     Close();

@@ -40,6 +40,13 @@ class SharedFile {
   // another program made meanwhile is opened as it is, not cut to nothing).
   platform::DosError OpenOrCreate(std::string_view name, std::uint8_t mode);
 
+  // The same for the file `name` of a held directory, spelled as it is there
+  // (core/held_directory.h); no other spelling is looked for.
+  platform::DosError OpenIn(platform::DirHandle dir, std::string_view name, std::uint8_t mode);
+  // Makes the file `name` in a held directory, for reading and writing; 80
+  // when the name exists, so that the name is the caller's alone.
+  platform::DosError CreateNewIn(platform::DirHandle dir, std::string_view name);
+
   bool IsOpen() const { return handle_ != platform::kNoHandle; }
   const std::string& Name() const { return name_; }
 

@@ -7,10 +7,11 @@ namespace msgbase {
 
 ExistingFile::~ExistingFile() { Close(); }
 
-platform::DosError ExistingFile::Open(std::string_view name) {
+platform::DosError ExistingFile::Open(platform::DirHandle dir, std::string_view name,
+                                      std::uint8_t mode) {
   Close();
   // Opening, unlike creating, fails for a name that is not there.
-  platform::DosError code = file_.Open(name, platform::open_mode::kReadWriteShared);
+  platform::DosError code = file_.OpenIn(dir, name, mode);
   std::int64_t size = 0;
   if (code == platform::dos::kOk) code = file_.Size(size);
   if (code == platform::dos::kOk) {

@@ -18,10 +18,11 @@ class ExistingFile {
   ExistingFile(const ExistingFile&) = delete;
   ExistingFile& operator=(const ExistingFile&) = delete;
 
-  // Opens `name` for reading and writing, denying other programs nothing, and
-  // reads it whole. 0, or the DOS code when it does not exist, cannot be
-  // opened or cannot be read.
-  platform::DosError Open(std::string_view name);
+  // Opens the file `name` of the held directory `dir` with the open-mode
+  // byte `mode` (read only, or read and write), denying other programs
+  // nothing, and reads it whole. 0, or the DOS code when it does not exist,
+  // cannot be opened or cannot be read.
+  platform::DosError Open(platform::DirHandle dir, std::string_view name, std::uint8_t mode);
   // The file is closed whatever the host says: a change made in place was
   // written when it was made, so nothing is left to report.
   void Close();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/file_layer.h"
+#include "core/held_directory.h"
 #include "core/text.h"
 #include "msgbase/msg_dir_layout.h"
 #include "platform/env.h"
@@ -31,6 +32,8 @@ std::string_view MsgDirErrorMeaning(ErrorWord code) {
       return "the temporary file cannot be opened";
     case kMsgNumbersExhausted:
       return "every message number up to 31999 is taken";
+    case kMsgAreaReadOnly:
+      return "the message area was opened for reading only";
     default:
       return {};
   }
@@ -56,6 +59,45 @@ std::int32_t NumberOfName(std::string_view name, std::int32_t highest) {
 // The name this store gives message `n`.
 std::string PlainMessageName(std::int32_t n) { return core::LongToStr(n) + ".msg"; }
 
+// Whether a name is one the scan looks at for a number: "*.MSG" in any case.
+bool HasMessageExtension(std::string_view name) {
+  return name.size() > 4 && core::UpperCase(name.substr(name.size() - 4)) == ".MSG";
+}
+
+// A temporary file of this store: brevlin-<process id>-<serial>.tmp.
+constexpr std::string_view kTempPrefix = "BREVLIN-";
+constexpr std::string_view kTempExtension = ".TMP";
+
+std::string TempName(platform::ProcessId process, std::uint32_t serial) {
+  return "brevlin-" + std::to_string(process) + "-" + std::to_string(serial) + ".tmp";
+}
+
+// The process that made a temporary file of this store's naming, in any
+// case; 0 for any other name.
+platform::ProcessId OwnerOfTemp(std::string_view name) {
+  const std::string upper = core::UpperCase(name);
+  if (upper.size() <= kTempPrefix.size() + kTempExtension.size() ||
+      upper.compare(0, kTempPrefix.size(), kTempPrefix) != 0 ||
+      upper.compare(upper.size() - kTempExtension.size(), kTempExtension.size(), kTempExtension) !=
+          0) {
+    return 0;
+  }
+  const std::string_view middle(upper.data() + kTempPrefix.size(),
+                                upper.size() - kTempPrefix.size() - kTempExtension.size());
+  const std::size_t dash = middle.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 == middle.size()) return 0;
+  platform::ProcessId process = 0;
+  std::uint32_t serial = 0;
+  const auto [pidEnd, pidError] = std::from_chars(middle.data(), middle.data() + dash, process);
+  const auto [serialEnd, serialError] =
+      std::from_chars(middle.data() + dash + 1, middle.data() + middle.size(), serial);
+  if (pidError != std::errc() || pidEnd != middle.data() + dash || serialError != std::errc() ||
+      serialEnd != middle.data() + middle.size() || process <= 0) {
+    return 0;
+  }
+  return process;
+}
+
 }  // namespace
 
 MsgDirArea::MsgDirArea() : tempFile_(std::in_place, kMessageBufferSize) {}
@@ -73,13 +115,15 @@ void MsgDirArea::AssignPath(std::string_view path) {
 }
 
 ErrorWord MsgDirArea::OpenArea() {
+  const bool held = HoldDirectory();
   RescanNumbers();
-  return AreaExists() ? 0 : OwnCode(kMsgAreaMissing);
+  return held ? 0 : OwnCode(kMsgAreaMissing);
 }
 
 ErrorWord MsgDirArea::CloseArea() { return 0; }
 
 ErrorWord MsgDirArea::CreateArea(std::uint16_t, std::uint16_t) {
+  if (!MayChange()) return OwnCode(kMsgAreaReadOnly);
   return core::MakePath(areaPath_) ? 0 : OwnCode(kMsgAreaNotMade);
 }
 
@@ -97,9 +141,15 @@ std::int32_t MsgDirArea::HighestNumber() {
 std::int32_t MsgDirArea::MessageCount() { return static_cast<std::int32_t>(usedNumbers_.count()); }
 
 void MsgDirArea::DeleteMessage() {
+  if (!MayChange()) return;
   if (msgOpen_) CloseReadFile();
   // No result: a file that cannot be erased is not reported.
-  platform::CurrentEnv().Erase(MessageFileName(currentNumber_));
+  if (HoldDirectory() && directory_.Erase(MessageName(currentNumber_)) == dos::kFileNotFound) {
+    std::string spelled;
+    if (directory_.MatchName(PlainMessageName(currentNumber_), spelled) == dos::kOk) {
+      directory_.Erase(spelled);
+    }
+  }
   if (IsUsed(currentNumber_)) {
     usedNumbers_.reset(currentNumber_);
     foundNames_.erase(currentNumber_);
@@ -110,10 +160,40 @@ void MsgDirArea::RewriteHeader() {}  // the header is always written in place
 
 void MsgDirArea::PutDefaultZone(std::uint16_t zone) { defaultZone_ = zone; }
 
-std::string MsgDirArea::MessageFileName(std::int32_t n) const {
+bool MsgDirArea::HoldDirectory() {
+  return directory_.IsOpen() || directory_.Open(areaPath_) == dos::kOk;
+}
+
+// The name of message `n` as the last scan found it spelled.
+std::string MsgDirArea::MessageName(std::int32_t n) const {
   const auto found = foundNames_.find(n);
-  if (found != foundNames_.end()) return areaPath_ + found->second;
-  return areaPath_ + PlainMessageName(n);
+  if (found != foundNames_.end()) return found->second;
+  return PlainMessageName(n);
+}
+
+// Whether the directory holds `name` in any spelling (12.MSG for 12.msg).
+bool MsgDirArea::NameTaken(std::string_view name) const {
+  std::string spelled;
+  return directory_.MatchName(name, spelled) == dos::kOk;
+}
+
+// Opens message `n` for reading, and for changes in place unless the area
+// was opened to read. Only a file that is there is opened: one that another
+// program deletes meanwhile is missing, never made again as an empty file.
+// The name is the one the scan found; a file spelled otherwise since is
+// found in any case.
+platform::DosError MsgDirArea::OpenMessage(std::int32_t n) {
+  if (!HoldDirectory()) return dos::kPathNotFound;
+  const std::uint8_t mode =
+      MayChange() ? platform::open_mode::kReadWriteShared : platform::open_mode::kReadShared;
+  platform::DosError code = readFile_.Open(directory_.Handle(), MessageName(n), mode);
+  if (code == dos::kFileNotFound) {
+    std::string spelled;
+    if (directory_.MatchName(PlainMessageName(n), spelled) == dos::kOk) {
+      code = readFile_.Open(directory_.Handle(), spelled, mode);
+    }
+  }
+  return code;
 }
 
 bool MsgDirArea::IsUsed(std::int32_t n) const {
@@ -124,13 +204,19 @@ bool MsgDirArea::IsUsed(std::int32_t n) const {
 // names are needed. A name spelled other than "12.msg" (12.MSG, 012.msg) is
 // kept to open the message by. Where two names stand for one number (12.MSG
 // and 12.msg made by different programs), the first in name order is the one
-// opened, so the choice does not depend on the order of the listing.
+// opened, so the choice does not depend on the order of the listing. The
+// same listing finds the temporary files of other processes.
 void MsgDirArea::RescanNumbers() {
   usedNumbers_.reset();
   foundNames_.clear();
+  othersTemps_.clear();
   std::vector<std::string> names;
-  if (platform::CurrentEnv().ListNames(areaPath_, "*.MSG", names) != dos::kOk) names.clear();
+  if (!HoldDirectory() || directory_.ListNames("*", names) != dos::kOk) names.clear();
   for (std::string& name : names) {
+    if (!HasMessageExtension(name)) {
+      if (OwnerOfTemp(name) != 0 && name != tempName_) othersTemps_.push_back(std::move(name));
+      continue;
+    }
     const std::int32_t n = NumberOfName(name, kHighestNumber);
     if (n == 0) continue;
     const bool plain = name == PlainMessageName(n);
@@ -161,8 +247,41 @@ void MsgDirArea::CloseReadFile() {
 // not be written are dropped.
 void MsgDirArea::DiscardTemp() {
   if (tempFile_->IsOpen() && tempFile_->Close() != 0) tempFile_.emplace(kMessageBufferSize);
-  platform::CurrentEnv().Erase(tempName_);  // nothing more can be done if this fails
+  directory_.Erase(tempName_);  // nothing more can be done if this fails
+  tempName_.clear();
   tempOpen_ = false;
+}
+
+// A name of this process that no file has, reserved by creating the file;
+// it is the message file from here on.
+ErrorWord MsgDirArea::CreateTemp() {
+  const platform::ProcessId self = platform::CurrentEnv().CurrentProcess();
+  core::SharedFile file;
+  platform::DosError code = dos::kFileExists;
+  std::string name;
+  for (int attempt = 0; attempt < 1000 && code == dos::kFileExists; ++attempt) {
+    name = TempName(self, ++tempSerial_);
+    code = file.CreateNewIn(directory_.Handle(), name);
+  }
+  if (code != dos::kOk) return kMsgNoTempName;
+  tempName_ = std::move(name);
+  if (tempFile_->Attach(std::move(file)) != dos::kOk) {
+    directory_.Erase(tempName_);
+    tempName_.clear();
+    return kMsgTempUnopenable;
+  }
+  return 0;
+}
+
+// A temporary file whose process has ended holds a message that was never
+// saved (the process was killed while composing it): it is removed, so that
+// such files do not pile up. A process that still runs may be composing.
+void MsgDirArea::RemoveStaleTemps() {
+  platform::Env& env = platform::CurrentEnv();
+  for (const std::string& name : othersTemps_) {
+    if (!env.ProcessRuns(OwnerOfTemp(name))) directory_.Erase(name);
+  }
+  othersTemps_.clear();
 }
 
 // Bytes of the message read, or of the temporary file of the message being
@@ -189,7 +308,7 @@ std::string MsgDirArea::ReadBytesAt(std::int32_t position, std::int32_t count) {
 
 void MsgDirArea::WriteBytesAt(std::int32_t position, std::string_view bytes) {
   if (msgOpen_) {
-    readFile_.Write(position, bytes);
+    if (MayChange()) readFile_.Write(position, bytes);
     return;
   }
   platform::DosError code = tempFile_->Seek(position);
@@ -258,17 +377,17 @@ void MsgDirArea::BeginNewMessage() {
     CloseReadFile();
   }
 
-  // The name is reserved by creating the empty file; it is opened from here.
-  tempName_ = core::TempFileName(areaPath_);
-  if (tempName_.empty()) {
+  if (!MayChange()) {
+    fileStatus_ = kMsgAreaReadOnly;
+    return;
+  }
+  if (!HoldDirectory()) {
     fileStatus_ = kMsgNoTempName;
     return;
   }
-  if (tempFile_->Open(tempName_, platform::open_mode::kReadWriteShared) != 0) {
-    fileStatus_ = kMsgTempUnopenable;
-    platform::CurrentEnv().Erase(tempName_);
-    return;
-  }
+  RemoveStaleTemps();
+  fileStatus_ = CreateTemp();
+  if (fileStatus_ != 0) return;
   tempOpen_ = true;
   WriteBytesAt(0, std::string(kHeaderSize, '\0'));
 }
@@ -377,7 +496,8 @@ void MsgDirArea::AppendLine(std::string_view s) {
 // a file, so a message is never seen half-written and never overwrites one.
 
 ErrorWord MsgDirArea::SaveMessage() {
-  if (fileStatus_ == kMsgNoTempName || fileStatus_ == kMsgTempUnopenable) {
+  if (fileStatus_ == kMsgNoTempName || fileStatus_ == kMsgTempUnopenable ||
+      fileStatus_ == kMsgAreaReadOnly) {
     return OwnCode(fileStatus_);
   }
   if (!tempOpen_) return dos::kFileNotOpen;  // nothing composed since the last save
@@ -396,8 +516,10 @@ ErrorWord MsgDirArea::SaveMessage() {
 
 // Number 1 is never given: tossers keep 1.msg as their high-water mark and
 // overwrite it. Another program may save under the chosen number between the
-// scan and the rename; the rename then finds the name taken, and the numbers
-// above are tried in turn. Trying them one by one is what lets a slow
+// scan and the rename, in any spelling of its name; the number is then
+// taken, and the numbers above are tried in turn. The first number found
+// taken rescans the directory once, as others have saved since the scan;
+// after that the numbers are tried one by one, which is what lets a slow
 // directory keep up with busy neighbours: a fresh scan each time would be
 // outrun by every program that saves meanwhile. A taken number is no failure,
 // however many others took before it (a saver held up by a busy machine
@@ -406,24 +528,30 @@ ErrorWord MsgDirArea::SaveMessage() {
 ErrorWord MsgDirArea::RenameIntoPlace() {
   const auto nextFree = [this] { return std::max(HighestNumber() + 1, 2); };
   std::int32_t n = nextFree();
-  if (core::FileExists(MessageFileName(n))) {
-    RescanNumbers();  // others have saved since the last scan
-    n = nextFree();
-  }
-  platform::Env& env = platform::CurrentEnv();
-  for (;; ++n) {
+  bool rescanned = false;
+  for (;;) {
     if (n > kHighestNumber) return OwnCode(kMsgNumbersExhausted);
-    const std::string target = MessageFileName(n);
-    const platform::DosError code = env.Rename(tempName_, target);
-    if (code == dos::kOk) {
-      usedNumbers_.set(n);
-      currentNumber_ = n;
-      return 0;
+    const std::string target = PlainMessageName(n);
+    if (!NameTaken(target)) {
+      const platform::DosError code = directory_.Rename(tempName_, target);
+      if (code == dos::kOk) {
+        usedNumbers_.set(n);
+        currentNumber_ = n;
+        tempName_.clear();
+        return 0;
+      }
+      // The rename never replaces a file: 5 with the name now there means the
+      // number was taken.
+      if (code != dos::kAccessDenied || !NameTaken(target)) return code;
     }
-    // The rename never replaces a file: 5 with the name now there means the
-    // number was taken.
-    if (code != dos::kAccessDenied || !core::FileExists(target)) return code;
     usedNumbers_.set(n);
+    if (rescanned) {
+      ++n;
+    } else {
+      rescanned = true;
+      RescanNumbers();
+      n = nextFree();
+    }
   }
 }
 

@@ -3,7 +3,13 @@
 // A new message is composed in a temporary file of the directory and renamed
 // to its number only when complete, so tossers and readers never see half a
 // message. The store takes no lock; numbers taken by other programs are
-// noticed at the rename.
+// noticed at the rename. The directory is held open from OpenArea on, and
+// every message file is reached by its name in it.
+//
+// A temporary file is named brevlin-<process id>-<serial>.tmp: no program
+// takes it for a message, and the store knows it for one of its own. One
+// that outlived its process (killed while composing) is removed by the next
+// message composed in the area.
 #pragma once
 
 #include <bitset>
@@ -12,8 +18,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/buffered_file.h"
+#include "core/held_directory.h"
 #include "msgbase/existing_file.h"
 #include "msgbase/message_area.h"
 #include "msgbase/msg_dir_layout.h"
@@ -28,6 +36,7 @@ inline constexpr ErrorWord kMsgFileUnopenable = 1000;    // ReadHeader: the file
 inline constexpr ErrorWord kMsgNoTempName = 1001;        // BeginNewMessage: no temporary name
 inline constexpr ErrorWord kMsgTempUnopenable = 1002;    // BeginNewMessage: cannot open it
 inline constexpr ErrorWord kMsgNumbersExhausted = 1003;  // SaveMessage: no number up to 31999 free
+inline constexpr ErrorWord kMsgAreaReadOnly = 1004;      // a change to an area opened to read
 
 // The meaning of a *.MSG store code; empty for a code that is not its own.
 std::string_view MsgDirErrorMeaning(ErrorWord code);
@@ -127,14 +136,23 @@ class MsgDirArea : public MessageArea {
 
   // The zone given to addresses read from a header without an INTL line.
   void PutDefaultZone(std::uint16_t zone);
+  // Steps over a line feed at the text position, then over an SOH: from the
+  // end of one line to the keyword of a control line that follows.
+  void SkipLineBreakAndSoh();
 
  private:
   static constexpr std::int32_t kHighestNumber = 31999;
 
   // Area and numbering (msg_dir_area.cc).
-  std::string MessageFileName(std::int32_t n) const;
+  bool MayChange() const { return Access() == AreaAccess::kReadWrite; }
+  bool HoldDirectory();
+  std::string MessageName(std::int32_t n) const;
+  bool NameTaken(std::string_view name) const;
+  platform::DosError OpenMessage(std::int32_t n);
   bool IsUsed(std::int32_t n) const;
   void RescanNumbers();
+  ErrorWord CreateTemp();
+  void RemoveStaleTemps();
   ErrorWord RenameIntoPlace();
   void DiscardTemp();
   void CloseReadFile();
@@ -166,11 +184,17 @@ class MsgDirArea : public MessageArea {
   // one when an unsaved message is thrown away, so that bytes whose write
   // failed are dropped with it instead of being retried into the next file.
   std::optional<core::BufferedFile> tempFile_;
+  // The area directory, held from OpenArea on.
+  core::HeldDirectory directory_;
+  // Temporary files of other processes that the last scan found; those whose
+  // process has ended are removed when the next message is begun.
+  std::vector<std::string> othersTemps_;
+  std::uint32_t tempSerial_ = 0;
   // The existing message read (msgOpen_), changed in place by the header
   // operations.
   ExistingFile readFile_;
   std::int32_t textPos_ = msgfile::kHeaderSize;
-  std::string tempName_;
+  std::string tempName_;  // its name in the area directory
   bool tempOpen_ = false;
   bool msgOpen_ = false;
   ErrorWord fileStatus_ = 0;

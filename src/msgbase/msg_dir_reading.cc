@@ -102,7 +102,7 @@ bool MsgDirArea::FindOk() { return currentNumber_ != 0; }
 std::int32_t MsgDirArea::Bookmark() { return currentNumber_; }
 void MsgDirArea::GoToBookmark(std::int32_t b) { currentNumber_ = b; }
 std::int32_t MsgDirArea::MsgNumber() { return currentNumber_; }
-bool MsgDirArea::IsRemoved() { return !core::FileExists(MessageFileName(currentNumber_)); }
+bool MsgDirArea::IsRemoved() { return !HoldDirectory() || !NameTaken(MessageName(currentNumber_)); }
 bool MsgDirArea::HasEcho() { return true; }
 
 // The header.
@@ -116,18 +116,11 @@ void MsgDirArea::ReadHeader() {
   dateStr_.clear();
   timeStr_.clear();
 
-  // The file is opened only if it is there: a message that another program
-  // deletes meanwhile is missing, never made again as an empty file.
-  const std::string name = MessageFileName(currentNumber_);
-  fileStatus_ = core::FileExists(name) ? 0 : kMsgFileMissing;
-  if (fileStatus_ == 0) {
-    const platform::DosError code = readFile_.Open(name);
-    if (code == platform::dos::kOk) {
-      msgOpen_ = true;
-    } else {
-      fileStatus_ = code == platform::dos::kFileNotFound ? kMsgFileMissing : kMsgFileUnopenable;
-    }
-  }
+  const platform::DosError code = OpenMessage(currentNumber_);
+  msgOpen_ = code == platform::dos::kOk;
+  fileStatus_ = msgOpen_                               ? 0
+                : code == platform::dos::kFileNotFound ? kMsgFileMissing
+                                                       : kMsgFileUnopenable;
   atEnd_ = false;
   msgSize_ = msgOpen_ ? readFile_.Size() : 0;
   textEnd_ = 0;
@@ -290,6 +283,11 @@ bool MsgDirArea::AtTextEnd() { return atEnd_; }
 std::int32_t MsgDirArea::TextPosition() { return textPos_; }
 void MsgDirArea::SetTextPosition(std::int32_t p) { textPos_ = p; }
 
+void MsgDirArea::SkipLineBreakAndSoh() {
+  if (ReadByteAt(textPos_) == '\n') ++textPos_;
+  if (ReadByteAt(textPos_) == kSoh) ++textPos_;
+}
+
 // Lines are wrapped at most at 254 characters. A line is taken from at most
 // 255 bytes of the text, read at once: using them up ends the line (it stays
 // open), and the next call goes on after their last byte.
@@ -344,7 +342,7 @@ std::int32_t MsgDirArea::LastReadOf(std::int32_t user) {
 }
 
 void MsgDirArea::StoreLastRead(std::int32_t user, std::int32_t value) {
-  if (user < 0) return;
+  if (user < 0 || !MayChange()) return;
   const std::string name = areaPath_ + "LastRead";
   const std::int64_t position = 2 * static_cast<std::int64_t>(user);
   if (core::FileSizeByName(name) < position + 2) core::ExtendFile(name, position + 2);

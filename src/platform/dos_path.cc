@@ -42,13 +42,6 @@ std::string CurrentDriveRoot(const std::string& cwd) {
   return best;
 }
 
-// A name found in a host directory: its host spelling and what it is (a link
-// is not followed, so that a dangling link still holds its name).
-struct HostEntry {
-  std::string name;
-  Kind kind = Kind::kOther;
-};
-
 // Names with at most this many letters that are in none of the three usual
 // spellings are looked up in each of their other case spellings: 64 lookups
 // cost less than one listing of a message directory of a few hundred files,
@@ -56,65 +49,19 @@ struct HostEntry {
 constexpr std::size_t kMostLettersToSpell = 6;
 
 // The host entry in `dir` that DOS would take for `name`, left empty when
-// there is none: as spelled, then in upper case (the first in byte order of
-// all case spellings), then in lower case (as this system and Linux mail
-// programs make names). Only then are the mixed spellings tried in byte
-// order: each in turn for a short name, through a listing of the directory
-// for a longer one. A '?' in the name also stands for host characters that
-// code page 437 cannot spell, which only a listing finds.
+// there is none.
 DosError MatchName(Env& env, const std::string& dir, std::string_view name,
-                   std::optional<HostEntry>& found) {
-  found.reset();
-  // 0 when the host spelling is there (and `found` set), a code for which
-  // IsAbsent holds when it is not.
-  const auto lookUp = [&](std::string host) -> DosError {
-    HostEntryInfo info;
-    const DosError error = env.ExamineHostEntry(JoinHostPath(dir, host), false, info);
-    if (error == dos::kOk) found = HostEntry{std::move(host), info.kind};
-    return error;
-  };
-  if (const DosError error = lookUp(Cp437NameToHost(name)); !IsAbsent(error)) return error;
-  const std::string upper = UpperCaseName(name);
-  const std::string lower = LowerCaseName(name);
-  for (const std::string& spelling : {upper, lower}) {
-    if (spelling == name) continue;
-    if (const DosError error = lookUp(Cp437NameToHost(spelling)); !IsAbsent(error)) return error;
-  }
-
-  std::vector<std::size_t> letters;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (IsAsciiLetter(name[i])) letters.push_back(i);
-  }
-  if (letters.size() <= kMostLettersToSpell && name.find('?') == std::string_view::npos) {
-    // Counting up with the first letter as the highest bit and 1 for lower
-    // case walks the spellings in byte order.
-    std::string spelling = upper;
-    for (unsigned mask = 1; mask + 1 < (1u << letters.size()); ++mask) {
-      for (std::size_t j = 0; j < letters.size(); ++j) {
-        const bool isLower = (mask >> (letters.size() - 1 - j)) & 1u;
-        spelling[letters[j]] = isLower ? lower[letters[j]] : upper[letters[j]];
-      }
-      if (spelling == name) continue;
-      if (const DosError error = lookUp(Cp437NameToHost(spelling)); !IsAbsent(error)) {
+                   std::optional<HostNameMatch>& found) {
+  return MatchDosName(
+      name,
+      [&](const std::string& host, Kind& kind) {
+        HostEntryInfo info;
+        const DosError error = env.ExamineHostEntry(JoinHostPath(dir, host), false, info);
+        kind = info.kind;
         return error;
-      }
-    }
-    return dos::kOk;
-  }
-
-  std::vector<std::string> hostNames;
-  if (const DosError error = env.ListHostNames(dir, hostNames)) {
-    return IsAbsent(error) ? dos::kOk : error;
-  }
-  const std::string* best = nullptr;
-  for (const std::string& hostName : hostNames) {
-    if (SameDosName(HostNameToCp437(hostName), name) && (best == nullptr || hostName < *best)) {
-      best = &hostName;
-    }
-  }
-  if (best == nullptr) return dos::kOk;
-  const DosError error = lookUp(*best);
-  return IsAbsent(error) ? dos::kOk : error;  // absent: gone since the listing
+      },
+      [&](std::vector<std::string>& hostNames) { return env.ListHostNames(dir, hostNames); },
+      found);
 }
 
 // DOS drops the blanks at the end of a name ("NEW.ANS   " names NEW.ANS), so
@@ -166,6 +113,67 @@ DosError AsSpelledOnHost(Env& env, const std::vector<std::string_view>& names, s
 }
 
 }  // namespace
+
+// As spelled, then in upper case (the first in byte order of all case
+// spellings), then in lower case (as this system and Linux mail programs make
+// names). Only then are the mixed spellings tried in byte order: each in turn
+// for a short name, through a listing of the directory for a longer one. A
+// '?' in the name also stands for host characters that code page 437 cannot
+// spell, which only a listing finds.
+DosError MatchDosName(std::string_view name, const HostNameLookUp& lookUp,
+                      const HostNameLister& list, std::optional<HostNameMatch>& found) {
+  found.reset();
+  // 0 when the host spelling is there (and `found` set), a code for which
+  // IsAbsent holds when it is not.
+  const auto tryName = [&](std::string host) -> DosError {
+    Kind kind = Kind::kOther;
+    const DosError error = lookUp(host, kind);
+    if (error == dos::kOk) found = HostNameMatch{std::move(host), kind};
+    return error;
+  };
+  if (const DosError error = tryName(Cp437NameToHost(name)); !IsAbsent(error)) return error;
+  const std::string upper = UpperCaseName(name);
+  const std::string lower = LowerCaseName(name);
+  for (const std::string& spelling : {upper, lower}) {
+    if (spelling == name) continue;
+    if (const DosError error = tryName(Cp437NameToHost(spelling)); !IsAbsent(error)) return error;
+  }
+
+  std::vector<std::size_t> letters;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (IsAsciiLetter(name[i])) letters.push_back(i);
+  }
+  if (letters.size() <= kMostLettersToSpell && name.find('?') == std::string_view::npos) {
+    // Counting up with the first letter as the highest bit and 1 for lower
+    // case walks the spellings in byte order.
+    std::string spelling = upper;
+    for (unsigned mask = 1; mask + 1 < (1u << letters.size()); ++mask) {
+      for (std::size_t j = 0; j < letters.size(); ++j) {
+        const bool isLower = (mask >> (letters.size() - 1 - j)) & 1u;
+        spelling[letters[j]] = isLower ? lower[letters[j]] : upper[letters[j]];
+      }
+      if (spelling == name) continue;
+      if (const DosError error = tryName(Cp437NameToHost(spelling)); !IsAbsent(error)) {
+        return error;
+      }
+    }
+    return dos::kOk;
+  }
+
+  std::vector<std::string> hostNames;
+  if (const DosError error = list(hostNames)) {
+    return IsAbsent(error) ? dos::kOk : error;
+  }
+  const std::string* best = nullptr;
+  for (const std::string& hostName : hostNames) {
+    if (SameDosName(HostNameToCp437(hostName), name) && (best == nullptr || hostName < *best)) {
+      best = &hostName;
+    }
+  }
+  if (best == nullptr) return dos::kOk;
+  const DosError error = tryName(*best);
+  return IsAbsent(error) ? dos::kOk : error;  // absent: gone since the listing
+}
 
 std::string DriveVariableName(char letter) {
   return std::string("BREVLIN_DRIVE_") + DosUpper(letter);
@@ -320,7 +328,7 @@ DosError ResolveDosPath(std::string_view path, std::string& hostPath) {
       }
       continue;
     }
-    std::optional<HostEntry> match;
+    std::optional<HostNameMatch> match;
     if (const DosError error = MatchName(env, current, name, match)) return error;
     if (i + 1 == names.size()) {
       current = JoinHostPath(current, match ? match->name : Cp437NameToHost(LowerCaseName(name)));

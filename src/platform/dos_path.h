@@ -12,11 +12,14 @@
 // it.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos_error.h"
+#include "platform/env.h"
 
 namespace platform {
 
@@ -48,6 +51,24 @@ DosError FindDriveRoot(char letter, std::string& root);
 // non-directory parent or a name with a control byte; any other failure of
 // the host met on the way as it is. Trailing blanks of each name are dropped.
 DosError ResolveDosPath(std::string_view path, std::string& hostPath);
+
+// The host name of a directory that DOS takes for a name, and what it is.
+struct HostNameMatch {
+  std::string name;
+  HostEntryInfo::Kind kind = HostEntryInfo::Kind::kOther;
+};
+// Looks up one host name of the directory: 0 with its kind when it is there,
+// 2 or 3 when not, any other code a failure of the host.
+using HostNameLookUp = std::function<DosError(const std::string& hostName, HostEntryInfo::Kind&)>;
+// Lists the directory's host names.
+using HostNameLister = std::function<DosError(std::vector<std::string>& hostNames)>;
+
+// The host entry of a directory that DOS would take for `name` (ignoring
+// case, the exact spelling first), asked of the directory through `lookUp`
+// and, for a name with many letters, `list`; `found` is left empty when there
+// is none. A failure of the host is given back as it is.
+DosError MatchDosName(std::string_view name, const HostNameLookUp& lookUp,
+                      const HostNameLister& list, std::optional<HostNameMatch>& found);
 
 // Both \ and / separate the names of a DOS path.
 inline bool IsDosSeparator(char c) { return c == '\\' || c == '/'; }

@@ -82,6 +82,13 @@ struct RetrySettings {
 using FileHandle = int;
 inline constexpr FileHandle kNoHandle = -1;
 
+// A directory held open (see Env::OpenDirectory).
+using DirHandle = int;
+inline constexpr DirHandle kNoDirectory = -1;
+
+// A process of the host, as its id.
+using ProcessId = std::int64_t;
+
 // What the host's file system tells of one of its entries.
 struct HostEntryInfo {
   enum class Kind { kFile, kDirectory, kLink, kOther };
@@ -150,6 +157,33 @@ class Env {
   // Whether a drive letter is available (mapped to an existing directory).
   virtual bool DriveExists(char letter) = 0;
 
+  // A directory held open, so that the names in it are reached without its
+  // path being resolved again: a message area saving or reading thousands of
+  // files asks for each by its name alone. The directory stays the one that
+  // was opened even if its path is renamed meanwhile. 3 when the path names
+  // no directory.
+  virtual DosError OpenDirectory(std::string_view path, DirHandle& dir) = 0;
+  virtual DosError CloseDirectory(DirHandle dir) = 0;
+  // The operations below take one name of a held directory as the host spells
+  // it (in code page 437, no separators), as ListNamesIn or MatchNameIn gave
+  // it or, for a new name, as it is to be made; they look for no other
+  // spelling. "No such name" is 2.
+  //
+  // As ListNames, in a held directory.
+  virtual DosError ListNamesIn(DirHandle dir, std::string_view pattern,
+                               std::vector<std::string>& names) = 0;
+  // The spelling of the entry DOS would take for `name` (ignoring case, the
+  // exact spelling first); 2 when there is none.
+  virtual DosError MatchNameIn(DirHandle dir, std::string_view name, std::string& spelled) = 0;
+  // Opens the existing file `name`; as Open for the mode.
+  virtual DosError OpenIn(DirHandle dir, std::string_view name, std::uint8_t openMode,
+                          FileHandle& handle) = 0;
+  // Makes the file `name` for reading and writing; 80 when the name exists.
+  virtual DosError CreateNewIn(DirHandle dir, std::string_view name, FileHandle& handle) = 0;
+  // Never replaces an existing file: an existing target is 5.
+  virtual DosError RenameIn(DirHandle dir, std::string_view from, std::string_view to) = 0;
+  virtual DosError EraseIn(DirHandle dir, std::string_view name) = 0;
+
   // Reserves a unique name in `dir` (a DOS path, empty = current directory)
   // by creating the empty file exclusively; `name` receives dir + the name.
   virtual DosError CreateTempFile(std::string_view dir, std::string& name) = 0;
@@ -157,6 +191,10 @@ class Env {
   // The variable's value as a code page 437 text (the host's UTF-8 turned
   // back, as in file names); nothing when it is not set.
   std::optional<std::string> GetVariable(std::string_view name);
+  // This process, and whether a process is still running (one that runs
+  // under another user counts as running).
+  virtual ProcessId CurrentProcess() = 0;
+  virtual bool ProcessRuns(ProcessId process) = 0;
   virtual LocalDateTime Now() = 0;
   virtual void SleepMs(std::uint32_t milliseconds) = 0;
   virtual RetrySettings Retries() = 0;

@@ -4,6 +4,7 @@
 #include "platform/host_dir.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,11 +20,12 @@ std::string JoinHostPath(const std::string& dir, const std::string& name) {
   return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
-int ListHostEntries(
-    const std::string& dir,
+namespace {
+
+// Visits the entries of an open listing and closes it.
+int VisitListing(
+    DIR* listing,
     const std::function<void(const std::string& name, int dirFd, unsigned char type)>& visit) {
-  DIR* listing = opendir(dir.c_str());
-  if (listing == nullptr) return errno;
   const int dirFd = dirfd(listing);
   // readdir tells the end and a failure apart only by errno.
   errno = 0;
@@ -35,6 +37,32 @@ int ListHostEntries(
   const int err = errno;
   closedir(listing);
   return err;
+}
+
+}  // namespace
+
+int ListHostEntries(
+    const std::string& dir,
+    const std::function<void(const std::string& name, int dirFd, unsigned char type)>& visit) {
+  DIR* listing = opendir(dir.c_str());
+  if (listing == nullptr) return errno;
+  return VisitListing(listing, visit);
+}
+
+// The listing gets a descriptor of its own, read from the start: the held
+// one keeps its place for the next listing.
+int ListHostEntriesIn(
+    int dirFd,
+    const std::function<void(const std::string& name, int dirFd, unsigned char type)>& visit) {
+  const int own = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (own < 0) return errno;
+  DIR* listing = fdopendir(own);
+  if (listing == nullptr) {
+    const int err = errno;
+    ::close(own);
+    return err;
+  }
+  return VisitListing(listing, visit);
 }
 
 DosError HostEnvironment::ExamineHostEntry(std::string_view hostPath, bool followLink,

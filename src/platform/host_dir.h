@@ -20,4 +20,9 @@ int ListHostEntries(
     const std::string& dir,
     const std::function<void(const std::string& name, int dirFd, unsigned char type)>& visit);
 
+// The same for a held directory `dirFd` (which stays open).
+int ListHostEntriesIn(
+    int dirFd,
+    const std::function<void(const std::string& name, int dirFd, unsigned char type)>& visit);
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include "platform/host_env.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +76,15 @@ DosError HostEnvironment::CreateTempFile(std::string_view dir, std::string& name
     if (errno != EEXIST) return DosErrorFromErrno(errno);
   }
   return dos::kAccessDenied;
+}
+
+ProcessId HostEnvironment::CurrentProcess() { return getpid(); }
+
+// A signal of 0 only asks whether it could be sent: a process of another user
+// is refused (EPERM), yet it runs.
+bool HostEnvironment::ProcessRuns(ProcessId process) {
+  if (process <= 0 || process != static_cast<pid_t>(process)) return false;
+  return ::kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM;
 }
 
 std::optional<std::string> HostEnvironment::HostVariable(std::string_view name) {

@@ -38,7 +38,21 @@ class HostEnvironment final : public Env {
   DosError MakeDir(std::string_view path) override;
   bool DriveExists(char letter) override;
 
+  DosError OpenDirectory(std::string_view path, DirHandle& dir) override;
+  DosError CloseDirectory(DirHandle dir) override;
+  DosError ListNamesIn(DirHandle dir, std::string_view pattern,
+                       std::vector<std::string>& names) override;
+  DosError MatchNameIn(DirHandle dir, std::string_view name, std::string& spelled) override;
+  DosError OpenIn(DirHandle dir, std::string_view name, std::uint8_t openMode,
+                  FileHandle& handle) override;
+  DosError CreateNewIn(DirHandle dir, std::string_view name, FileHandle& handle) override;
+  DosError RenameIn(DirHandle dir, std::string_view from, std::string_view to) override;
+  DosError EraseIn(DirHandle dir, std::string_view name) override;
+
   DosError CreateTempFile(std::string_view dir, std::string& name) override;
+
+  ProcessId CurrentProcess() override;
+  bool ProcessRuns(ProcessId process) override;
 
   LocalDateTime Now() override;
   void SleepMs(std::uint32_t milliseconds) override;

@@ -1,4 +1,5 @@
-// Files, locks, renames and directories of the host environment.
+// Files, locks, renames and directories of the host environment, by path
+// and by name within a held directory.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,17 +7,36 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/cp437.h"
 #include "platform/dos_path.h"
+#include "platform/host_dir.h"
 #include "platform/host_env.h"
 
 namespace platform {
 namespace {
 
-DosError OpenResolved(std::string_view path, int flags, FileHandle& handle) {
+// The access bits of a DOS open-mode byte as host open flags; false for an
+// access code DOS does not know.
+bool AccessFlags(std::uint8_t openMode, int& flags) {
+  switch (openMode & 0x07) {
+    case open_mode::kRead:
+      flags = O_RDONLY;
+      return true;
+    case open_mode::kWrite:
+      flags = O_WRONLY;
+      return true;
+    case open_mode::kReadWrite:
+      flags = O_RDWR;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Opens `host` (a path, or a name of the directory `dirFd`).
+DosError OpenHost(int dirFd, const std::string& host, int flags, FileHandle& handle) {
   handle = kNoHandle;
-  std::string host;
-  if (const DosError error = ResolveDosPath(path, host)) return error;
-  const int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
+  const int fd = ::openat(dirFd, host.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return DosErrorFromErrno(errno);
   // The host opens a directory for reading; DOS refuses it.
   struct stat st;
@@ -25,6 +45,46 @@ DosError OpenResolved(std::string_view path, int flags, FileHandle& handle) {
     return dos::kAccessDenied;
   }
   handle = fd;
+  return dos::kOk;
+}
+
+DosError OpenResolved(std::string_view path, int flags, FileHandle& handle) {
+  handle = kNoHandle;
+  std::string host;
+  if (const DosError error = ResolveDosPath(path, host)) return error;
+  return OpenHost(AT_FDCWD, host, flags, handle);
+}
+
+// Renames without replacing: an existing target is 5. File systems without
+// the no-replace rename get a hard link, which fails on an existing target
+// just the same, and the old name's removal.
+DosError RenameHost(int fromDir, const std::string& from, int toDir, const std::string& to) {
+  if (renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return dos::kOk;
+  }
+  if (errno == EEXIST) return dos::kAccessDenied;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return DosErrorFromErrno(errno);
+  if (linkat(fromDir, from.c_str(), toDir, to.c_str(), 0) != 0) {
+    return errno == EEXIST ? dos::kAccessDenied : DosErrorFromErrno(errno);
+  }
+  if (unlinkat(fromDir, from.c_str(), 0) != 0) {
+    const int err = errno;
+    unlinkat(toDir, to.c_str(), 0);
+    return DosErrorFromErrno(err);
+  }
+  return dos::kOk;
+}
+
+// The host spelling of one name of a held directory, as DOS would let it be
+// a name: no separator, no control byte, not "." or "..".
+DosError HostNameIn(std::string_view name, std::string& host) {
+  if (name.empty() || name == "." || name == "..") return dos::kPathNotFound;
+  for (const char c : name) {
+    if (IsDosSeparator(c) || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      return dos::kPathNotFound;
+    }
+  }
+  host = Cp437NameToHost(name);
   return dos::kOk;
 }
 
@@ -63,19 +123,9 @@ bool Exists(const std::string& hostPath) {
 
 DosError HostEnvironment::Open(std::string_view path, std::uint8_t openMode, FileHandle& handle) {
   int flags = 0;
-  switch (openMode & 0x07) {
-    case open_mode::kRead:
-      flags = O_RDONLY;
-      break;
-    case open_mode::kWrite:
-      flags = O_WRONLY;
-      break;
-    case open_mode::kReadWrite:
-      flags = O_RDWR;
-      break;
-    default:
-      handle = kNoHandle;
-      return dos::kInvalidAccessCode;
+  if (!AccessFlags(openMode, flags)) {
+    handle = kNoHandle;
+    return dos::kInvalidAccessCode;
   }
   return OpenResolved(path, flags, handle);
 }
@@ -178,26 +228,9 @@ DosError HostEnvironment::Rename(std::string_view from, std::string_view to) {
   if (const DosError error = ResolveDosPath(from, hostFrom)) return error;
   if (const DosError error = ResolveDosPath(to, hostTo)) return error;
   if (!Exists(hostFrom)) return dos::kFileNotFound;
-
   // Never replaces the target: another program's message or the user's old
   // file under that name must survive.
-  if (renameat2(AT_FDCWD, hostFrom.c_str(), AT_FDCWD, hostTo.c_str(), RENAME_NOREPLACE) == 0) {
-    return dos::kOk;
-  }
-  if (errno == EEXIST) return dos::kAccessDenied;
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return DosErrorFromErrno(errno);
-
-  // File systems without the no-replace rename: a hard link fails on an
-  // existing target just the same.
-  if (link(hostFrom.c_str(), hostTo.c_str()) != 0) {
-    return errno == EEXIST ? dos::kAccessDenied : DosErrorFromErrno(errno);
-  }
-  if (unlink(hostFrom.c_str()) != 0) {
-    const int err = errno;
-    unlink(hostTo.c_str());
-    return DosErrorFromErrno(err);
-  }
-  return dos::kOk;
+  return RenameHost(AT_FDCWD, hostFrom, AT_FDCWD, hostTo);
 }
 
 DosError HostEnvironment::Erase(std::string_view path) {
@@ -215,5 +248,81 @@ DosError HostEnvironment::MakeDir(std::string_view path) {
 }
 
 bool HostEnvironment::DriveExists(char letter) { return DriveRoot(letter).has_value(); }
+
+// A held directory.
+
+DosError HostEnvironment::OpenDirectory(std::string_view path, DirHandle& dir) {
+  dir = kNoDirectory;
+  std::string host;
+  if (const DosError error = ResolveDosPath(path, host)) return error;
+  const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? dos::kPathNotFound : DosErrorFromErrno(errno);
+  dir = fd;
+  return dos::kOk;
+}
+
+DosError HostEnvironment::CloseDirectory(DirHandle dir) {
+  if (dir == kNoDirectory) return dos::kInvalidHandle;
+  return ::close(dir) == 0 ? dos::kOk : DosErrorFromErrno(errno);
+}
+
+DosError HostEnvironment::MatchNameIn(DirHandle dir, std::string_view name, std::string& spelled) {
+  if (const DosError error = HostNameIn(name, spelled)) return error;
+  std::optional<HostNameMatch> found;
+  const DosError error = MatchDosName(
+      name,
+      [dir](const std::string& host, HostEntryInfo::Kind& kind) {
+        struct stat st;
+        if (fstatat(dir, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+          return DosErrorFromErrno(errno);
+        }
+        kind = S_ISREG(st.st_mode)   ? HostEntryInfo::Kind::kFile
+               : S_ISDIR(st.st_mode) ? HostEntryInfo::Kind::kDirectory
+               : S_ISLNK(st.st_mode) ? HostEntryInfo::Kind::kLink
+                                     : HostEntryInfo::Kind::kOther;
+        return dos::kOk;
+      },
+      [dir](std::vector<std::string>& hostNames) {
+        hostNames.clear();
+        return DosErrorFromErrno(ListHostEntriesIn(
+            dir, [&](const std::string& host, int, unsigned char) { hostNames.push_back(host); }));
+      },
+      found);
+  if (error != dos::kOk) return error;
+  if (!found) return dos::kFileNotFound;
+  spelled = HostNameToCp437(found->name);
+  return dos::kOk;
+}
+
+DosError HostEnvironment::OpenIn(DirHandle dir, std::string_view name, std::uint8_t openMode,
+                                 FileHandle& handle) {
+  handle = kNoHandle;
+  int flags = 0;
+  if (!AccessFlags(openMode, flags)) return dos::kInvalidAccessCode;
+  std::string host;
+  if (const DosError error = HostNameIn(name, host)) return error;
+  return OpenHost(dir, host, flags, handle);
+}
+
+DosError HostEnvironment::CreateNewIn(DirHandle dir, std::string_view name, FileHandle& handle) {
+  handle = kNoHandle;
+  std::string host;
+  if (const DosError error = HostNameIn(name, host)) return error;
+  return OpenHost(dir, host, O_RDWR | O_CREAT | O_EXCL, handle);
+}
+
+DosError HostEnvironment::RenameIn(DirHandle dir, std::string_view from, std::string_view to) {
+  std::string hostFrom;
+  std::string hostTo;
+  if (const DosError error = HostNameIn(from, hostFrom)) return error;
+  if (const DosError error = HostNameIn(to, hostTo)) return error;
+  return RenameHost(dir, hostFrom, dir, hostTo);
+}
+
+DosError HostEnvironment::EraseIn(DirHandle dir, std::string_view name) {
+  std::string host;
+  if (const DosError error = HostNameIn(name, host)) return error;
+  return unlinkat(dir, host.c_str(), 0) == 0 ? dos::kOk : DosErrorFromErrno(errno);
+}
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <functional>
 
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
@@ -143,29 +144,47 @@ DosError HostEnvironment::FindNext(DirSearch& search, DirEntry& found) {
   return dos::kOk;
 }
 
+namespace {
+
 // A search without the hidden and directory attributes leaves out names with
 // a leading dot and directories. The listing's entry type tells a directory
 // from a file on the usual file systems; only an entry it does not type (or
 // a link, which counts as what it points to) is examined, and one that
 // cannot be (a dangling link) is left out, as a search leaves it out.
+DosError ListMatchingNames(
+    std::string_view pattern, std::vector<std::string>& names,
+    const std::function<int(const std::function<void(const std::string&, int, unsigned char)>&)>&
+        list) {
+  names.clear();
+  const int err = list([&](const std::string& hostName, int dirFd, unsigned char type) {
+    if (hostName[0] == '.') return;
+    std::string dosName = HostNameToCp437(hostName);
+    if (!WildcardMatch(pattern, dosName)) return;
+    if (type == DT_DIR) return;
+    if (type == DT_UNKNOWN || type == DT_LNK) {
+      struct stat st;
+      if (fstatat(dirFd, hostName.c_str(), &st, 0) != 0 || S_ISDIR(st.st_mode)) return;
+    }
+    names.push_back(std::move(dosName));
+  });
+  return err == 0 ? dos::kOk : ListingError(err);
+}
+
+}  // namespace
+
 DosError HostEnvironment::ListNames(std::string_view dir, std::string_view pattern,
                                     std::vector<std::string>& names) {
   names.clear();
   std::string hostDir;
   if (const DosError error = ResolveDosPath(dir, hostDir)) return error;
-  const int err =
-      ListHostEntries(hostDir, [&](const std::string& hostName, int dirFd, unsigned char type) {
-        if (hostName[0] == '.') return;
-        std::string dosName = HostNameToCp437(hostName);
-        if (!WildcardMatch(pattern, dosName)) return;
-        if (type == DT_DIR) return;
-        if (type == DT_UNKNOWN || type == DT_LNK) {
-          struct stat st;
-          if (fstatat(dirFd, hostName.c_str(), &st, 0) != 0 || S_ISDIR(st.st_mode)) return;
-        }
-        names.push_back(std::move(dosName));
-      });
-  return err == 0 ? dos::kOk : ListingError(err);
+  return ListMatchingNames(pattern, names,
+                           [&](const auto& visit) { return ListHostEntries(hostDir, visit); });
+}
+
+DosError HostEnvironment::ListNamesIn(DirHandle dir, std::string_view pattern,
+                                      std::vector<std::string>& names) {
+  return ListMatchingNames(pattern, names,
+                           [&](const auto& visit) { return ListHostEntriesIn(dir, visit); });
 }
 
 }  // namespace platform

@@ -50,9 +50,10 @@ TEST(MsgDirFailure, SaveMeetingAFailingFileOperationReportsItAndLeavesNothing) {
       {Op::Seek, dos::kInvalidHandle, dos::kInvalidHandle},
       {Op::Read, dos::kDiskRead, dos::kDiskRead},
       {Op::Close, dos::kInvalidHandle, dos::kInvalidHandle},
-      {Op::Rename, dos::kAccessDenied, dos::kAccessDenied},
-      {Op::CreateTemp, dos::kPathNotFound, msgbase::kMsgNoTempName},
-      {Op::Open, dos::kTooManyOpenFiles, msgbase::kMsgTempUnopenable},
+      {Op::RenameIn, dos::kAccessDenied, dos::kAccessDenied},
+      {Op::RenameIn, dos::kDiskWrite, dos::kDiskWrite},
+      {Op::CreateNewIn, dos::kAccessDenied, msgbase::kMsgNoTempName},
+      {Op::CreateNewIn, dos::kTooManyOpenFiles, msgbase::kMsgNoTempName},
   };
   for (const Case& c : cases) {
     int faulted = 0;
@@ -90,16 +91,17 @@ class RivalEnv : public testsupport::ForwardingEnv {
  public:
   RivalEnv(platform::Env& inner, int rivalSaves) : ForwardingEnv(inner), rivalSaves_(rivalSaves) {}
 
-  platform::DosError Rename(std::string_view from, std::string_view to) override {
+  platform::DosError RenameIn(platform::DirHandle dir, std::string_view from,
+                              std::string_view to) override {
     if (rivalSaves_ > 0) {
       --rivalSaves_;
       platform::FileHandle handle = platform::kNoHandle;
-      EXPECT_EQ(inner_.Create(to, handle), 0);
+      EXPECT_EQ(inner_.CreateNewIn(dir, to, handle), 0);
       std::size_t written = 0;
       inner_.Write(handle, "rival", 5, written);
       inner_.Close(handle);
     }
-    return inner_.Rename(from, to);
+    return inner_.RenameIn(dir, from, to);
   }
 
  private:
@@ -153,7 +155,7 @@ TEST(MsgDirFailure, MessageThatCannotBeOpenedOrReadReadsAsEmpty) {
     Op op;
     platform::DosError fault;
   };
-  for (const Case& c : {Case{Op::Open, dos::kTooManyOpenFiles}, Case{Op::Read, dos::kDiskRead}}) {
+  for (const Case& c : {Case{Op::OpenIn, dos::kTooManyOpenFiles}, Case{Op::Read, dos::kDiskRead}}) {
     const std::string label = "op " + std::to_string(static_cast<int>(c.op));
     AreaDir dir;
     const std::string message = msgtest::StoredText(std::string("Hi\r") + '\0');
@@ -177,19 +179,16 @@ TEST(MsgDirFailure, MessageThatCannotBeOpenedOrReadReadsAsEmpty) {
   }
 }
 
-// Another program deletes a message just after the reader found it there.
+// Another program deletes a message just before the reader opens it.
 class DeletingEnv : public testsupport::ForwardingEnv {
  public:
   DeletingEnv(platform::Env& inner, std::string victim)
       : ForwardingEnv(inner), victim_(std::move(victim)) {}
 
-  platform::DosError FindFirst(std::string_view pattern, std::uint8_t attributeMask,
-                               platform::DirSearch& search, platform::DirEntry& found) override {
-    const platform::DosError code = inner_.FindFirst(pattern, attributeMask, search, found);
-    if (!deleted_ && code == dos::kOk && found.name == victim_) {
-      deleted_ = inner_.Erase(pattern) == dos::kOk;
-    }
-    return code;
+  platform::DosError OpenIn(platform::DirHandle dir, std::string_view name, std::uint8_t openMode,
+                            platform::FileHandle& handle) override {
+    if (!deleted_ && name == victim_) deleted_ = inner_.EraseIn(dir, name) == dos::kOk;
+    return inner_.OpenIn(dir, name, openMode, handle);
   }
   bool Deleted() const { return deleted_; }
 

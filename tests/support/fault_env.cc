@@ -114,6 +114,53 @@ DosError ForwardingEnv::MakeDir(std::string_view path) {
   return inner_.MakeDir(path);
 }
 bool ForwardingEnv::DriveExists(char letter) { return inner_.DriveExists(letter); }
+DosError ForwardingEnv::OpenDirectory(std::string_view path, platform::DirHandle& dir) {
+  if (const DosError code = Intercept(Op::OpenDirectory)) {
+    dir = platform::kNoDirectory;
+    return code;
+  }
+  return inner_.OpenDirectory(path, dir);
+}
+DosError ForwardingEnv::CloseDirectory(platform::DirHandle dir) {
+  const DosError code = Intercept(Op::CloseDirectory);
+  const DosError result = inner_.CloseDirectory(dir);
+  return code != 0 ? code : result;
+}
+DosError ForwardingEnv::ListNamesIn(platform::DirHandle dir, std::string_view pattern,
+                                    std::vector<std::string>& names) {
+  if (const DosError code = Intercept(Op::ListNamesIn)) return code;
+  return inner_.ListNamesIn(dir, pattern, names);
+}
+DosError ForwardingEnv::MatchNameIn(platform::DirHandle dir, std::string_view name,
+                                    std::string& spelled) {
+  if (const DosError code = Intercept(Op::MatchNameIn)) return code;
+  return inner_.MatchNameIn(dir, name, spelled);
+}
+DosError ForwardingEnv::OpenIn(platform::DirHandle dir, std::string_view name,
+                               std::uint8_t openMode, FileHandle& handle) {
+  if (const DosError code = Intercept(Op::OpenIn)) {
+    handle = platform::kNoHandle;
+    return code;
+  }
+  return inner_.OpenIn(dir, name, openMode, handle);
+}
+DosError ForwardingEnv::CreateNewIn(platform::DirHandle dir, std::string_view name,
+                                    FileHandle& handle) {
+  if (const DosError code = Intercept(Op::CreateNewIn)) {
+    handle = platform::kNoHandle;
+    return code;
+  }
+  return inner_.CreateNewIn(dir, name, handle);
+}
+DosError ForwardingEnv::RenameIn(platform::DirHandle dir, std::string_view from,
+                                 std::string_view to) {
+  if (const DosError code = Intercept(Op::RenameIn)) return code;
+  return inner_.RenameIn(dir, from, to);
+}
+DosError ForwardingEnv::EraseIn(platform::DirHandle dir, std::string_view name) {
+  if (const DosError code = Intercept(Op::EraseIn)) return code;
+  return inner_.EraseIn(dir, name);
+}
 DosError ForwardingEnv::CreateTempFile(std::string_view dir, std::string& name) {
   if (const DosError code = Intercept(Op::CreateTemp)) return code;
   return inner_.CreateTempFile(dir, name);

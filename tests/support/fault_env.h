@@ -48,6 +48,15 @@ enum class Op {
   Erase,
   MakeDir,
   CreateTemp,
+  // Names within a held directory.
+  OpenDirectory,
+  CloseDirectory,
+  ListNamesIn,
+  MatchNameIn,
+  OpenIn,
+  CreateNewIn,
+  RenameIn,
+  EraseIn,
   // The host's answers under path resolution.
   ExamineEntry,
   ListHostNames,
@@ -90,7 +99,22 @@ class ForwardingEnv : public platform::Env {
   platform::DosError Erase(std::string_view path) override;
   platform::DosError MakeDir(std::string_view path) override;
   bool DriveExists(char letter) override;
+  platform::DosError OpenDirectory(std::string_view path, platform::DirHandle& dir) override;
+  platform::DosError CloseDirectory(platform::DirHandle dir) override;
+  platform::DosError ListNamesIn(platform::DirHandle dir, std::string_view pattern,
+                                 std::vector<std::string>& names) override;
+  platform::DosError MatchNameIn(platform::DirHandle dir, std::string_view name,
+                                 std::string& spelled) override;
+  platform::DosError OpenIn(platform::DirHandle dir, std::string_view name, std::uint8_t openMode,
+                            platform::FileHandle& handle) override;
+  platform::DosError CreateNewIn(platform::DirHandle dir, std::string_view name,
+                                 platform::FileHandle& handle) override;
+  platform::DosError RenameIn(platform::DirHandle dir, std::string_view from,
+                              std::string_view to) override;
+  platform::DosError EraseIn(platform::DirHandle dir, std::string_view name) override;
   platform::DosError CreateTempFile(std::string_view dir, std::string& name) override;
+  platform::ProcessId CurrentProcess() override { return inner_.CurrentProcess(); }
+  bool ProcessRuns(platform::ProcessId process) override { return inner_.ProcessRuns(process); }
   platform::LocalDateTime Now() override;
   void SleepMs(std::uint32_t milliseconds) override;
   platform::RetrySettings Retries() override { return inner_.Retries(); }
@@ -106,8 +130,8 @@ class ForwardingEnv : public platform::Env {
   // Called before each file or directory call of kind `op` is forwarded; a
   // code other than 0 makes the call fail with it instead. A failed call does
   // nothing (no handle, nothing read or written, nothing renamed), except
-  // Close, which still closes the file: a host close that reports an error
-  // has released the handle all the same.
+  // Close and CloseDirectory, which still close: a host close that reports an
+  // error has released the handle all the same.
   virtual platform::DosError Intercept(Op) { return 0; }
 
   platform::Env& inner_;
