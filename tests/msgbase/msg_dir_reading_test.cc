@@ -3,6 +3,7 @@
 // addressed search and the last-read file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -507,6 +508,51 @@ TEST(MsgDirReading, MessagesNamedInAnyCaseAreRead) {
     firstLines.push_back(area->NextLine(79));
   }
   EXPECT_EQ(firstLines, (std::vector<std::string>{"upper", "lower", "mixed"}));
+}
+
+// Another program renames a message to another spelling after the scan:
+// it is still read, changed and deleted, and never made again.
+TEST(MsgDirReading, MessageRespelledSinceTheScanIsStillFound) {
+  AreaDir dir;
+  const std::string message = StoredText(std::string("moved\r") + '\0');
+  dir.Write("5.msg", message);
+  auto area = dir.Open();
+  std::filesystem::rename(dir.Path() / "5.msg", dir.Path() / "5.MSG");
+  area->FindFrom(1);
+  EXPECT_FALSE(area->IsRemoved());
+  area->ReadHeader();
+  EXPECT_EQ(area->NextLine(79), "moved");
+  area->MarkReceived(true);
+  EXPECT_EQ(msgtest::U16(dir.Read("5.MSG"), 186), 0x0004);
+  area->DeleteMessage();
+  EXPECT_TRUE(area->IsRemoved());
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+TEST(MsgDirReading, SkipLineBreakAndSohStepsToTheKeyword) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::int32_t skipped;
+  } cases[] = {
+      {"line feed and SOH", "\n\x01MSGID: 1:2/3 1", 2},
+      {"SOH alone", "\x01PID: x", 1},
+      {"line feed alone", "\nHello", 1},
+      {"neither", "Hello", 0},
+      {"SOH before the line feed", "\x01\nx", 1},
+      {"at the end of the text", "", 0},
+  };
+  for (const auto& c : cases) {
+    AreaDir dir;
+    dir.Write("2.MSG", StoredText(c.text + '\0'));
+    msgbase::MsgDirArea area;
+    area.AssignPath(dir.Path().string());
+    ASSERT_EQ(area.OpenArea(), 0);
+    area.FindFrom(1);
+    area.ReadHeader();
+    area.SkipLineBreakAndSoh();
+    EXPECT_EQ(area.TextPosition(), 190 + c.skipped) << c.name;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -414,6 +417,72 @@ TEST_F(SearchTest, SearchContinuesUntilNoMoreFiles) {
   EXPECT_EQ(found.name, "lastcall.002");
   EXPECT_EQ(env_.FindNext(search, found), dos::kNoMoreFiles);
   EXPECT_EQ(env_.FindNext(search, found), dos::kNoMoreFiles);
+}
+
+// A held directory: names in it are reached without its path, as the host
+// spells them; MatchNameIn alone looks for other spellings.
+TEST_F(HostEnvTest, NamesInAHeldDirectory) {
+  tree_.WriteFile("c/MAIL/12.MSG", "twelve");
+  tree_.WriteFile("c/MAIL/Notes.Txt", "notes");
+  platform::DirHandle dir = platform::kNoDirectory;
+  EXPECT_EQ(env_.OpenDirectory("C:\\NOWHERE", dir), dos::kPathNotFound);
+  EXPECT_EQ(env_.OpenDirectory("C:\\MAIL\\12.MSG", dir), dos::kPathNotFound);
+  ASSERT_EQ(env_.OpenDirectory("C:\\mail\\", dir), dos::kOk);
+  // The directory held stays the one opened when its path changes.
+  fs::rename(tree_ / "c/MAIL", tree_ / "c/MOVED");
+
+  std::string spelled;
+  EXPECT_EQ(env_.MatchNameIn(dir, "12.msg", spelled), dos::kOk);
+  EXPECT_EQ(spelled, "12.MSG");
+  EXPECT_EQ(env_.MatchNameIn(dir, "NOTES.TXT", spelled), dos::kOk);
+  EXPECT_EQ(spelled, "Notes.Txt");
+  EXPECT_EQ(env_.MatchNameIn(dir, "13.msg", spelled), dos::kFileNotFound);
+
+  FileHandle h = platform::kNoHandle;
+  EXPECT_EQ(env_.OpenIn(dir, "12.msg", open_mode::kReadShared, h), dos::kFileNotFound);
+  ASSERT_EQ(env_.OpenIn(dir, "12.MSG", open_mode::kReadShared, h), dos::kOk);
+  std::string bytes(16, '\0');
+  std::size_t got = 0;
+  EXPECT_EQ(env_.Read(h, bytes.data(), bytes.size(), got), dos::kOk);
+  EXPECT_EQ(bytes.substr(0, got), "twelve");
+  EXPECT_EQ(env_.Close(h), dos::kOk);
+
+  ASSERT_EQ(env_.CreateNewIn(dir, "new.tmp", h), dos::kOk);
+  EXPECT_EQ(env_.Close(h), dos::kOk);
+  EXPECT_EQ(env_.CreateNewIn(dir, "new.tmp", h), dos::kFileExists);
+  EXPECT_EQ(h, platform::kNoHandle);
+  EXPECT_EQ(env_.RenameIn(dir, "new.tmp", "12.MSG"), dos::kAccessDenied);  // never replaces
+  EXPECT_EQ(env_.RenameIn(dir, "gone.tmp", "14.msg"), dos::kFileNotFound);
+  EXPECT_EQ(env_.RenameIn(dir, "new.tmp", "13.msg"), dos::kOk);
+  EXPECT_EQ(env_.EraseIn(dir, "notes.txt"), dos::kFileNotFound);
+  EXPECT_EQ(env_.EraseIn(dir, "Notes.Txt"), dos::kOk);
+  for (const char* bad : {"", "..", "sub/12.MSG", "sub\\12.MSG", "bell\a.msg"}) {
+    EXPECT_EQ(env_.OpenIn(dir, bad, open_mode::kReadShared, h), dos::kPathNotFound) << bad;
+  }
+
+  std::vector<std::string> names;
+  tree_.MakeDir("c/MOVED/SUB.MSG");
+  ASSERT_EQ(env_.ListNamesIn(dir, "*.MSG", names), dos::kOk);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"12.MSG", "13.msg"}));
+  ASSERT_EQ(env_.ListNamesIn(dir, "*.MSG", names), dos::kOk) << "a second listing";
+  EXPECT_EQ(names.size(), 2u);
+  EXPECT_EQ(HostNames((tree_ / "c/MOVED").string()),
+            (std::set<std::string>{"12.MSG", "13.msg", "SUB.MSG"}));
+  EXPECT_EQ(env_.CloseDirectory(dir), dos::kOk);
+}
+
+TEST_F(HostEnvTest, ProcessesThatRunAndThatEnded) {
+  EXPECT_TRUE(env_.ProcessRuns(env_.CurrentProcess()));
+  EXPECT_TRUE(env_.ProcessRuns(1));  // another user's process runs too
+  EXPECT_FALSE(env_.ProcessRuns(0));
+  EXPECT_FALSE(env_.ProcessRuns(-5));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_FALSE(env_.ProcessRuns(child));
 }
 
 }  // namespace
