@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace core {
 
@@ -79,18 +80,29 @@ std::string FixTrailingBackslash(std::string_view path, bool keepOne) {
   return result;
 }
 
+// Every directory missing on the way is made, from the top, and each is
+// checked; when one cannot be made, those made before it are removed again,
+// so that a failed creation leaves the tree as it was. A drive root ("C:\")
+// or the host root is not made.
 bool MakePath(std::string_view path) {
   std::string_view text = path;
   if (!text.empty() && IsSeparator(text.back())) text.remove_suffix(1);
-  if (!DirExists(text)) {
-    // Every parent in turn, from the top; one that exists already refuses,
-    // which is fine. A drive root ("C:\") or the host root is not made.
-    for (std::size_t i = 1; i < text.size(); ++i) {
-      if (IsSeparator(text[i]) && text[i - 1] != ':') CurrentEnv().MakeDir(text.substr(0, i));
-    }
-    CurrentEnv().MakeDir(text);
+  if (DirExists(text)) return true;
+  std::vector<std::string_view> levels;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (IsSeparator(text[i]) && text[i - 1] != ':') levels.push_back(text.substr(0, i));
   }
-  return DirExists(text);
+  levels.push_back(text);
+  std::vector<std::string_view> made;
+  for (const std::string_view level : levels) {
+    if (DirExists(level)) continue;
+    if (CurrentEnv().MakeDir(level) != dos::kOk || !DirExists(level)) {
+      for (auto undo = made.rbegin(); undo != made.rend(); ++undo) CurrentEnv().RemoveDir(*undo);
+      return false;
+    }
+    made.push_back(level);
+  }
+  return true;
 }
 
 std::string TempFileName(std::string_view dir) {

@@ -154,6 +154,8 @@ class Env {
   virtual DosError RenameReplacing(std::string_view from, std::string_view to) = 0;
   virtual DosError Erase(std::string_view path) = 0;
   virtual DosError MakeDir(std::string_view path) = 0;
+  // Removes an empty directory.
+  virtual DosError RemoveDir(std::string_view path) = 0;
   // Whether a drive letter is available (mapped to an existing directory).
   virtual bool DriveExists(char letter) = 0;
 

@@ -36,6 +36,7 @@ class HostEnvironment final : public Env {
   DosError RenameReplacing(std::string_view from, std::string_view to) override;
   DosError Erase(std::string_view path) override;
   DosError MakeDir(std::string_view path) override;
+  DosError RemoveDir(std::string_view path) override;
   bool DriveExists(char letter) override;
 
   DosError OpenDirectory(std::string_view path, DirHandle& dir) override;

@@ -247,6 +247,12 @@ DosError HostEnvironment::MakeDir(std::string_view path) {
   return errno == EEXIST ? dos::kAccessDenied : DosErrorFromErrno(errno);
 }
 
+DosError HostEnvironment::RemoveDir(std::string_view path) {
+  std::string host;
+  if (const DosError error = ResolveDosPath(path, host)) return error;
+  return rmdir(host.c_str()) == 0 ? dos::kOk : DosErrorFromErrno(errno);
+}
+
 bool HostEnvironment::DriveExists(char letter) { return DriveRoot(letter).has_value(); }
 
 // A held directory.

@@ -183,6 +183,22 @@ TEST_F(FileLayerTest, MakePathFailsWhereNoDirectoryCanBe) {
   EXPECT_FALSE(MakePath("P:\\MAIL"));       // a drive that is not there
 }
 
+// A directory that cannot be made on the way takes back those made before
+// it: a failed creation leaves the tree as it was.
+TEST_F(FileLayerTest, MakePathThatFailsMidwayLeavesNothingMade) {
+  tree_.MakeDir("mail");
+  for (int failing = 1; failing <= 3; ++failing) {
+    FaultInjectingEnv faults(platform::CurrentEnv());
+    platform::ScopedEnv scoped(faults);
+    faults.FailNth(testsupport::Op::MakeDir, failing, dos::kDiskWrite);
+    EXPECT_FALSE(MakePath(Q("MAIL\\NET\\INBOUND\\AREA"))) << failing;
+    EXPECT_EQ(std::distance(fs::directory_iterator(tree_ / "mail"), fs::directory_iterator()), 0)
+        << failing;
+  }
+  EXPECT_TRUE(MakePath(Q("MAIL\\NET\\INBOUND\\AREA")));
+  EXPECT_TRUE(fs::is_directory(tree_ / "mail/net/inbound/area"));
+}
+
 TEST_F(FileLayerTest, TempFileNameReservesDistinctFiles) {
   tree_.MakeDir("MAIL");
   std::set<std::string> names;

@@ -113,6 +113,10 @@ DosError ForwardingEnv::MakeDir(std::string_view path) {
   if (const DosError code = Intercept(Op::MakeDir)) return code;
   return inner_.MakeDir(path);
 }
+DosError ForwardingEnv::RemoveDir(std::string_view path) {
+  if (const DosError code = Intercept(Op::RemoveDir)) return code;
+  return inner_.RemoveDir(path);
+}
 bool ForwardingEnv::DriveExists(char letter) { return inner_.DriveExists(letter); }
 DosError ForwardingEnv::OpenDirectory(std::string_view path, platform::DirHandle& dir) {
   if (const DosError code = Intercept(Op::OpenDirectory)) {

@@ -47,6 +47,7 @@ enum class Op {
   RenameReplacing,
   Erase,
   MakeDir,
+  RemoveDir,
   CreateTemp,
   // Names within a held directory.
   OpenDirectory,
@@ -98,6 +99,7 @@ class ForwardingEnv : public platform::Env {
   platform::DosError RenameReplacing(std::string_view from, std::string_view to) override;
   platform::DosError Erase(std::string_view path) override;
   platform::DosError MakeDir(std::string_view path) override;
+  platform::DosError RemoveDir(std::string_view path) override;
   bool DriveExists(char letter) override;
   platform::DosError OpenDirectory(std::string_view path, platform::DirHandle& dir) override;
   platform::DosError CloseDirectory(platform::DirHandle dir) override;
