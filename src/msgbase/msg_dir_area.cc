@@ -61,7 +61,17 @@ std::string PlainMessageName(std::int32_t n) { return core::LongToStr(n) + ".msg
 
 // Whether a name is one the scan looks at for a number: "*.MSG" in any case.
 bool HasMessageExtension(std::string_view name) {
-  return name.size() > 4 && core::UpperCase(name.substr(name.size() - 4)) == ".MSG";
+  if (name.size() <= 4) return false;
+  const std::string_view extension = name.substr(name.size() - 4);
+  return extension[0] == '.' && (extension[1] | 0x20) == 'm' && (extension[2] | 0x20) == 's' &&
+         (extension[3] | 0x20) == 'g';
+}
+
+// Whether a name that stands for a number is spelled as this store spells
+// it: the digits without a leading zero, then ".msg".
+bool IsPlainMessageName(std::string_view name) {
+  return name[0] != '0' && name.find('.') == name.size() - 4 &&
+         name.compare(name.size() - 4, 4, ".msg") == 0;
 }
 
 // A temporary file of this store: brevlin-<process id>-<serial>.tmp.
@@ -219,7 +229,7 @@ void MsgDirArea::RescanNumbers() {
     }
     const std::int32_t n = NumberOfName(name, kHighestNumber);
     if (n == 0) continue;
-    const bool plain = name == PlainMessageName(n);
+    const bool plain = IsPlainMessageName(name);
     if (!usedNumbers_[n]) {
       usedNumbers_.set(n);
       if (!plain) foundNames_.emplace(n, std::move(name));
