@@ -96,11 +96,14 @@ bool MakePath(std::string_view path) {
   std::vector<std::string_view> made;
   for (const std::string_view level : levels) {
     if (DirExists(level)) continue;
-    if (CurrentEnv().MakeDir(level) != dos::kOk || !DirExists(level)) {
+    const bool madeHere = CurrentEnv().MakeDir(level) == dos::kOk;
+    // Another program making the same directory at the same moment is no
+    // failure: the directory is there, only not ours to undo.
+    if (!DirExists(level)) {
       for (auto undo = made.rbegin(); undo != made.rend(); ++undo) CurrentEnv().RemoveDir(*undo);
       return false;
     }
-    made.push_back(level);
+    if (madeHere) made.push_back(level);
   }
   return true;
 }

@@ -199,6 +199,24 @@ TEST_F(FileLayerTest, MakePathThatFailsMidwayLeavesNothingMade) {
   EXPECT_TRUE(fs::is_directory(tree_ / "mail/net/inbound/area"));
 }
 
+// Two runs making the same state directory at once: the one whose MakeDir
+// comes second is refused (the name exists by then), yet the directory is
+// there, and the path counts as made.
+TEST_F(FileLayerTest, MakePathRacingAnotherProgramSucceeds) {
+  class RacedEnv : public testsupport::ForwardingEnv {
+   public:
+    using ForwardingEnv::ForwardingEnv;
+    platform::DosError MakeDir(std::string_view path) override {
+      ForwardingEnv::MakeDir(path);  // the other program, just before us
+      return dos::kAccessDenied;
+    }
+  };
+  RacedEnv raced(platform::CurrentEnv());
+  platform::ScopedEnv scoped(raced);
+  EXPECT_TRUE(MakePath(Q("STATE\\BREVLIN")));
+  EXPECT_TRUE(fs::is_directory(tree_ / "state/brevlin"));
+}
+
 TEST_F(FileLayerTest, TempFileNameReservesDistinctFiles) {
   tree_.MakeDir("MAIL");
   std::set<std::string> names;
