@@ -8,6 +8,7 @@
 #include <map>
 
 #include "../support/child_processes.h"
+#include "../support/unprivileged.h"
 #include "jam_fixture.h"
 
 namespace {
@@ -16,8 +17,6 @@ using jamtest::JamTest;
 using jamtest::RawMessage;
 using msgbase::JamArea;
 namespace jam_error = msgbase::jam_error;
-
-constexpr uid_t kNobody = 65534;
 
 // Each check the unprivileged reader makes, by the exit code it ends with
 // when the check fails.
@@ -63,7 +62,7 @@ TEST_F(JamTest, BaseTheUserMayOnlyReadStillReads) {
 
   testsupport::ChildProcesses reader;
   ASSERT_TRUE(reader.Start([&base] {
-    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) return 2;
+    if (!testsupport::BecomeNobody()) return 2;
     platform::ScopedEnv host(platform::HostEnv());
     {
       JamArea writable;

@@ -3,7 +3,6 @@
 // temporary file a message is composed in is named so that no program takes
 // it for a message, and one left by a process killed while composing is
 // removed by the next message composed.
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "../support/fault_env.h"
+#include "../support/unprivileged.h"
 #include "msg_dir_fixture.h"
 #include "msgbase/msg_dir_area.h"
 #include "platform/env.h"
@@ -98,10 +98,7 @@ TEST(MsgDirAccess, UserWhoMayOnlyReadReadsEveryMessage) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    if (geteuid() == 0) {
-      constexpr uid_t kNobody = 65534;
-      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(10);
-    }
+    if (!testsupport::BecomeNobody()) _exit(10);
     std::unique_ptr<MessageArea> area;
     if (!msgbase::OpenAreaById(area, dir.Id(), AreaAccess::kReadOnly)) _exit(11);
     std::vector<std::string> lines;

@@ -3,7 +3,6 @@
 // message out of reach, changes only the message asked for, and reads what
 // the user may only read and what other programs add meanwhile.
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 
 #include "../support/child_processes.h"
 #include "../support/fault_env.h"
+#include "../support/unprivileged.h"
 #include "msgbase/squish_area.h"
 #include "platform/dos_error.h"
 #include "squish_test_fixture.h"
@@ -223,8 +223,6 @@ TEST_F(SquishSafetyTest, ABaseTheUserMayOnlyReadReadsReadOnly) {
   area->PutToName("Sysop");
   ASSERT_EQ(area->SaveMessage(), 0);
   area.reset();
-  const passwd* nobody = getpwnam("nobody");
-  if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
   for (const fs::path& file : {SqdPath(), SqiPath(), SqlPath()}) {
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   }
@@ -236,8 +234,8 @@ TEST_F(SquishSafetyTest, ABaseTheUserMayOnlyReadReadsReadOnly) {
   const std::string sqd = Sqd(), sqi = Sqi();
 
   testsupport::ChildProcesses children;
-  ASSERT_TRUE(children.Start([this, nobody] {
-    if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) return 10;
+  ASSERT_TRUE(children.Start([this] {
+    if (!testsupport::BecomeNobody()) return 10;
     {
       SquishArea writable;  // the test means something: read/write is denied
       writable.AssignPath(BasePath());
