@@ -118,4 +118,43 @@ TEST(SquishNearItsLimit, AMessageOfAlmost34000CharactersShowsWhole) {
       << "five header lines, the rule, every line: none wrapped or lost";
 }
 
+// Squish programs keep a message's control lines in the control area after
+// its header: brevmsg shows them as kludges and gives the MSGID in JSON.
+TEST(SquishControlArea, KludgesAndMsgIdOfAMessageWithAControlArea) {
+  testsupport::TempTree tree;
+  const std::string id = "S" + (tree.Root() / "echo").string();
+  std::unique_ptr<msgbase::MessageArea> area;
+  ASSERT_TRUE(msgbase::CreateAreaObject(area, id));
+  ASSERT_EQ(area->CreateArea(0, 0), 0);
+  ASSERT_EQ(area->OpenArea(), 0);
+  area->BeginNewMessage();
+  area->AppendControlLine("\x01MSGID: 2:5/6 1234abcd");
+  area->AppendControlLine("\x01PID: Tosser 1");
+  area->AppendLine("Hello");
+  area->PutFromName("Tosser");
+  area->PutToName("All");
+  area->PutSubject("Hi");
+  ASSERT_EQ(area->SaveMessage(), 0);
+  msgbase::CloseAreaById(area);
+  // The lines went into the control area, not the text.
+  const std::string sqd = tree.ReadFile("echo.sqd");
+  ASSERT_NE(sqd.find(std::string("\x01MSGID: 2:5/6 1234abcd\x01PID: Tosser 1") + '\0'),
+            std::string::npos);
+
+  const std::string shown = Shown(id, "1", true);
+  EXPECT_NE(shown.find("@MSGID: 2:5/6 1234abcd\n@PID: Tosser 1\nHello\n"), std::string::npos)
+      << shown;
+  reader::Options options;
+  options.command = "show";
+  options.areaId = id;
+  options.numbers = {1};
+  options.json = true;
+  std::ostringstream out, err;
+  ASSERT_EQ(reader::RunCommand(options, out, err), 0) << err.str();
+  EXPECT_NE(out.str().find("\"msgid\":\"2:5/6 1234abcd\""), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("\"kludges\":[\"MSGID: 2:5/6 1234abcd\",\"PID: Tosser 1\"]"),
+            std::string::npos)
+      << out.str();
+}
+
 }  // namespace
