@@ -60,6 +60,13 @@ DosError BufferedFile::Close() {
   return file_.Close();
 }
 
+DosError BufferedFile::LinkNameIn(platform::DirHandle dir, std::string_view name) {
+  if (dirty_) {
+    if (const DosError code = Flush()) return code;
+  }
+  return file_.LinkNameIn(dir, name);
+}
+
 DosError BufferedFile::Seek(std::int32_t position) {
   const DosError result = IsOpen() ? dos::kOk : dos::kFileNotOpen;
   const std::int32_t p = position;

@@ -27,6 +27,9 @@ class BufferedFile {
   // Flushes and closes; a failed flush leaves the file open, so that the
   // bytes can still be written.
   platform::DosError Close();
+  // Writes what the buffer holds, then gives the unnamed file its name `name`
+  // in the held directory `dir` it was made in (SharedFile::LinkNameIn).
+  platform::DosError LinkNameIn(platform::DirHandle dir, std::string_view name);
   platform::DosError Read(void* dest, std::uint16_t count, std::uint16_t& got);
   platform::DosError Write(const void* source, std::uint16_t count);
   platform::DosError Seek(std::int32_t position);

@@ -160,6 +160,22 @@ DosError SharedFile::CreateNewIn(platform::DirHandle dir, std::string_view name)
   return code;
 }
 
+DosError SharedFile::CreateUnnamedIn(platform::DirHandle dir) {
+  Close();
+  name_.clear();
+  platform::FileHandle handle = platform::kNoHandle;
+  const DosError code = CurrentEnv().CreateUnnamedIn(dir, handle);
+  if (code == dos::kOk) handle_ = handle;
+  return code;
+}
+
+DosError SharedFile::LinkNameIn(platform::DirHandle dir, std::string_view name) {
+  if (!IsOpen()) return dos::kFileNotOpen;
+  const DosError code = CurrentEnv().LinkNameIn(dir, handle_, name);
+  if (code == dos::kOk) name_ = std::string(name);
+  return code;
+}
+
 DosError SharedFile::OpenOrCreate(std::string_view name, std::uint8_t mode) {
   if (!FileExists(name)) {
     Close();

@@ -46,6 +46,12 @@ class SharedFile {
   // Makes the file `name` in a held directory, for reading and writing; 80
   // when the name exists, so that the name is the caller's alone.
   platform::DosError CreateNewIn(platform::DirHandle dir, std::string_view name);
+  // Makes a file with no name in a held directory, for reading and writing
+  // (Env::CreateUnnamedIn); 1 where the file system has no such files.
+  platform::DosError CreateUnnamedIn(platform::DirHandle dir);
+  // Gives the unnamed file, made in `dir`, the name `name` there; 5 when
+  // the name exists, which is never replaced.
+  platform::DosError LinkNameIn(platform::DirHandle dir, std::string_view name);
 
   bool IsOpen() const { return handle_ != platform::kNoHandle; }
   const std::string& Name() const { return name_; }

@@ -41,6 +41,11 @@ DosError HeldDirectory::MatchName(std::string_view name, std::string& spelled) c
   return CurrentEnv().MatchNameIn(handle_, name, spelled);
 }
 
+DosError HeldDirectory::LookUp(std::string_view name) const {
+  if (!IsOpen()) return dos::kFileNotOpen;
+  return CurrentEnv().LookUpNameIn(handle_, name);
+}
+
 DosError HeldDirectory::Rename(std::string_view from, std::string_view to) const {
   if (!IsOpen()) return dos::kFileNotOpen;
   return CurrentEnv().RenameIn(handle_, from, to);

@@ -32,6 +32,8 @@ class HeldDirectory {
   platform::DosError ListNames(std::string_view pattern, std::vector<std::string>& names) const;
   // The spelling of the entry DOS takes for `name`, in any case; 2 for none.
   platform::DosError MatchName(std::string_view name, std::string& spelled) const;
+  // Whether `name` is there spelled exactly so: 0 when it is, 2 when not.
+  platform::DosError LookUp(std::string_view name) const;
   // Never replaces a file: an existing target is 5.
   platform::DosError Rename(std::string_view from, std::string_view to) const;
   platform::DosError Erase(std::string_view name) const;

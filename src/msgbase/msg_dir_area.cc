@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <vector>
 
 #include "core/file_layer.h"
@@ -141,11 +142,16 @@ bool MsgDirArea::AreaExists() {
   return core::DirExists(core::FixTrailingBackslash(areaPath_, false));
 }
 
-std::int32_t MsgDirArea::HighestNumber() {
-  for (std::int32_t n = kHighestNumber; n >= 1; --n) {
-    if (usedNumbers_[n]) return n;
-  }
-  return 0;
+std::int32_t MsgDirArea::HighestNumber() { return highestUsed_; }
+
+void MsgDirArea::MarkUsed(std::int32_t n) {
+  usedNumbers_.set(static_cast<std::size_t>(n));
+  highestUsed_ = std::max(highestUsed_, n);
+}
+
+void MsgDirArea::MarkFree(std::int32_t n) {
+  usedNumbers_.reset(static_cast<std::size_t>(n));
+  while (highestUsed_ > 0 && !usedNumbers_[static_cast<std::size_t>(highestUsed_)]) --highestUsed_;
 }
 
 std::int32_t MsgDirArea::MessageCount() { return static_cast<std::int32_t>(usedNumbers_.count()); }
@@ -161,7 +167,7 @@ void MsgDirArea::DeleteMessage() {
     }
   }
   if (IsUsed(currentNumber_)) {
-    usedNumbers_.reset(currentNumber_);
+    MarkFree(currentNumber_);
     foundNames_.erase(currentNumber_);
   }
 }
@@ -218,6 +224,7 @@ bool MsgDirArea::IsUsed(std::int32_t n) const {
 // same listing finds the temporary files of other processes.
 void MsgDirArea::RescanNumbers() {
   usedNumbers_.reset();
+  highestUsed_ = 0;
   foundNames_.clear();
   othersTemps_.clear();
   std::vector<std::string> names;
@@ -231,7 +238,7 @@ void MsgDirArea::RescanNumbers() {
     if (n == 0) continue;
     const bool plain = IsPlainMessageName(name);
     if (!usedNumbers_[n]) {
-      usedNumbers_.set(n);
+      MarkUsed(n);
       if (!plain) foundNames_.emplace(n, std::move(name));
       continue;
     }
@@ -254,29 +261,39 @@ void MsgDirArea::CloseReadFile() {
 
 // A close that fails leaves the file object unable to open the next file, so
 // it is replaced by a fresh one: its handle is released and bytes that could
-// not be written are dropped.
+// not be written are dropped. An unnamed file goes with its handle.
 void MsgDirArea::DiscardTemp() {
   if (tempFile_->IsOpen() && tempFile_->Close() != 0) tempFile_.emplace(kMessageBufferSize);
-  directory_.Erase(tempName_);  // nothing more can be done if this fails
+  if (!tempName_.empty()) directory_.Erase(tempName_);  // nothing more can be done if this fails
   tempName_.clear();
   tempOpen_ = false;
 }
 
-// A name of this process that no file has, reserved by creating the file;
-// it is the message file from here on.
+// The file the message is composed in: a file without a name where the file
+// system has them, so that a process killed while composing leaves nothing;
+// elsewhere a name of this process that no file has, reserved by creating
+// the file.
 ErrorWord MsgDirArea::CreateTemp() {
-  const platform::ProcessId self = platform::CurrentEnv().CurrentProcess();
   core::SharedFile file;
-  platform::DosError code = dos::kFileExists;
-  std::string name;
-  for (int attempt = 0; attempt < 1000 && code == dos::kFileExists; ++attempt) {
-    name = TempName(self, ++tempSerial_);
-    code = file.CreateNewIn(directory_.Handle(), name);
+  platform::DosError code = dos::kInvalidFunction;
+  if (!namedTempsOnly_) {
+    code = file.CreateUnnamedIn(directory_.Handle());
+    // Asked once per area: the answer is the file system's.
+    namedTempsOnly_ = code == dos::kInvalidFunction;
+  }
+  if (namedTempsOnly_) {
+    const platform::ProcessId self = platform::CurrentEnv().CurrentProcess();
+    std::string name;
+    code = dos::kFileExists;
+    for (int attempt = 0; attempt < 1000 && code == dos::kFileExists; ++attempt) {
+      name = TempName(self, ++tempSerial_);
+      code = file.CreateNewIn(directory_.Handle(), name);
+    }
+    if (code == dos::kOk) tempName_ = std::move(name);
   }
   if (code != dos::kOk) return kMsgNoTempName;
-  tempName_ = std::move(name);
   if (tempFile_->Attach(std::move(file)) != dos::kOk) {
-    directory_.Erase(tempName_);
+    if (!tempName_.empty()) directory_.Erase(tempName_);
     tempName_.clear();
     return kMsgTempUnopenable;
   }
@@ -513,8 +530,9 @@ ErrorWord MsgDirArea::SaveMessage() {
   if (!tempOpen_) return dos::kFileNotOpen;  // nothing composed since the last save
   AppendChar('\0');
   ErrorWord result = composeError_;
-  if (result == 0) result = tempFile_->Close();
-  if (result == 0) result = RenameIntoPlace();
+  if (result == 0) {
+    result = tempName_.empty() ? SaveUnnamed() : SaveNamed();
+  }
   if (result != 0) {
     // An incomplete message is not kept, under any name.
     DiscardTemp();
@@ -524,37 +542,67 @@ ErrorWord MsgDirArea::SaveMessage() {
   return 0;
 }
 
+// The file gets its number while still open (the bytes are written first);
+// a close that fails then takes the number away again, as the message may
+// be incomplete.
+ErrorWord MsgDirArea::SaveUnnamed() {
+  const ErrorWord result = GiveNumber([this](const std::string& target) {
+    return tempFile_->LinkNameIn(directory_.Handle(), target);
+  });
+  if (result != 0) return result;
+  if (const ErrorWord closed = tempFile_->Close(); closed != 0) {
+    directory_.Erase(PlainMessageName(currentNumber_));
+    MarkFree(currentNumber_);
+    return closed;
+  }
+  return 0;
+}
+
+ErrorWord MsgDirArea::SaveNamed() {
+  if (const ErrorWord closed = tempFile_->Close(); closed != 0) return closed;
+  const ErrorWord result = GiveNumber(
+      [this](const std::string& target) { return directory_.Rename(tempName_, target); });
+  if (result == 0) tempName_.clear();
+  return result;
+}
+
 // Number 1 is never given: tossers keep 1.msg as their high-water mark and
 // overwrite it. Another program may save under the chosen number between the
-// scan and the rename, in any spelling of its name; the number is then
-// taken, and the numbers above are tried in turn. The first number found
-// taken rescans the directory once, as others have saved since the scan;
-// after that the numbers are tried one by one, which is what lets a slow
-// directory keep up with busy neighbours: a fresh scan each time would be
-// outrun by every program that saves meanwhile. A taken number is no failure,
-// however many others took before it (a saver held up by a busy machine
-// meets one for every message saved meanwhile), so only the end of the
-// numbers stops the search.
-ErrorWord MsgDirArea::RenameIntoPlace() {
+// scan and the naming; the number is then taken, and the numbers above are
+// tried in turn. The first number found taken rescans the directory once, as
+// others have saved since the scan; after that the numbers are tried one by
+// one, which is what lets a slow directory keep up with busy neighbours: a
+// fresh scan each time would be outrun by every program that saves
+// meanwhile. A taken number is no failure, however many others took before
+// it (a saver held up by a busy machine meets one for every message saved
+// meanwhile), so only the end of the numbers stops the search.
+//
+// `place` gives the message the name and never replaces a file, so the name
+// this store spells (12.msg) is never taken twice. A DOS program or a tosser
+// names the message 12.MSG, which is looked for first, so that no message of
+// theirs gets a twin. The mixed spellings (12.Msg) are not looked for: no DOS
+// program or tosser makes them, they would cost six lookups more per save,
+// and a message named so before the scan is counted all the same (the scan,
+// like reading, takes a name in any case).
+ErrorWord MsgDirArea::GiveNumber(
+    const std::function<platform::DosError(const std::string&)>& place) {
   const auto nextFree = [this] { return std::max(HighestNumber() + 1, 2); };
   std::int32_t n = nextFree();
   bool rescanned = false;
   for (;;) {
     if (n > kHighestNumber) return OwnCode(kMsgNumbersExhausted);
     const std::string target = PlainMessageName(n);
-    if (!NameTaken(target)) {
-      const platform::DosError code = directory_.Rename(tempName_, target);
+    if (directory_.LookUp(core::UpperCase(target)) != dos::kOk) {
+      const platform::DosError code = place(target);
       if (code == dos::kOk) {
-        usedNumbers_.set(n);
+        MarkUsed(n);
         currentNumber_ = n;
-        tempName_.clear();
         return 0;
       }
-      // The rename never replaces a file: 5 with the name now there means the
-      // number was taken.
-      if (code != dos::kAccessDenied || !NameTaken(target)) return code;
+      // 5 with the name now there means the number was taken.
+      if (code != dos::kAccessDenied || directory_.LookUp(target) != dos::kOk) return code;
     }
-    usedNumbers_.set(n);
+    MarkUsed(n);
     if (rescanned) {
       ++n;
     } else {

@@ -1,12 +1,15 @@
 // The *.MSG store: a message area kept as a directory of numbered FidoNet
 // stored messages (12.msg: a 190-byte header, then the text ended by a NUL).
-// A new message is composed in a temporary file of the directory and renamed
-// to its number only when complete, so tossers and readers never see half a
-// message. The store takes no lock; numbers taken by other programs are
-// noticed at the rename. The directory is held open from OpenArea on, and
-// every message file is reached by its name in it.
+// A new message is composed in a file of the directory that has no name yet
+// and given its number only when complete, so tossers and readers never see
+// half a message, and a process killed while composing leaves nothing. The
+// store takes no lock; numbers taken by other programs are noticed when the
+// number is given. The directory is held open from OpenArea on, and every
+// message file is reached by its name in it.
 //
-// A temporary file is named brevlin-<process id>-<serial>.tmp: no program
+// Where the file system has no unnamed files (network file systems, some
+// user-space ones), the message is composed in a temporary file named
+// brevlin-<process id>-<serial>.tmp and renamed to its number: no program
 // takes it for a message, and the store knows it for one of its own. One
 // that outlived its process (killed while composing) is removed by the next
 // message composed in the area.
@@ -14,6 +17,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -150,10 +154,14 @@ class MsgDirArea : public MessageArea {
   bool NameTaken(std::string_view name) const;
   platform::DosError OpenMessage(std::int32_t n);
   bool IsUsed(std::int32_t n) const;
+  void MarkUsed(std::int32_t n);
+  void MarkFree(std::int32_t n);
   void RescanNumbers();
   ErrorWord CreateTemp();
   void RemoveStaleTemps();
-  ErrorWord RenameIntoPlace();
+  ErrorWord SaveUnnamed();
+  ErrorWord SaveNamed();
+  ErrorWord GiveNumber(const std::function<platform::DosError(const std::string&)>& place);
   void DiscardTemp();
   void CloseReadFile();
 
@@ -194,7 +202,10 @@ class MsgDirArea : public MessageArea {
   // operations.
   ExistingFile readFile_;
   std::int32_t textPos_ = msgfile::kHeaderSize;
-  std::string tempName_;  // its name in the area directory
+  std::string tempName_;  // its name in the area directory; empty while it has none
+  // The file system of the area has no unnamed files: messages are composed
+  // in named temporary files.
+  bool namedTempsOnly_ = false;
   bool tempOpen_ = false;
   bool msgOpen_ = false;
   ErrorWord fileStatus_ = 0;
@@ -217,6 +228,7 @@ class MsgDirArea : public MessageArea {
   bool directFlag_ = false;
   std::string lastMsgId_;
   std::bitset<kHighestNumber + 1> usedNumbers_;
+  std::int32_t highestUsed_ = 0;  // the highest number in usedNumbers_, 0 for none
   // Names the scan found spelled other than this store spells them, so a
   // message named 12.Msg by another program is opened directly instead of by
   // listing the directory again.

@@ -185,6 +185,18 @@ class Env {
   // Never replaces an existing file: an existing target is 5.
   virtual DosError RenameIn(DirHandle dir, std::string_view from, std::string_view to) = 0;
   virtual DosError EraseIn(DirHandle dir, std::string_view name) = 0;
+  // Whether the entry `name` is there spelled exactly so: 0 when it is, 2
+  // when not. One lookup, for a caller that knows which spelling it fears.
+  virtual DosError LookUpNameIn(DirHandle dir, std::string_view name) = 0;
+  // Makes a file with no name in the held directory, for reading and
+  // writing: no other program sees it until LinkNameIn gives it its name,
+  // and a process killed before then leaves nothing at all. 1 where the
+  // file system has no such files (network and some user-space file
+  // systems); the caller then composes in a named file.
+  virtual DosError CreateUnnamedIn(DirHandle dir, FileHandle& handle) = 0;
+  // Gives the unnamed file `handle`, made in `dir`, the name `name` there.
+  // Never replaces an existing file: an existing name is 5.
+  virtual DosError LinkNameIn(DirHandle dir, FileHandle handle, std::string_view name) = 0;
 
   // Reserves a unique name in `dir` (a DOS path, empty = current directory)
   // by creating the empty file exclusively; `name` receives dir + the name.

@@ -49,6 +49,9 @@ class HostEnvironment final : public Env {
   DosError CreateNewIn(DirHandle dir, std::string_view name, FileHandle& handle) override;
   DosError RenameIn(DirHandle dir, std::string_view from, std::string_view to) override;
   DosError EraseIn(DirHandle dir, std::string_view name) override;
+  DosError LookUpNameIn(DirHandle dir, std::string_view name) override;
+  DosError CreateUnnamedIn(DirHandle dir, FileHandle& handle) override;
+  DosError LinkNameIn(DirHandle dir, FileHandle handle, std::string_view name) override;
 
   DosError CreateTempFile(std::string_view dir, std::string& name) override;
 

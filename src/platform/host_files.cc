@@ -331,4 +331,39 @@ DosError HostEnvironment::EraseIn(DirHandle dir, std::string_view name) {
   return unlinkat(dir, host.c_str(), 0) == 0 ? dos::kOk : DosErrorFromErrno(errno);
 }
 
+DosError HostEnvironment::LookUpNameIn(DirHandle dir, std::string_view name) {
+  std::string host;
+  if (const DosError error = HostNameIn(name, host)) return error;
+  struct stat st;
+  return fstatat(dir, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? dos::kOk
+                                                                   : DosErrorFromErrno(errno);
+}
+
+// An O_TMPFILE file, named later by linking its /proc/self/fd entry, which
+// needs no privilege (the file's own descriptor would need one). A host
+// without /proc gets none: the file could never be named.
+DosError HostEnvironment::CreateUnnamedIn(DirHandle dir, FileHandle& handle) {
+  handle = kNoHandle;
+  static const bool canName = ::access("/proc/self/fd", X_OK) == 0;
+  if (!canName) return dos::kInvalidFunction;
+  const int fd = ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    handle = fd;
+    return dos::kOk;
+  }
+  // A kernel that predates unnamed files takes the flags for a directory
+  // opened to write (EISDIR); a file system without them says so.
+  if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return dos::kInvalidFunction;
+  return DosErrorFromErrno(errno);
+}
+
+DosError HostEnvironment::LinkNameIn(DirHandle dir, FileHandle handle, std::string_view name) {
+  std::string host;
+  if (const DosError error = HostNameIn(name, host)) return error;
+  char fdPath[40];
+  std::snprintf(fdPath, sizeof fdPath, "/proc/self/fd/%d", handle);
+  if (linkat(AT_FDCWD, fdPath, dir, host.c_str(), AT_SYMLINK_FOLLOW) == 0) return dos::kOk;
+  return errno == EEXIST ? dos::kAccessDenied : DosErrorFromErrno(errno);
+}
+
 }  // namespace platform

@@ -106,8 +106,10 @@ TEST(AreaFactory, FailedCloseIsReportedAndTheObjectDestroyedAllTheSame) {
   EXPECT_EQ(area, nullptr);
 }
 
+// Composed in a named file, so that the unsaved message is seen to go.
 TEST(AreaFactory, DestroyingAnAreaThrowsAwayItsUnsavedMessage) {
   AreaDir dir;
+  msgtest::ScopedComposeFile composing(msgtest::ComposeFile::kNamed);
   auto area = dir.Open();
   area->BeginNewMessage();
   area->AppendLine("never saved");

@@ -123,31 +123,63 @@ TEST(MsgDirAccess, UserWhoMayOnlyReadReadsEveryMessage) {
   EXPECT_EQ(dir.Names(), before);
 }
 
-// A process killed while it composes leaves its temporary file; the next
-// message composed in the area removes it and takes the next number.
-TEST(MsgDirAccess, TemporaryFileOfAKilledProcessIsRemovedByTheNextPost) {
-  AreaDir dir;
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::unique_ptr<MessageArea> area;
-    if (!msgbase::OpenAreaById(area, dir.Id())) _exit(1);
-    area->BeginNewMessage();
-    area->AppendLine(std::string(5000, 'x'));
-    area->PutFromName("Brevlin");
-    raise(SIGKILL);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
+// A process killed while it composes a message in an unnamed file leaves
+// nothing in the area, also when killed as it saves. One that composes in a
+// named temporary file leaves that; the next message composed in the area
+// removes it and takes the next number.
+TEST(MsgDirAccess, KilledPostLeavesNothingThatStays) {
+  if (!msgtest::HostMakesUnnamedFilesIn(AreaDir())) GTEST_SKIP() << "no unnamed files here";
+  enum class KilledAt { kComposing, kGivingTheNumber };
+  // Kills the process as the message is about to get its number.
+  class KillingEnv : public testsupport::ForwardingEnv {
+   public:
+    using ForwardingEnv::ForwardingEnv;
+    platform::DosError LinkNameIn(platform::DirHandle, platform::FileHandle,
+                                  std::string_view) override {
+      raise(SIGKILL);
+      return 0;
+    }
+    platform::DosError RenameIn(platform::DirHandle, std::string_view, std::string_view) override {
+      raise(SIGKILL);
+      return 0;
+    }
+  };
+  for (const msgtest::ComposeFile file : msgtest::kBothComposeFiles) {
+    for (const KilledAt killed : {KilledAt::kComposing, KilledAt::kGivingTheNumber}) {
+      const std::string label = std::string(msgtest::NameOf(file)) +
+                                (killed == KilledAt::kComposing ? ", composing" : ", saving");
+      AreaDir dir;
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        msgtest::ScopedComposeFile composing(file);
+        KillingEnv killing(platform::CurrentEnv());
+        platform::ScopedEnv scoped(killing);
+        std::unique_ptr<MessageArea> area;
+        if (!msgbase::OpenAreaById(area, dir.Id())) _exit(1);
+        area->BeginNewMessage();
+        area->AppendLine(std::string(5000, 'x'));
+        area->PutFromName("Brevlin");
+        if (killed == KilledAt::kGivingTheNumber) area->SaveMessage();
+        raise(SIGKILL);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child) << label;
+      ASSERT_TRUE(WIFSIGNALED(status)) << label;
 
-  // Named so that no program takes it for a message: no N.msg, no hex name.
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{TempOf(child, 1)});
-  auto area = dir.Open();
-  area->BeginNewMessage();
-  area->AppendLine("today");
-  ASSERT_EQ(area->SaveMessage(), 0);
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"2.msg"});
+      if (file == msgtest::ComposeFile::kUnnamed) {
+        EXPECT_TRUE(dir.Names().empty()) << label;
+      } else {
+        // Named so that no program takes it for a message: no N.msg, no hex name.
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{TempOf(child, 1)}) << label;
+      }
+      auto area = dir.Open();
+      area->BeginNewMessage();
+      area->AppendLine("today");
+      ASSERT_EQ(area->SaveMessage(), 0) << label;
+      EXPECT_EQ(dir.Names(), std::vector<std::string>{"2.msg"}) << label;
+    }
+  }
 }
 
 TEST(MsgDirAccess, OnlyTemporaryFilesOfEndedProcessesAreRemoved) {

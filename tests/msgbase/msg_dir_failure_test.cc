@@ -18,6 +18,7 @@ namespace {
 using msgbase::ErrorWord;
 using msgbase::MessageArea;
 using msgtest::AreaDir;
+using msgtest::ComposeFile;
 using testsupport::Op;
 namespace dos = platform::dos;
 
@@ -39,33 +40,48 @@ ErrorWord ComposeAndSave(MessageArea& area) {
   return area.SaveMessage();
 }
 
+// Where the file system has unnamed files the message gets its number by a
+// link, the file still open; where not, it is closed and renamed.
 TEST(MsgDirFailure, SaveMeetingAFailingFileOperationReportsItAndLeavesNothing) {
+  if (!msgtest::HostMakesUnnamedFilesIn(AreaDir())) GTEST_SKIP() << "no unnamed files here";
   struct Case {
+    ComposeFile file;
     Op op;
     platform::DosError fault;
     ErrorWord result;
   };
   const std::vector<Case> cases = {
-      {Op::Write, dos::kDiskWrite, dos::kDiskWrite},
-      {Op::Seek, dos::kInvalidHandle, dos::kInvalidHandle},
-      {Op::Read, dos::kDiskRead, dos::kDiskRead},
-      {Op::Close, dos::kInvalidHandle, dos::kInvalidHandle},
-      {Op::RenameIn, dos::kAccessDenied, dos::kAccessDenied},
-      {Op::RenameIn, dos::kDiskWrite, dos::kDiskWrite},
-      {Op::CreateNewIn, dos::kAccessDenied, msgbase::kMsgNoTempName},
-      {Op::CreateNewIn, dos::kTooManyOpenFiles, msgbase::kMsgNoTempName},
+      {ComposeFile::kUnnamed, Op::Write, dos::kDiskWrite, dos::kDiskWrite},
+      {ComposeFile::kUnnamed, Op::Seek, dos::kInvalidHandle, dos::kInvalidHandle},
+      {ComposeFile::kUnnamed, Op::Read, dos::kDiskRead, dos::kDiskRead},
+      // The close comes after the link: the number is taken away again.
+      {ComposeFile::kUnnamed, Op::Close, dos::kInvalidHandle, dos::kInvalidHandle},
+      {ComposeFile::kUnnamed, Op::LinkNameIn, dos::kAccessDenied, dos::kAccessDenied},
+      {ComposeFile::kUnnamed, Op::LinkNameIn, dos::kDiskWrite, dos::kDiskWrite},
+      {ComposeFile::kUnnamed, Op::CreateUnnamedIn, dos::kAccessDenied, msgbase::kMsgNoTempName},
+      {ComposeFile::kUnnamed, Op::CreateUnnamedIn, dos::kTooManyOpenFiles, msgbase::kMsgNoTempName},
+      {ComposeFile::kNamed, Op::Write, dos::kDiskWrite, dos::kDiskWrite},
+      {ComposeFile::kNamed, Op::Seek, dos::kInvalidHandle, dos::kInvalidHandle},
+      {ComposeFile::kNamed, Op::Read, dos::kDiskRead, dos::kDiskRead},
+      {ComposeFile::kNamed, Op::Close, dos::kInvalidHandle, dos::kInvalidHandle},
+      {ComposeFile::kNamed, Op::RenameIn, dos::kAccessDenied, dos::kAccessDenied},
+      {ComposeFile::kNamed, Op::RenameIn, dos::kDiskWrite, dos::kDiskWrite},
+      {ComposeFile::kNamed, Op::CreateNewIn, dos::kAccessDenied, msgbase::kMsgNoTempName},
+      {ComposeFile::kNamed, Op::CreateNewIn, dos::kTooManyOpenFiles, msgbase::kMsgNoTempName},
   };
   for (const Case& c : cases) {
     int faulted = 0;
     for (int n = 1;; ++n) {
       AreaDir dir;
       auto area = dir.Open();
+      msgtest::ScopedComposeFile file(c.file);
       testsupport::FaultInjectingEnv env(platform::CurrentEnv());
       platform::ScopedEnv scoped(env);
       env.FailNth(c.op, n, c.fault);
       const ErrorWord result = ComposeAndSave(*area);
-      const std::string label =
-          "op " + std::to_string(static_cast<int>(c.op)) + ", call " + std::to_string(n);
+      const std::string label = std::string(msgtest::NameOf(c.file)) + ", op " +
+                                std::to_string(static_cast<int>(c.op)) + ", call " +
+                                std::to_string(n);
       if (env.FaultsInjected() == 0) {
         // Past the last call of this kind: the save goes through.
         EXPECT_EQ(result, 0) << label;
@@ -81,30 +97,40 @@ TEST(MsgDirFailure, SaveMeetingAFailingFileOperationReportsItAndLeavesNothing) {
       EXPECT_EQ(ComposeAndSave(*area), 0) << label;
       EXPECT_EQ(dir.Names(), std::vector<std::string>{"2.msg"}) << label;
     }
-    EXPECT_GT(faulted, 0) << "op " << static_cast<int>(c.op) << " is never called";
+    EXPECT_GT(faulted, 0) << msgtest::NameOf(c.file) << ": op " << static_cast<int>(c.op)
+                          << " is never called";
   }
 }
 
 // Another program saves a message under the name this store chose, just
-// before the rename; the fixture writes it through the inner environment.
+// before the store gives it (by a link or a rename); the fixture writes it
+// through the inner environment.
 class RivalEnv : public testsupport::ForwardingEnv {
  public:
   RivalEnv(platform::Env& inner, int rivalSaves) : ForwardingEnv(inner), rivalSaves_(rivalSaves) {}
 
+  platform::DosError LinkNameIn(platform::DirHandle dir, platform::FileHandle handle,
+                                std::string_view name) override {
+    SaveRival(dir, name);
+    return inner_.LinkNameIn(dir, handle, name);
+  }
   platform::DosError RenameIn(platform::DirHandle dir, std::string_view from,
                               std::string_view to) override {
-    if (rivalSaves_ > 0) {
-      --rivalSaves_;
-      platform::FileHandle handle = platform::kNoHandle;
-      EXPECT_EQ(inner_.CreateNewIn(dir, to, handle), 0);
-      std::size_t written = 0;
-      inner_.Write(handle, "rival", 5, written);
-      inner_.Close(handle);
-    }
+    SaveRival(dir, to);
     return inner_.RenameIn(dir, from, to);
   }
 
  private:
+  void SaveRival(platform::DirHandle dir, std::string_view name) {
+    if (rivalSaves_ == 0) return;
+    --rivalSaves_;
+    platform::FileHandle handle = platform::kNoHandle;
+    EXPECT_EQ(inner_.CreateNewIn(dir, name, handle), 0);
+    std::size_t written = 0;
+    inner_.Write(handle, "rival", 5, written);
+    inner_.Close(handle);
+  }
+
   int rivalSaves_;
 };
 
@@ -112,32 +138,44 @@ class RivalEnv : public testsupport::ForwardingEnv {
 // that a saver held up on a busy machine meets, one for every message saved
 // meanwhile. None of them is a failure while numbers are left.
 TEST(MsgDirFailure, NumbersTakenByOthersAtTheRenameArePassed) {
-  for (const int rivals : {2, 400}) {
-    AreaDir dir;
-    auto area = dir.Open();
-    RivalEnv env(platform::CurrentEnv(), rivals);
-    platform::ScopedEnv scoped(env);
-    ASSERT_EQ(ComposeAndSave(*area), 0) << rivals;
-    const int ours = rivals + 2;
-    EXPECT_EQ(area->MsgNumber(), ours);
-    EXPECT_EQ(dir.Names().size(), static_cast<std::size_t>(rivals) + 1);
-    for (int n = 2; n < ours; ++n) EXPECT_EQ(dir.Read(std::to_string(n) + ".msg"), "rival") << n;
-    EXPECT_EQ(dir.Read(std::to_string(ours) + ".msg").substr(0, 7), "Brevlin");
+  for (const ComposeFile file : msgtest::kBothComposeFiles) {
+    for (const int rivals : {2, 400}) {
+      const std::string label = std::string(msgtest::NameOf(file)) + ", " + std::to_string(rivals);
+      AreaDir dir;
+      auto area = dir.Open();
+      msgtest::ScopedComposeFile composing(file);
+      RivalEnv env(platform::CurrentEnv(), rivals);
+      platform::ScopedEnv scoped(env);
+      ASSERT_EQ(ComposeAndSave(*area), 0) << label;
+      const int ours = rivals + 2;
+      EXPECT_EQ(area->MsgNumber(), ours) << label;
+      EXPECT_EQ(dir.Names().size(), static_cast<std::size_t>(rivals) + 1) << label;
+      for (int n = 2; n < ours; ++n) {
+        EXPECT_EQ(dir.Read(std::to_string(n) + ".msg"), "rival") << label << ": " << n;
+      }
+      EXPECT_EQ(dir.Read(std::to_string(ours) + ".msg").substr(0, 7), "Brevlin") << label;
+    }
   }
 }
 
 TEST(MsgDirFailure, NumbersTakenUpToTheLastEndTheSaveWithAnError) {
-  AreaDir dir;
-  dir.Write("31990.MSG", "other");
-  auto area = dir.Open();
-  RivalEnv env(platform::CurrentEnv(), 1000);
-  platform::ScopedEnv scoped(env);
-  EXPECT_EQ(ComposeAndSave(*area), msgbase::kMsgNumbersExhausted);
-  // The rivals' messages are all there; ours is not, under any name.
-  std::vector<std::string> expected = {"31990.MSG"};
-  for (int n = 31991; n <= 31999; ++n) expected.push_back(std::to_string(n) + ".msg");
-  EXPECT_EQ(dir.Names(), expected);
-  for (std::size_t i = 1; i < expected.size(); ++i) EXPECT_EQ(dir.Read(expected[i]), "rival");
+  for (const ComposeFile file : msgtest::kBothComposeFiles) {
+    const char* label = msgtest::NameOf(file);
+    AreaDir dir;
+    dir.Write("31990.MSG", "other");
+    auto area = dir.Open();
+    msgtest::ScopedComposeFile composing(file);
+    RivalEnv env(platform::CurrentEnv(), 1000);
+    platform::ScopedEnv scoped(env);
+    EXPECT_EQ(ComposeAndSave(*area), msgbase::kMsgNumbersExhausted) << label;
+    // The rivals' messages are all there; ours is not, under any name.
+    std::vector<std::string> expected = {"31990.MSG"};
+    for (int n = 31991; n <= 31999; ++n) expected.push_back(std::to_string(n) + ".msg");
+    EXPECT_EQ(dir.Names(), expected) << label;
+    for (std::size_t i = 1; i < expected.size(); ++i) {
+      EXPECT_EQ(dir.Read(expected[i]), "rival") << label;
+    }
+  }
 }
 
 TEST(MsgDirFailure, NoNumberLeftBelow32000) {

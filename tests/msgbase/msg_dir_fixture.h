@@ -1,6 +1,7 @@
 // Shared by the *.MSG tests: an area directory in a temporary tree, a look at
-// the names and bytes it holds, and a writer of stored messages laid out
-// field by field without MsgDirArea, as other programs of the BBS write them.
+// the names and bytes it holds, a writer of stored messages laid out field by
+// field without MsgDirArea, as other programs of the BBS write them, and a
+// choice of the file a new message is composed in.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,13 +10,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "../support/fault_env.h"
 #include "../support/le_bytes.h"
 #include "../support/temp_tree.h"
 #include "msgbase/message_area.h"
+#include "platform/env.h"
 
 namespace msgtest {
 
@@ -118,5 +122,50 @@ class AreaDir {
  private:
   testsupport::TempTree tree_;
 };
+
+// The file a new message is composed in: one without a name where the file
+// system has them, a named temporary file where it has not.
+enum class ComposeFile { kUnnamed, kNamed };
+
+inline const char* NameOf(ComposeFile file) {
+  return file == ComposeFile::kUnnamed ? "unnamed file" : "named file";
+}
+
+// A file system without unnamed files, as NFS or CIFS is.
+class NoUnnamedFilesEnv : public testsupport::ForwardingEnv {
+ public:
+  using ForwardingEnv::ForwardingEnv;
+  platform::DosError CreateUnnamedIn(platform::DirHandle, platform::FileHandle& handle) override {
+    handle = platform::kNoHandle;
+    return platform::dos::kInvalidFunction;
+  }
+};
+
+// Whether the host makes unnamed files in `dir`; tests of them are skipped
+// on a file system that has none.
+inline bool HostMakesUnnamedFilesIn(const AreaDir& dir) {
+  platform::Env& env = platform::CurrentEnv();
+  platform::DirHandle held = platform::kNoDirectory;
+  if (env.OpenDirectory(dir.Path().string(), held) != 0) return false;
+  platform::FileHandle handle = platform::kNoHandle;
+  const bool made = env.CreateUnnamedIn(held, handle) == 0;
+  if (made) env.Close(handle);
+  env.CloseDirectory(held);
+  return made;
+}
+
+// Puts the way of composing in force for a scope, over the Env in force.
+class ScopedComposeFile {
+ public:
+  explicit ScopedComposeFile(ComposeFile file) {
+    if (file == ComposeFile::kNamed) scope_.emplace(env_);
+  }
+
+ private:
+  NoUnnamedFilesEnv env_{platform::CurrentEnv()};
+  std::optional<platform::ScopedEnv> scope_;
+};
+
+inline constexpr ComposeFile kBothComposeFiles[] = {ComposeFile::kUnnamed, ComposeFile::kNamed};
 
 }  // namespace msgtest

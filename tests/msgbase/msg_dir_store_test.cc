@@ -99,15 +99,24 @@ TEST(MsgDirStore, DirectoryNamedLikeAMessageIsNoMessage) {
   EXPECT_EQ(area->MsgNumber(), 2);
 }
 
+// A tosser or a DOS program saves 8.MSG, a Linux one 8.msg, after the area
+// was opened: the number is passed over, and the message gets no twin under
+// the other spelling.
 TEST(MsgDirStore, MessageWrittenByAnotherProgramSinceTheScanIsNotOverwritten) {
-  AreaDir dir;
-  dir.Write("7.MSG", "seven");
-  auto area = dir.Open();
-  dir.Write("8.MSG", "eight");
-  ASSERT_EQ(SaveSimple(*area), 0);
-  EXPECT_EQ(area->MsgNumber(), 9);
-  EXPECT_EQ(dir.Read("8.MSG"), "eight");
-  EXPECT_TRUE(dir.Tree().Exists("area/9.msg"));
+  for (const msgtest::ComposeFile file : msgtest::kBothComposeFiles) {
+    for (const std::string name : {"8.MSG", "8.msg"}) {
+      const std::string label = std::string(msgtest::NameOf(file)) + ", " + name;
+      AreaDir dir;
+      dir.Write("7.MSG", "seven");
+      auto area = dir.Open();
+      msgtest::ScopedComposeFile composing(file);
+      dir.Write(name, "eight");
+      ASSERT_EQ(SaveSimple(*area), 0) << label;
+      EXPECT_EQ(area->MsgNumber(), 9) << label;
+      EXPECT_EQ(dir.Names(), (std::vector<std::string>{"7.MSG", name, "9.msg"})) << label;
+      EXPECT_EQ(dir.Read(name), "eight") << label;
+    }
+  }
 }
 
 TEST(MsgDirStore, TextFieldsAreCutToTheirCapacity) {
@@ -286,23 +295,31 @@ TEST(MsgDirStore, SaveWithoutComposedMessageFailsAndWritesNothing) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"2.msg"});
 }
 
+// A message composed in an unnamed file is seen by nobody until it is saved;
+// a named temporary file is there while it is composed.
 TEST(MsgDirStore, UnsavedMessageLeavesNothingBehind) {
-  AreaDir dir;
-  {
-    auto area = dir.Open();
-    area->BeginNewMessage();
-    area->AppendLine("first");
-    ASSERT_EQ(dir.Names().size(), 1u) << "the temporary file";
-    area->BeginNewMessage();  // throws the first away
-    area->AppendLine("second");
-    EXPECT_EQ(dir.Names().size(), 1u);
-    area->ReadHeader();  // reading throws the composed message away too
-    EXPECT_TRUE(dir.Names().empty());
+  if (!msgtest::HostMakesUnnamedFilesIn(AreaDir())) GTEST_SKIP() << "no unnamed files here";
+  for (const msgtest::ComposeFile file : msgtest::kBothComposeFiles) {
+    const char* label = msgtest::NameOf(file);
+    const std::size_t whileComposing = file == msgtest::ComposeFile::kNamed ? 1 : 0;
+    AreaDir dir;
+    msgtest::ScopedComposeFile composing(file);
+    {
+      auto area = dir.Open();
+      area->BeginNewMessage();
+      area->AppendLine("first");
+      ASSERT_EQ(dir.Names().size(), whileComposing) << label;
+      area->BeginNewMessage();  // throws the first away
+      area->AppendLine("second");
+      EXPECT_EQ(dir.Names().size(), whileComposing) << label;
+      area->ReadHeader();  // reading throws the composed message away too
+      EXPECT_TRUE(dir.Names().empty()) << label;
 
-    area->BeginNewMessage();
-    area->AppendLine("third");
-  }  // destroyed unsaved
-  EXPECT_TRUE(dir.Names().empty());
+      area->BeginNewMessage();
+      area->AppendLine("third");
+    }  // destroyed unsaved
+    EXPECT_TRUE(dir.Names().empty()) << label;
+  }
 }
 
 TEST(MsgDirStore, SuccessiveMessagesOfOneAreaGetSuccessiveNumbers) {

@@ -165,6 +165,22 @@ DosError ForwardingEnv::EraseIn(platform::DirHandle dir, std::string_view name) 
   if (const DosError code = Intercept(Op::EraseIn)) return code;
   return inner_.EraseIn(dir, name);
 }
+DosError ForwardingEnv::LookUpNameIn(platform::DirHandle dir, std::string_view name) {
+  if (const DosError code = Intercept(Op::LookUpNameIn)) return code;
+  return inner_.LookUpNameIn(dir, name);
+}
+DosError ForwardingEnv::CreateUnnamedIn(platform::DirHandle dir, FileHandle& handle) {
+  if (const DosError code = Intercept(Op::CreateUnnamedIn)) {
+    handle = platform::kNoHandle;
+    return code;
+  }
+  return inner_.CreateUnnamedIn(dir, handle);
+}
+DosError ForwardingEnv::LinkNameIn(platform::DirHandle dir, FileHandle handle,
+                                   std::string_view name) {
+  if (const DosError code = Intercept(Op::LinkNameIn)) return code;
+  return inner_.LinkNameIn(dir, handle, name);
+}
 DosError ForwardingEnv::CreateTempFile(std::string_view dir, std::string& name) {
   if (const DosError code = Intercept(Op::CreateTemp)) return code;
   return inner_.CreateTempFile(dir, name);

@@ -58,6 +58,9 @@ enum class Op {
   CreateNewIn,
   RenameIn,
   EraseIn,
+  LookUpNameIn,
+  CreateUnnamedIn,
+  LinkNameIn,
   // The host's answers under path resolution.
   ExamineEntry,
   ListHostNames,
@@ -114,6 +117,11 @@ class ForwardingEnv : public platform::Env {
   platform::DosError RenameIn(platform::DirHandle dir, std::string_view from,
                               std::string_view to) override;
   platform::DosError EraseIn(platform::DirHandle dir, std::string_view name) override;
+  platform::DosError LookUpNameIn(platform::DirHandle dir, std::string_view name) override;
+  platform::DosError CreateUnnamedIn(platform::DirHandle dir,
+                                     platform::FileHandle& handle) override;
+  platform::DosError LinkNameIn(platform::DirHandle dir, platform::FileHandle handle,
+                                std::string_view name) override;
   platform::DosError CreateTempFile(std::string_view dir, std::string& name) override;
   platform::ProcessId CurrentProcess() override { return inner_.CurrentProcess(); }
   bool ProcessRuns(platform::ProcessId process) override { return inner_.ProcessRuns(process); }
