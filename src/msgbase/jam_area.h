@@ -203,7 +203,12 @@ class JamArea final : public MessageArea {
   std::int64_t KnownHighest() const;
   ErrorWord LocateIndex(std::int64_t number, IndexRecord& record);
   ErrorWord ReadHeaderAt(std::uint32_t hdrOffset);
-  std::vector<Subfield> Subfields() const;
+  // The subfields of the header held, as far as the buffer holds them.
+  const std::vector<Subfield>& Subfields();
+  // Makes the date and time texts, and the addresses, of the header read
+  // last, which ReadHeader leaves to be made when first asked for.
+  void SettleDateTexts();
+  void SettleAddresses();
   void AddControlLine(std::string_view prefix, std::string_view value);
   std::string_view CharactersAhead();
   void MovePast(std::size_t count);
@@ -264,7 +269,17 @@ class JamArea final : public MessageArea {
   Window textWindow_;
   std::array<char, 2001> controlLines_{};
   std::uint16_t controlFill_ = 0;
-  std::string msgIdText_;  // MSGID of the header read last in this area
+  std::string msgIdText_;            // MSGID of the header read last in this area
+  std::vector<Subfield> subfields_;  // kept for its room between headers
+  // What the header read last gives for the values made when first asked
+  // for: a reader that goes through a base for its texts never pays for
+  // formatting dates or parsing addresses.
+  bool datesPending_ = false;
+  std::uint32_t pendingDateWritten_ = 0;
+  bool origPending_ = false;
+  bool destPending_ = false;
+  std::string pendingOrig_;
+  std::string pendingDest_;
 
   std::uint16_t lastError_ = 0;
 };

@@ -41,16 +41,50 @@ std::string JamArea::FromName() { return fromName_; }
 std::string JamArea::ToName() { return toName_; }
 std::string JamArea::Subject() { return subject_; }
 std::uint16_t JamArea::Cost() { return static_cast<std::uint16_t>(HeaderField(kMsgCost)); }
-std::string JamArea::DateText() { return dateText_; }
-std::string JamArea::TimeText() { return timeText_; }
+std::string JamArea::DateText() {
+  SettleDateTexts();
+  return dateText_;
+}
+std::string JamArea::TimeText() {
+  SettleDateTexts();
+  return timeText_;
+}
 std::int32_t JamArea::ReplyTo() { return static_cast<std::int32_t>(HeaderField(kMsgReplyTo)); }
 std::int32_t JamArea::FirstReply() { return static_cast<std::int32_t>(HeaderField(kMsgReply1st)); }
 std::int32_t JamArea::NextSiblingReply() {
   return static_cast<std::int32_t>(HeaderField(kMsgReplyNext));
 }
 std::int32_t JamArea::MsgNumber() { return static_cast<std::int32_t>(HeaderField(kMsgNumber)); }
-void JamArea::OrigAddr(FidoAddress& addr) { addr = origAddr_; }
-void JamArea::DestAddr(FidoAddress& addr) { addr = destAddr_; }
+void JamArea::OrigAddr(FidoAddress& addr) {
+  SettleAddresses();
+  addr = origAddr_;
+}
+void JamArea::DestAddr(FidoAddress& addr) {
+  SettleAddresses();
+  addr = destAddr_;
+}
+
+void JamArea::SettleDateTexts() {
+  if (!datesPending_) return;
+  datesPending_ = false;
+  const core::DateTimeFields written = core::UnsignedSecondsToDateTime(pendingDateWritten_);
+  dateText_ = core::FormatDateTime("MM-DD-YY", written);
+  timeText_ = core::FormatDateTime("HH:II", written);
+}
+
+// The last address subfield of each kind counts.
+void JamArea::SettleAddresses() {
+  if (origPending_) {
+    origPending_ = false;
+    origAddr_ = {};
+    core::ParseAddress(pendingOrig_, FidoAddress{}, origAddr_);
+  }
+  if (destPending_) {
+    destPending_ = false;
+    destAddr_ = {};
+    core::ParseAddress(pendingDest_, FidoAddress{}, destAddr_);
+  }
+}
 
 bool JamArea::HasLocal() { return HasAttribute(attribute::kLocal); }
 bool JamArea::HasHold() { return HasAttribute(attribute::kHold); }
@@ -191,14 +225,23 @@ ErrorWord JamArea::ReadHeaderAt(std::uint32_t hdrOffset) {
     std::copy_n(headerWindow_.bytes.begin() + (hdrOffset - headerWindow_.start), got,
                 header_.begin());
   }
-  std::fill(header_.begin() + static_cast<std::ptrdiff_t>(got), header_.end(), 0);
+  // Zeros stand for what the file did not give, as far as the header held
+  // claims to reach: nothing reads the buffer beyond its subfield length.
+  const auto zero = [this](std::size_t from, std::size_t to) {
+    if (from < to) std::fill(header_.begin() + from, header_.begin() + to, 0);
+  };
+  zero(got, kFixedSize);
+  zero(std::max(got, kFixedSize),
+       std::min<std::size_t>(kFixedSize + std::size_t{HeaderField(kMsgSubfieldLen)},
+                             header_.size()));
   subfieldsHeld_ = got > kFixedSize ? static_cast<std::uint16_t>(got - kFixedSize) : 0;
   if (result == 0 && got < kFixedSize) result = kPastEnd;
   return result;
 }
 
-std::vector<JamArea::Subfield> JamArea::Subfields() const {
-  std::vector<Subfield> subfields;
+const std::vector<JamArea::Subfield>& JamArea::Subfields() {
+  std::vector<Subfield>& subfields = subfields_;
+  subfields.clear();
   std::uint64_t end = std::min<std::uint64_t>(HeaderField(kMsgSubfieldLen), subfieldsHeld_);
   std::uint64_t p = 0;
   while (p + kSubfieldHead <= end) {
@@ -236,6 +279,8 @@ void JamArea::ReadHeader() {
   // message read before it.
   origAddr_ = {};
   destAddr_ = {};
+  origPending_ = false;
+  destPending_ = false;
   LineOpen = false;
   controlFill_ = 0;
   textOffset_ = 0;
@@ -253,20 +298,19 @@ void JamArea::ReadHeader() {
   heldNumber_ = current_;
   heldOffset_ = record.hdrOffset;
 
-  core::DateTimeFields written = core::UnsignedSecondsToDateTime(HeaderField(kMsgDateWritten));
-  dateText_ = core::FormatDateTime("MM-DD-YY", written);
-  timeText_ = core::FormatDateTime("HH:II", written);
+  datesPending_ = true;
+  pendingDateWritten_ = HeaderField(kMsgDateWritten);
 
   for (const Subfield& field : Subfields()) {
-    auto value = [&field](std::size_t limit) { return std::string(field.data.substr(0, limit)); };
+    auto value = [&field](std::size_t limit) { return field.data.substr(0, limit); };
     switch (field.loId) {
       case subfield::kOAddress:
-        origAddr_ = {};
-        core::ParseAddress(value(128), FidoAddress{}, origAddr_);
+        origPending_ = true;
+        pendingOrig_ = value(128);
         break;
       case subfield::kDAddress:
-        destAddr_ = {};
-        core::ParseAddress(value(128), FidoAddress{}, destAddr_);
+        destPending_ = true;
+        pendingDest_ = value(128);
         break;
       case subfield::kSenderName:
         fromName_ = value(65);

@@ -34,8 +34,14 @@ bool StartsWithWord(std::string_view line, std::string_view keyword) {
 
 }  // namespace
 
-void JamArea::PutDestAddr(const FidoAddress& addr) { destAddr_ = addr; }
-void JamArea::PutOrigAddr(const FidoAddress& addr) { origAddr_ = addr; }
+void JamArea::PutDestAddr(const FidoAddress& addr) {
+  destPending_ = false;
+  destAddr_ = addr;
+}
+void JamArea::PutOrigAddr(const FidoAddress& addr) {
+  origPending_ = false;
+  origAddr_ = addr;
+}
 void JamArea::PutFromName(std::string_view s) { fromName_ = s.substr(0, 65); }
 void JamArea::PutToName(std::string_view s) { toName_ = s.substr(0, 65); }
 void JamArea::PutSubject(std::string_view s) { subject_ = s.substr(0, 100); }
@@ -49,8 +55,14 @@ void JamArea::PutFirstReply(std::int32_t n) {
 void JamArea::PutNextSiblingReply(std::int32_t n) {
   PutHeaderField(kMsgReplyNext, static_cast<std::uint32_t>(n));
 }
-void JamArea::PutDateText(std::string_view s) { dateText_ = s.substr(0, 8); }
-void JamArea::PutTimeText(std::string_view s) { timeText_ = s.substr(0, 5); }
+void JamArea::PutDateText(std::string_view s) {
+  SettleDateTexts();
+  dateText_ = s.substr(0, 8);
+}
+void JamArea::PutTimeText(std::string_view s) {
+  SettleDateTexts();
+  timeText_ = s.substr(0, 5);
+}
 
 void JamArea::SetAttribute(std::uint32_t bit, bool on) {
   std::uint32_t value = HeaderField(kMsgAttribute);
@@ -86,6 +98,9 @@ void JamArea::BeginNewMessage() {
   subject_.clear();
   destAddr_ = {};
   origAddr_ = {};
+  datesPending_ = false;
+  origPending_ = false;
+  destPending_ = false;
   std::uint32_t now = core::PackedNow();
   dateText_ = core::PackedDateText(now);
   timeText_ = core::PackedTimeText(now).substr(0, 5);
@@ -202,6 +217,9 @@ std::uint32_t JamArea::DateWrittenSeconds() const {
 
 ErrorWord JamArea::SaveMessage() {
   if (ReadOnly()) return OwnCode(jam_error::kReadOnly);
+  // A message saved from a header read keeps that header's values.
+  SettleDateTexts();
+  SettleAddresses();
   if (LineOpen) {
     AppendChar('\r');
     AppendChar('\n');

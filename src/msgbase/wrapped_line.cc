@@ -1,6 +1,7 @@
 #include "msgbase/wrapped_line.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace msgbase {
@@ -17,34 +18,75 @@ bool IsLineStop(unsigned char byte) {
 // Not a blank, a line end or a byte passed over.
 bool IsWordCharacter(char c) { return c != ' ' && !IsLineStop(static_cast<unsigned char>(c)); }
 
-// Whether any of the eight bytes of `word` is `byte`.
-constexpr bool HasByte(std::uint64_t word, unsigned char byte) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  const std::uint64_t x = word ^ (kOnes * byte);
-  return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
+// Sixteen bytes compared at once through the compiler's vector extension
+// (SSE2 on x86-64, NEON on ARM), as most of a text is neither a line end nor
+// a byte passed over.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+// The index, in memory order, of the first byte marked 0xFF in `marks`.
+std::size_t FirstMarkedByte(std::uint64_t marks) {
+  const int bit = std::endian::native == std::endian::little ? std::countr_zero(marks)
+                                                             : std::countl_zero(marks);
+  return static_cast<std::size_t>(bit) / 8;
+}
+
+// The index of the first of the 16 bytes at `bytes` that ends a line or is
+// passed over; 16 when there is none.
+std::size_t FirstStopIn(const char* bytes) {
+  Bytes16 block;
+  std::memcpy(&block, bytes, 16);
+  const auto stops = (block == '\r') | (block == '\n') | (block == 0) | (block == kSoftReturn);
+  std::uint64_t marks[2];
+  std::memcpy(marks, &stops, 16);
+  if (marks[0] != 0) return FirstMarkedByte(marks[0]);
+  if (marks[1] != 0) return 8 + FirstMarkedByte(marks[1]);
+  return 16;
 }
 
 // The index of the first line end or passed-over byte in `s`; s.size() when
-// there is none. Eight bytes are tested at a time, as most of a text is
-// neither.
+// there is none. A text of 16 bytes or more is tested in blocks of 16, the
+// last block reaching back over bytes already found plain.
 std::size_t FindLineStop(std::string_view s) {
+  if (s.size() < 16) {
+    std::size_t i = 0;
+    while (i < s.size() && !IsLineStop(static_cast<unsigned char>(s[i]))) ++i;
+    return i;
+  }
   std::size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, s.data() + i, 8);
-    if (HasByte(word, '\r') || HasByte(word, '\n') || HasByte(word, 0) ||
-        HasByte(word, kSoftReturn)) {
-      break;
-    }
+  for (; i + 16 <= s.size(); i += 16) {
+    if (const std::size_t stop = FirstStopIn(s.data() + i); stop < 16) return i + stop;
   }
-  for (; i < s.size(); ++i) {
-    if (IsLineStop(static_cast<unsigned char>(s[i]))) return i;
-  }
-  return i;
+  if (i == s.size()) return i;
+  const std::size_t last = s.size() - 16;
+  return last + FirstStopIn(s.data() + last);
 }
 
 void DropTrailingBlanks(std::string& line) {
-  while (!line.empty() && line.back() == ' ') line.pop_back();
+  std::size_t kept = line.size();
+  while (kept > 0 && line[kept - 1] == ' ') --kept;
+  line.resize(kept);
+}
+
+// The line when it ends with a carriage return or a soft one within the
+// limit and within the run at the reading position, as nearly every line
+// does: found, copied and taken in one step. False, with nothing taken, for
+// any other line, and for a line after a wrap that begins with the blank it
+// was broken at.
+bool TakeLineOfOneRun(WrappableText& text, std::size_t limit, SoftReturn softReturn, bool afterWrap,
+                      bool& lineOpen, std::string& line) {
+  if (text.AtEnd()) return false;
+  const std::string_view piece = text.Run().substr(0, limit);
+  if (afterWrap && piece.front() == ' ') return false;
+  const std::size_t end = FindLineStop(piece);
+  if (end == piece.size()) return false;
+  const auto stop = static_cast<unsigned char>(piece[end]);
+  if (stop != '\r' && stop != kSoftReturn) return false;
+  std::size_t kept = end;
+  while (kept > 0 && piece[kept - 1] == ' ') --kept;
+  line.assign(piece.data(), kept);
+  lineOpen = stop == kSoftReturn && softReturn == SoftReturn::KeepsLineOpen;
+  text.Take(end + 1);
+  return true;
 }
 
 // The line when it ends within the limit (or with the text): the characters
@@ -149,11 +191,13 @@ void BreakLine(WrappableText& text, std::size_t limit, SoftReturn softReturn, bo
 
 }  // namespace
 
-// Most lines end within the limit and are taken whole; only a line that must
-// be broken is read again from its start and scanned for its words.
+// Most lines end within the limit and are taken whole, nearly all of them
+// from one run; only a line that must be broken is read again from its start
+// and scanned for its words.
 void NextWrappedLine(WrappableText& text, std::size_t limit, SoftReturn softReturn, bool& lineOpen,
                      std::string& line) {
   const bool afterWrap = lineOpen;
+  if (TakeLineOfOneRun(text, limit, softReturn, afterWrap, lineOpen, line)) return;
   const std::int32_t start = text.Position();
   if (TakeUnbrokenLine(text, limit, softReturn, afterWrap, lineOpen, line)) return;
   text.SetPosition(start);
