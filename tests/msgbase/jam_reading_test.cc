@@ -216,6 +216,39 @@ TEST_F(JamTest, HeaderValuesDoNotCarryOverToTheNextMessage) {
   EXPECT_EQ(area->MsgIdText(), "");
 }
 
+// Dates and addresses are made from the header only when asked for: asked
+// for after several headers were read, they are those of the last one.
+TEST_F(JamTest, HeaderValuesAskedForLateAreThoseOfTheHeaderReadLast) {
+  RawMessage first, second;
+  first.subfields = {{0, "1:2/3"}, {1, "4:5/6"}};
+  first.dateWritten = 1773500940;  // 2026-03-14 15:09:00
+  second.subfields = {{0, "7:8/9.1"}};
+  second.dateWritten = 946684740;  // 1999-12-31 23:59:00
+  PutRawBase(jamtest::BuildRawBase({first, second}));
+  auto area = OpenBase();
+  struct Expected {
+    std::int32_t number;
+    const char* date;
+    const char* time;
+    FidoAddress orig, dest;
+  };
+  for (const Expected& e : {Expected{2, "12-31-99", "23:59", {7, 8, 9, 1}, {}},
+                            Expected{1, "03-14-26", "15:09", {1, 2, 3, 0}, {4, 5, 6, 0}}}) {
+    SCOPED_TRACE(e.number);
+    for (std::int32_t n = 1; n <= e.number; ++n) {
+      area->FindFrom(n);
+      area->ReadHeader();
+    }
+    EXPECT_EQ(area->TimeText(), e.time);
+    EXPECT_EQ(area->DateText(), e.date);
+    FidoAddress orig{9, 9, 9, 9}, dest{9, 9, 9, 9};
+    area->DestAddr(dest);
+    area->OrigAddr(orig);
+    EXPECT_EQ(orig, e.orig);
+    EXPECT_EQ(dest, e.dest);
+  }
+}
+
 TEST_F(JamTest, EachAreaKeepsTheMsgIdOfItsOwnMessage) {
   {
     auto writer = NewBase();

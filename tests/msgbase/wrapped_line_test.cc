@@ -165,5 +165,49 @@ INSTANTIATE_TEST_SUITE_P(Edges, WrappedLineTest, testing::ValuesIn(kCases),
                            return std::string(info.param.name);
                          });
 
+// Line ends and passed-over bytes are looked for many bytes at a time: each
+// must be seen at any place in a long line, whatever its neighbours.
+TEST(WrappedLineStopsTest, SeenAtEveryPlaceOfALongLine) {
+  struct Stop {
+    char byte;
+    std::vector<Line> (*lines)(const std::string& before);
+  };
+  const Stop stops[] = {
+      {'\r',
+       [](const std::string& before) {
+         return std::vector<Line>{{before, false}, {"tail", false}};
+       }},
+      {'\x8D',
+       [](const std::string& before) {
+         return std::vector<Line>{{before, true}, {"tail", false}};
+       }},
+      {'\n',
+       [](const std::string& before) {
+         return std::vector<Line>{{before + "tail", false}};
+       }},
+      {'\0',
+       [](const std::string& before) {
+         return std::vector<Line>{{before + "tail", false}};
+       }},
+  };
+  for (const Stop& stop : stops) {
+    for (std::size_t at = 0; at <= 72; ++at) {
+      SCOPED_TRACE("byte " + std::to_string(static_cast<unsigned char>(stop.byte)) + " after " +
+                   std::to_string(at));
+      std::string before;
+      for (std::size_t i = 0; i < at; ++i) before += static_cast<char>('a' + i % 26);
+      RunsText text(before + stop.byte + "tail\r", 1000);
+      bool lineOpen = false;
+      std::string buffer;
+      std::vector<Line> lines;
+      while (!text.AtEnd() && lines.size() < 3) {
+        NextWrappedLine(text, 79, kKeeps, lineOpen, buffer);
+        lines.push_back({buffer, lineOpen});
+      }
+      EXPECT_EQ(lines, stop.lines(before));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace msgbase
