@@ -309,7 +309,9 @@ class SquishArea final : public MessageArea {
   std::uint32_t Attributes() const;
   // The reading position is past the data read or at the zero byte ending it.
   bool TextUsedUp() const;
-  std::string_view TextRun() const;
+  std::string_view TextRun();
+  // Forgets where the text's zero byte was found, after the text changed.
+  void ForgetTextZero() { zeroFrom_ = kNoZeroSearch; }
   // The text being read, for the word wrapping of NextLine.
   class ReadText;
   bool ReadData(std::uint64_t position, void* buffer, std::uint32_t count);
@@ -350,6 +352,12 @@ class SquishArea final : public MessageArea {
   // reading position.
   std::uint16_t textLength_ = 0;
   std::uint16_t textRead_ = 0;  // bytes the last ReadMessageText delivered
+  // The first zero byte of the text from index zeroFrom_ on lies at zeroAt_
+  // (textRead_ when there is none): found once for all the lines before it,
+  // not again for each. kNoZeroSearch: no search holds.
+  static constexpr std::size_t kNoZeroSearch = SIZE_MAX;
+  std::size_t zeroFrom_ = kNoZeroSearch;
+  std::size_t zeroAt_ = 0;
   bool endOfText_ = false;
   std::uint16_t indexPosition_ = 0;  // from 1; 0 = before the first message
   std::string dateText_;

@@ -176,6 +176,7 @@ void SquishArea::ReadMessageText(std::uint32_t ofs) {
     got = 0;
   }
   textRead_ = static_cast<std::uint16_t>(filled + got);
+  ForgetTextZero();
   textLength_ = 1;
   endOfText_ = false;
   LineOpen = false;
@@ -210,11 +211,15 @@ bool SquishArea::AtTextEnd() { return endOfText_; }
 
 // The text from the reading position up to its NUL or the end of what was
 // read; empty when it is used up.
-std::string_view SquishArea::TextRun() const {
+std::string_view SquishArea::TextRun() {
   if (TextUsedUp()) return {};
-  const std::string_view rest(reinterpret_cast<const char*>(text_.data()) + textLength_ - 1,
-                              textRead_ - (textLength_ - 1));
-  return rest.substr(0, rest.find('\0'));
+  const std::size_t from = textLength_ - 1u;
+  if (from < zeroFrom_ || from > zeroAt_) {  // not within the search made last
+    zeroFrom_ = from;
+    zeroAt_ = static_cast<std::size_t>(
+        std::find(text_.begin() + from, text_.begin() + textRead_, 0) - text_.begin());
+  }
+  return std::string_view(reinterpret_cast<const char*>(text_.data()) + from, zeroAt_ - from);
 }
 
 // The text from the reading position. Finding it used up ends the text, as

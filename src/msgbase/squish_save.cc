@@ -106,6 +106,7 @@ void SquishArea::PutMailKind(std::uint8_t) {}  // the kind shows in the control 
 // A text holds at most 34000 characters; the rest is dropped.
 void SquishArea::AppendChar(char c) {
   if (textLength_ < kTextCapacity) text_[textLength_++] = static_cast<std::uint8_t>(c);
+  ForgetTextZero();
 }
 
 void SquishArea::AppendText(std::string_view s) {

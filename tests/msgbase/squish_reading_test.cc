@@ -202,6 +202,10 @@ TEST_F(SquishReadingTest, NextLineWrapsWordsAndAlwaysMakesProgress) {
        5,
        {{"aaaa", true}, {" bb", false}, {"", true}}},
       {"a width of 0 counts as 1", "ab", 0, {{"a", true}, {"b", true}}},
+      {"the text ends at its zero byte",
+       std::string("one\rtwo\0three\r", 14),
+       79,
+       {{"one", false}, {"two", true}}},
   };
   auto area = Create();
   std::int32_t id = 0;
