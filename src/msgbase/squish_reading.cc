@@ -6,6 +6,7 @@
 // length and count taken from its files is kept within the buffers here, and
 // every loop ends.
 #include <algorithm>
+#include <cstring>
 
 #include "core/byte_fields.h"
 #include "core/text.h"
@@ -216,8 +217,10 @@ std::string_view SquishArea::TextRun() {
   const std::size_t from = textLength_ - 1u;
   if (from < zeroFrom_ || from > zeroAt_) {  // not within the search made last
     zeroFrom_ = from;
-    zeroAt_ = static_cast<std::size_t>(
-        std::find(text_.begin() + from, text_.begin() + textRead_, 0) - text_.begin());
+    const void* zero = std::memchr(text_.data() + from, 0, textRead_ - from);
+    zeroAt_ = zero != nullptr
+                  ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - text_.data())
+                  : textRead_;
   }
   return std::string_view(reinterpret_cast<const char*>(text_.data()) + from, zeroAt_ - from);
 }
