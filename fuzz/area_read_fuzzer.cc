@@ -39,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::int32_t number : contents.numbers) {
     if (number > 0 && numbers.size() < kMostShown) numbers.push_back(number);
   }
-  numbers.push_back(contents.numbers.empty() ? 1 : std::max(*contents.numbers.rbegin(), 0) + 1);
+  // One past the highest, which may be the highest number a message can have.
+  const long highest = contents.numbers.empty() ? 0 : std::max(*contents.numbers.rbegin(), 0);
+  numbers.push_back(highest + 1);
   for (const bool json : {false, true}) {
     Run({"count", areaId, {}, json, false, 79});
     Run({"list", areaId, {}, json, false, 79});

@@ -14,7 +14,7 @@
 #include "core/text.h"
 #include "fuzz/input_parts.h"
 #include "fuzz/sandbox.h"
-#include "platform/cp437.h"
+#include "platform/printable_text.h"
 #include "platform/runtime_error.h"
 #include "stats/config_record.h"
 #include "stats/last_call_record.h"
@@ -54,9 +54,9 @@ bool NamesAFileOfTheRun(const std::string& file, const std::vector<std::string>&
   if (parts[0].size() >= stats::kConfigRecordSize) {
     const stats::ConfigRecord config =
         stats::DecodeConfigRecord(reinterpret_cast<const std::uint8_t*>(parts[0].data()));
-    // The message shows a name as the host spells it.
-    if (file == platform::Cp437NameToHost(config.AnsiFileName) ||
-        file == platform::Cp437NameToHost(config.AsciiFileName)) {
+    // The message shows a name as printable text: its control bytes as stand-ins.
+    if (file == platform::PrintableCp437(config.AnsiFileName) ||
+        file == platform::PrintableCp437(config.AsciiFileName)) {
       return true;
     }
   }

@@ -73,3 +73,29 @@ old="$here/corpus/old_config"
 mkdir -p "$old"
 printf 'C:\\BBS\\DISPLAY\\BREVLIN.ANS\r\nC:\\BBS\\DISPLAY\\BREVLIN.ASC\r\nNX\r\nY\r\n2:280/1234\r\n\x1a' >"$old/five-lines"
 printf 'H:\\GFX\\STATS.ANS\nH:\\TXT\\STATS.ASC\nRA\nn\n1:2/3.4\n' >"$old/lf-lines"
+
+# The history: the demo's six weeks and the day each post above added, and
+# the same damaged as a hand or a crash leaves it.
+history="$here/corpus/history"
+mkdir -p "$history"
+cp "$c/bbs/brevlin-history.csv" "$history/demo-weeks"
+cp "$c/bbs/jam-echo/brevlin-history.csv" "$history/one-run" 2>/dev/null || true
+h='date,calls_in,calls_out,bbs_calls,files_received,files_sent,files_requested,kbytes_received,kbytes_sent'
+printf '%s\r\n2026-12-19,41,17,9,12,30,2,2048,-5\r\n\r\n2026-12-20, 3 ,0,0,0,0,0,0,0\r\n' "$h" >"$history/crlf-blanks"
+printf '%s\n2026-12-18,1,2,3,4,5,6,7,8\n2026-12-18,9,9,9,9,9,9,9,9\n2026-02-30,1,1,1,1,1,1,1,1\n2026-12-19,65536,0,0,0,0,0,0,0\n2026-12-20,1,2,3,4,5,6,2097152,-2097153\n2026-12-2' "$h" >"$history/damaged-cut-short"
+printf '2026-12-17,1,2,3,4,5,6,7,8\n%s\n0001-01-01,0,0,0,0,0,0,0,0\n9999-12-31,65535,65535,65535,65535,65535,65535,2097151,-2097152\n\t2026-12-20,1,2,3,4,5,6,7\n' "$h" >"$history/edges-out-of-order"
+
+# Character sets: a CHRS or CHARSET line (the first byte is the output's
+# width) and a text in that set, from the names FidoNet programs write.
+charset="$here/corpus/charset"
+mkdir -p "$charset"
+chrs() {  # name, width byte, control line, text
+  printf '%s%s\n#==brevlin-part==#\n%s' "$2" "$3" "$4" >"$charset/$1"
+}
+chrs latin1 'O' 'CHRS: LATIN-1 2' $'Gr\xfc\xdfe aus M\xfcnchen, \xa9 caf\xe9 \x8d weiter'
+chrs cp866 '(' 'CHRS: CP866 2' $'\x8f\xe0\xa8\xa2\xa5\xe2 \x8d \xac\xa8\xe0 \x1b[31m'
+chrs cp850 'P' 'CHARSET: CP850 2' $'\x81ber \x9b \xd0 \x0d'
+chrs utf8 '#' 'CHRS: UTF-8 4' $'\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xc2\x9b[2J \xed\xa0\x80 \xc0\xaf \xe2\x82'
+chrs ibmpc 'Q' 'CHRS: IBMPC 2' $'\xc9\xcd\xcd\xbb \x07\x08 \xb0\xb1\xb2 \x7f'
+chrs koi8 'K' 'chrs: koi8-r 2' $'\xf0\xd2\xc9\xd7\xc5\xd4 \x8d'
+chrs unknown 'x' 'CHRS: NOSUCHSET 2' $'plain \xff\xfe'

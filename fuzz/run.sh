@@ -10,7 +10,8 @@ seconds=$2
 jobs=$3
 shift 3
 here=$(cd "$(dirname "$0")" && pwd)
-all=(jam_read squish_read msg_dir_read jam_post squish_post msg_dir_post generator key_decoder old_config)
+all=(jam_read squish_read msg_dir_read jam_post squish_post msg_dir_post generator key_decoder old_config
+  history charset)
 harnesses=("${@:-${all[@]}}")
 [ $# -gt 0 ] || harnesses=("${all[@]}")
 
@@ -23,6 +24,8 @@ dictionaries() {  # the dictionary files of a harness
     generator) echo "$d/common.dict $d/generator.dict" ;;
     old_config) echo "$d/generator.dict" ;;
     key_decoder) echo "$d/keys.dict" ;;
+    history) echo "$d/history.dict" ;;
+    charset) echo "$d/charset.dict" ;;
   esac
 }
 
