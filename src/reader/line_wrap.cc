@@ -12,6 +12,12 @@ std::vector<std::u32string> WrapLine(std::u32string_view line, std::size_t width
     std::size_t blank = rest.find_last_of(U' ', width);
     std::size_t end = blank == std::u32string_view::npos ? 0 : blank;
     while (end > 0 && rest[end - 1] == U' ') --end;
+    if (end == 0 && blank != std::u32string_view::npos) {
+      // Only the line's indentation fits: the first word starts the line,
+      // rather than being cut behind blanks or leaving a piece of blanks.
+      rest.remove_prefix(rest.find_first_not_of(U' '));
+      continue;
+    }
     if (end == 0) {  // no blank after the first word: cut it
       pieces.emplace_back(rest.substr(0, width));
       rest.remove_prefix(width);

@@ -20,6 +20,16 @@ TEST(LineWrapTest, BreaksAtBlanksCutsLongWordsAndDropsTrailingBlanks) {
       {"several blanks at the break", U"one   two", 4, {U"one", U"two"}},
       {"a word longer than the width", U"abcdefghij kl", 4, {U"abcd", U"efgh", U"ij", U"kl"}},
       {"indentation kept", U"  quoted text", 20, {U"  quoted text"}},
+      {"indentation kept with the first word that fits",
+       U"  ab cdefgh",
+       5,
+       {U"  ab", U"cdefg", U"h"}},
+      {"indentation with no room for the first word",
+       U"        hello world",
+       10,
+       {U"hello", U"world"}},
+      {"indentation as wide as the line", U"          title", 10, {U"title"}},
+      {"a leading blank at width one", U" ab", 1, {U"a", U"b"}},
       {"characters, not bytes", U"ÄÖÜ äöü", 3, {U"ÄÖÜ", U"äöü"}},
   };
   for (const auto& c : cases) {
