@@ -27,6 +27,9 @@ std::string LibraryName(std::string_view fidoName) {
   return upper;
 }
 
+constexpr std::string_view kAsciiProbe = "\001CHRS: AZaz09 -.\r\n";
+constexpr std::u32string_view kAsciiProbeText = U"\001CHRS: AZaz09 -.\r\n";
+
 bool IsCp437Name(std::string_view name) {
   // IBMPC is the FidoNet name of the PC's own code page; plain ASCII is a
   // part of it.
@@ -63,8 +66,13 @@ MessageCharset MessageCharset::Named(std::string_view chrsValue) {
   if (name.empty() || IsCp437Name(name)) return charset;
   iconv_t cd = iconv_open("UTF-32LE", name.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) return charset;
-  charset.name_ = name;
   charset.converter_ = std::shared_ptr<void>(cd, [](void* d) { iconv_close(d); });
+  // A message is lines of bytes ended by CR, its control lines in ASCII: a
+  // set that spells ASCII otherwise (UTF-16, UTF-32, EBCDIC) cannot be what
+  // the text is written in, and its decoder would carry a byte order found
+  // in one text over into the next.
+  if (charset.Decode(kAsciiProbe) != kAsciiProbeText) return {};
+  charset.name_ = name;
   charset.softCrEndsLines_ =
       name != "UTF-8" && name != "CP866" && name != "IBM866" && !name.starts_with("KOI8");
   return charset;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using reader::MessageCharset;
@@ -22,6 +24,12 @@ TEST(MessageCharsetTest, NamesOfFidoNetAndOfTheCLibrary) {
       {"IBMPC 2", "CP437", true},
       {"CP437 2", "CP437", true},
       {"NO-SUCH-SET 2", "CP437", true},
+      {"SHIFT_JIS 2", "SHIFT_JIS", true},
+      // Sets that do not spell ASCII as ASCII cannot hold a message's lines.
+      {"UTF-16 2", "CP437", true},
+      {"UTF-32 4", "CP437", true},
+      {"UCS-2 2", "CP437", true},
+      {"IBM037 2", "CP437", true},
       {"", "CP437", true},
   };
   for (const auto& c : cases) {
@@ -61,6 +69,26 @@ TEST(MessageCharsetTest, DecodesEveryByteAndKeepsControlsControls) {
   // Longer than one conversion chunk: nothing lost at the seams.
   std::string many(5000, '\xFC');
   EXPECT_EQ(MessageCharset::Named("LATIN-1").Decode(many), std::u32string(5000, U'ü'));
+}
+
+TEST(MessageCharsetTest, EachTextDecodesAfreshWhateverCameBefore) {
+  // A text that leaves the decoder shifted (or mid-character) is followed
+  // by one that must read as if it came first.
+  const struct {
+    const char* chrs;
+    std::string before;
+  } cases[] = {
+      {"ISO-2022-JP 2", "\x1b$B"},
+      {"UTF-8 4", "\xe2\x82"},
+      {"UTF-32 4", std::string("\x00\x00\xfe\xff\x00\x00", 6)},
+  };
+  for (const auto& c : cases) {
+    const MessageCharset charset = MessageCharset::Named(c.chrs);
+    const std::u32string fresh = charset.Decode("Hello\r");
+    charset.Decode(c.before);
+    EXPECT_EQ(charset.Decode("Hello\r"), fresh) << c.chrs;
+    EXPECT_EQ(fresh, U"Hello\r") << c.chrs;
+  }
 }
 
 TEST(MessageCharsetTest, RecognisesChrsAndCharsetLines) {
