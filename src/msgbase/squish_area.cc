@@ -65,6 +65,9 @@ std::string_view SquishErrorMeaning(ErrorWord code) {
       return "no current message whose header was read";
     case squish_error::kDataFileFull:
       return "the data file cannot grow beyond 4 GiB";
+    case squish_error::kDataFileCutShort:
+      return "the data file ended inside a frame; the message was added behind all the data "
+             "that frame claims";
     default:
       return {};
   }

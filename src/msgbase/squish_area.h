@@ -51,8 +51,13 @@ inline constexpr ErrorWord kEndFrameInsideData = 1005;
 // DeleteMessage, RewriteHeader: there is no current message, or its header
 // was not read.
 inline constexpr ErrorWord kNoCurrentMessage = 1006;
-// SaveMessage: the data file would grow beyond the 4 GiB its offsets reach.
+// SaveMessage: the data file would grow beyond the 4 GiB its offsets reach
+// (also when a frame of it claims data beyond them).
 inline constexpr ErrorWord kDataFileFull = 1007;
+// Recorded as the last error by a save that succeeded: the data file ended
+// inside a frame (it was cut short), so the message was added behind all the
+// data that frame claims rather than at the end of the file.
+inline constexpr ErrorWord kDataFileCutShort = 1008;
 }  // namespace squish_error
 
 // The meaning of a Squish store code; empty for a code that is not its own.
@@ -251,6 +256,20 @@ class SquishArea final : public MessageArea {
   void BuildFreeFrameCache();
   std::int32_t HighestIdentifier();
 
+  // The bytes behind the message header of a frame that a reader takes: the
+  // control information (clen, within msg_length), of which at most
+  // kControlCapacity bytes are read, then at most kTextCapacity bytes of text.
+  struct DataSpan {
+    std::uint32_t controlLength = 0;  // the text lies this far behind the message header
+    std::uint32_t controlRead = 0;
+    std::uint32_t textLength = 0;
+    // How far behind the message header reading goes.
+    std::uint64_t End() const {
+      return textLength > 0 ? std::uint64_t{controlLength} + textLength : controlRead;
+    }
+  };
+  static DataSpan DataSpanOf(const SquishFrameHeader& hdr);
+
   // Removes the message with this identifier: its frame joins the free chain.
   void DeleteByIdentifier(std::uint32_t id);
   // Deletes the oldest messages not protected by skip_msg while the base
@@ -323,7 +342,15 @@ class SquishArea final : public MessageArea {
   template <typename Change>
   bool UpdateFrameHeader(std::uint32_t ofs, Change change);
   ErrorWord StoreComposedMessage();
-  bool PlaceAtDataEnd(std::uint32_t& ofs, std::uint32_t need, bool& moved);
+  bool PlaceAtDataEnd(std::uint32_t& ofs, std::uint32_t need, ErrorWord& repair);
+  // A stretch [first, second) of the data file.
+  using Extent = std::pair<std::uint64_t, std::uint64_t>;
+  // The stretches beyond the end of the data file (`fileSize` bytes) that
+  // frames claim; false when a frame header could not be read.
+  bool ClaimsBeyondFileEnd(std::uint64_t fileSize, std::vector<Extent>& claims);
+  // From the frame's start to the end of what it claims (its frame_length)
+  // or a reader of it reads, whichever lies further.
+  Extent FrameExtent(std::uint32_t ofs, const SquishFrameHeader& hdr) const;
   void UndoFrameWrites();
   ErrorWord WriteBackAndUnlock();
 

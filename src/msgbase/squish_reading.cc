@@ -123,11 +123,18 @@ void SquishArea::ReadHeader() {
 
 void SquishArea::RewindText() { ReadMessageText(currentFrameOffset_); }
 
-void SquishArea::ReadControlArea(std::uint32_t ofs) {
+SquishArea::DataSpan SquishArea::DataSpanOf(const SquishFrameHeader& hdr) {
   const std::uint32_t dataLength =
-      frameHeader_.msgLength > kMessageHeaderSize ? frameHeader_.msgLength - kMessageHeaderSize : 0;
-  const std::uint32_t wanted =
-      std::min({frameHeader_.clen, dataLength, std::uint32_t{kControlCapacity}});
+      hdr.msgLength > kMessageHeaderSize ? hdr.msgLength - kMessageHeaderSize : 0;
+  DataSpan span;
+  span.controlLength = std::min(hdr.clen, dataLength);
+  span.controlRead = std::min<std::uint32_t>(span.controlLength, kControlCapacity);
+  span.textLength = std::min<std::uint32_t>(dataLength - span.controlLength, kTextCapacity);
+  return span;
+}
+
+void SquishArea::ReadControlArea(std::uint32_t ofs) {
+  const std::uint32_t wanted = DataSpanOf(frameHeader_).controlRead;
   control_.resize(wanted);
   std::size_t got = 0;
   if (wanted > 0 && !ReadDataUpTo(std::uint64_t{ofs} + frameHeaderSize_ + kMessageHeaderSize,
@@ -166,13 +173,11 @@ void SquishArea::ReadMessageText(std::uint32_t ofs) {
     at = next;
   }
 
-  const std::uint32_t dataLength =
-      frameHeader_.msgLength > kMessageHeaderSize ? frameHeader_.msgLength - kMessageHeaderSize : 0;
-  const std::uint32_t controlLength = std::min(frameHeader_.clen, dataLength);
-  const std::uint32_t wanted = std::min<std::uint32_t>(dataLength - controlLength, kTextCapacity);
+  const DataSpan span = DataSpanOf(frameHeader_);
+  const std::uint32_t wanted = span.textLength;
   std::size_t got = 0;
   if (wanted > 0 &&
-      !ReadDataUpTo(std::uint64_t{ofs} + frameHeaderSize_ + kMessageHeaderSize + controlLength,
+      !ReadDataUpTo(std::uint64_t{ofs} + frameHeaderSize_ + kMessageHeaderSize + span.controlLength,
                     text_.data() + filled, wanted, got)) {
     got = 0;
   }

@@ -2,6 +2,7 @@
 // free frame or at the end of the data file, linking it into the message
 // chain, keeping the base within its maximum count, and deleting messages.
 #include <algorithm>
+#include <set>
 
 #include "core/byte_fields.h"
 #include "core/text.h"
@@ -187,8 +188,8 @@ ErrorWord SquishArea::StoreComposedMessage() {
   std::uint32_t frameLength = need;
   std::uint32_t ofs = 0;
   bool ok = FindFreeFrame(frameLength, ofs);
-  bool movedToEnd = false;
-  if (ok && frameLength == 0) ok = PlaceAtDataEnd(ofs, need, movedToEnd);
+  ErrorWord repair = 0;
+  if (ok && frameLength == 0) ok = PlaceAtDataEnd(ofs, need, repair);
   std::uint32_t prev = 0;
   if (ok) {
     const std::uint32_t lastFrame = BaseField(kBaseLastFrame);
@@ -234,34 +235,93 @@ ErrorWord SquishArea::StoreComposedMessage() {
   PutBaseField(kBaseHighMsg, numMsg);
   PurgeExcess();
   indexPosition_ = IndexedCount();
-  NoteRepair(movedToEnd ? squish_error::kEndFrameInsideData : 0);
-  if (movedToEnd) lastError_ = squish_error::kEndFrameInsideData;
+  NoteRepair(repair);
+  if (repair != 0) lastError_ = repair;
   return 0;
 }
 
 // A frame added at end_frame must not land on data: an end_frame inside the
 // base header (0 included) or below the end of the data file (a program that
 // stopped between writing a frame and the base header leaves one so) would
-// put the message over others. The message then goes to the end of the data
-// file, and `moved` says so. Offsets are 32-bit: a file that would grow
-// beyond them takes no more messages.
-bool SquishArea::PlaceAtDataEnd(std::uint32_t& ofs, std::uint32_t need, bool& moved) {
+// put the message over others; the message then goes to the end of the data
+// file. Nor may it land where a frame of a data file that was cut short
+// claims to go on: that message would then read on into the new one. The
+// message goes behind every such claim it would meet. `repair` tells which
+// of the two was mended. Offsets are 32-bit: a file that would grow beyond
+// them takes no more messages.
+bool SquishArea::PlaceAtDataEnd(std::uint32_t& ofs, std::uint32_t need, ErrorWord& repair) {
   std::int64_t size = 0;
   if (ErrorWord result = dataFile_.Size(size)) {
     lastError_ = result;
     return false;
   }
-  std::int64_t at = ofs;
-  if (at < baseHeaderSize_ || at < size) {
-    at = std::max<std::int64_t>(size, baseHeaderSize_);
-    moved = true;
+  const std::uint64_t fileSize = static_cast<std::uint64_t>(size);
+  std::uint64_t at = ofs;
+  if (at < baseHeaderSize_ || at < fileSize) {
+    at = std::max<std::uint64_t>(fileSize, baseHeaderSize_);
+    repair = squish_error::kEndFrameInsideData;
   }
-  if (at + frameHeaderSize_ + need > std::int64_t{0xFFFFFFFF}) {
+  std::vector<Extent> claims;
+  if (!ClaimsBeyondFileEnd(fileSize, claims)) return false;
+  std::sort(claims.begin(), claims.end());
+  const std::uint64_t length = std::uint64_t{frameHeaderSize_} + need;
+  const std::uint64_t wanted = at;
+  for (const auto& [start, end] : claims) {
+    if (end <= at) continue;
+    if (start >= at + length) break;
+    at = end;
+  }
+  if (at > wanted) repair = squish_error::kDataFileCutShort;
+  if (at + length > std::uint64_t{0xFFFFFFFF}) {
     lastError_ = OwnCode(squish_error::kDataFileFull);
     return false;
   }
   ofs = static_cast<std::uint32_t>(at);
   return true;
+}
+
+// The bytes between the end of the file and a frame added behind it read as
+// zeros, which end a text and read as a header that is not there: only what
+// lies beyond the file's end matters. The index and the base header tell
+// cheaply whether anything does; only then is every message's frame header
+// read.
+bool SquishArea::ClaimsBeyondFileEnd(std::uint64_t fileSize, std::vector<Extent>& claims) {
+  const std::uint64_t headersLength = std::uint64_t{frameHeaderSize_} + kMessageHeaderSize;
+  bool cutShort = BaseField(kBaseEndFrame) > fileSize;
+  std::vector<std::uint32_t> whole;  // frames whose headers the file holds
+  for (std::uint16_t i = 0; i < IndexedCount(); ++i) {
+    if (!IsFrameRecord(index_[i])) continue;
+    const std::uint32_t ofs = index_[i].ofs;
+    if (ofs + headersLength > fileSize) {
+      claims.emplace_back(ofs, ofs + headersLength);
+      cutShort = true;
+    } else {
+      whole.push_back(ofs);
+    }
+  }
+  // The last frames of both chains are where a cut shows first.
+  for (std::size_t field : {kBaseLastFrame, kBaseLastFreeFrame}) {
+    const std::uint32_t ofs = BaseField(field);
+    if (ofs < baseHeaderSize_ || ofs + headersLength > fileSize) continue;
+    whole.push_back(ofs);
+    SquishFrameHeader hdr;
+    if (!ReadFrameHeaderInto(hdr, ofs)) return false;
+    if (FrameExtent(ofs, hdr).second > fileSize) cutShort = true;
+  }
+  if (!cutShort) return true;
+  for (std::uint32_t ofs : whole) {
+    SquishFrameHeader hdr;
+    if (!ReadFrameHeaderInto(hdr, ofs)) return false;
+    const Extent extent = FrameExtent(ofs, hdr);
+    if (extent.second > fileSize) claims.push_back(extent);
+  }
+  return true;
+}
+
+SquishArea::Extent SquishArea::FrameExtent(std::uint32_t ofs, const SquishFrameHeader& hdr) const {
+  const std::uint64_t data = std::uint64_t{ofs} + frameHeaderSize_;
+  const std::uint64_t read = data + kMessageHeaderSize + DataSpanOf(hdr).End();
+  return {ofs, std::max(read, data + hdr.frameLength)};
 }
 
 std::uint32_t SquishArea::IndexHash() {
@@ -340,25 +400,36 @@ bool SquishArea::FindFreeFrame(std::uint32_t& size, std::uint32_t& ofs) {
 // Follows the free chain into the cache. The chain ends early at a frame
 // already taken (a chain that loops), at an offset inside the base header and
 // at anything that is not a free frame: reusing such a frame would put two
-// messages into one frame or overwrite a message.
+// messages into one frame or overwrite a message. A free frame that holds a
+// frame the index still lists (a program stopped half-way through deleting
+// or adding it) is passed over and the chain followed on: that message is
+// still read, and must stay as it is.
 void SquishArea::BuildFreeFrameCache() {
   cache_.fill({});
   cacheValid_ = true;
   cacheCount_ = 0;
+  std::vector<std::uint32_t> listed;
+  listed.reserve(IndexedCount() + 2);
+  for (std::uint16_t i = 0; i < IndexedCount(); ++i) listed.push_back(index_[i].ofs);
+  listed.push_back(BaseField(kBaseBeginFrame));
+  listed.push_back(BaseField(kBaseLastFrame));
+  std::sort(listed.begin(), listed.end());
+  const auto holdsListedFrame = [&listed, this](std::uint32_t ofs, std::uint32_t frameLength) {
+    const auto first = std::lower_bound(listed.begin(), listed.end(), ofs);
+    return first != listed.end() && *first < std::uint64_t{ofs} + frameHeaderSize_ + frameLength;
+  };
+  // Each frame passed over holds a listed one, so the walk is bounded.
+  std::set<std::uint32_t> seen;
   std::uint32_t ofs = BaseField(kBaseFreeFrame);
-  while (ofs != 0 && cacheCount_ < kFreeCacheEntries) {
-    const auto end = cache_.begin() + cacheCount_;
-    if (ofs < baseHeaderSize_ || std::any_of(cache_.begin(), end, [ofs](const SquishFreeFrame& e) {
-          return e.ofs == ofs;
-        })) {
-      break;
-    }
+  while (ofs != 0 && cacheCount_ < kFreeCacheEntries &&
+         seen.size() < std::size_t{kFreeCacheEntries} + listed.size()) {
+    if (ofs < baseHeaderSize_ || !seen.insert(ofs).second) break;
     SquishFrameHeader hdr;
     if (!ReadFrameHeaderInto(hdr, ofs) || hdr.id != SquishFrameHeader::kFrameId ||
         hdr.frameType != SquishFrameHeader::kFreeFrame) {
       break;
     }
-    cache_[cacheCount_++] = {ofs, hdr.frameLength};
+    if (!holdsListedFrame(ofs, hdr.frameLength)) cache_[cacheCount_++] = {ofs, hdr.frameLength};
     ofs = hdr.nextFrame;
   }
 }

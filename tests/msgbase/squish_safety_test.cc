@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "../support/child_processes.h"
 #include "../support/fault_env.h"
@@ -62,6 +64,121 @@ TEST_F(SquishSafetyTest, AFrameIsNeverPlacedOverData) {
     EXPECT_EQ(Texts(*Open()),
               (std::vector<std::string>{"December 1\r", "December 2\r", "December 9\r"}));
     area.reset();
+    writer.reset();
+    fs::remove_all(tree_.Root() / "mail");
+  }
+}
+
+// A data file cut short inside its frames (a copy or a disk that ended
+// early): a new frame goes behind everything the frames claim or are read to
+// beyond the file's end, so no message reads on into it, and the store says
+// so. Between the end of the file and the new frame the file holds zeros,
+// which end a text and read as a header that is not there.
+TEST_F(SquishSafetyTest, AFrameIsNeverPlacedInsideAFrameOfACutShortFile) {
+  // One message "December 1" (its frame at 256, 250 bytes behind the frame
+  // header, so the file ends at 534), damaged as each case says.
+  constexpr std::uint32_t kFrame = 256, kFileEnd = 534;
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& sqd, const fs::path& sqi)> damage;
+    std::uint32_t newFrame;
+  };
+  const Case cases[] = {
+      {"msg_length reaches past its frame and the text has no zero byte",
+       [](const fs::path& sqd, const fs::path&) {
+         PatchFile(sqd, kFrame + 16, LE32(250 + 100));
+         PatchFile(sqd, kFileEnd - 1, "x");
+       },
+       kFrame + 28 + 238 + 112},
+      {"frame_length reaches past the end of the file",
+       [](const fs::path& sqd, const fs::path&) { PatchFile(sqd, kFrame + 12, LE32(1000)); },
+       kFrame + 28 + 1000},
+      {"the file ends inside the text, end_frame behind it",
+       [](const fs::path& sqd, const fs::path&) {
+         PatchFile(sqd, kFrame + 16, LE32(250 + 100));
+         fs::resize_file(sqd, kFileEnd - 4);
+       },
+       kFrame + 28 + 238 + 112},
+      {"an index record points at a frame just past the end",
+       [](const fs::path& sqd, const fs::path& sqi) {
+         std::ofstream(sqi, std::ios::binary | std::ios::app)
+             << LE32(kFileEnd + 10) + LE32(7) + LE32(0);
+         PatchFile(sqd, 4, LE32(2));  // num_msg: the record counts
+       },
+       kFileEnd + 10 + 28 + 238},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      auto area = Create();
+      ASSERT_EQ(Save(*area, "Sysop", "December 1\r"), 0);
+    }
+    ASSERT_EQ(Sqd().size(), kFileEnd);
+    c.damage(SqdPath(), SqiPath());
+    const std::vector<std::string> before = Texts(*Open());
+
+    auto writer = Open();
+    ASSERT_EQ(Save(*writer, "Sysop", "December 9\r"), 0);
+    EXPECT_EQ(writer->LastError(), squish_error::kDataFileCutShort);
+    const std::string sqd = Sqd();
+    EXPECT_EQ(U32(sqd, 108), c.newFrame);  // last_frame: the new message
+    EXPECT_EQ(U32(sqd, 120), sqd.size());  // end_frame behind it
+    std::vector<std::string> expected = before;
+    expected.push_back("December 9\r");
+    EXPECT_EQ(Texts(*Open()), expected);
+    writer.reset();
+    fs::remove_all(tree_.Root() / "mail");
+  }
+}
+
+// A free frame that the index still lists, or that holds a frame the index
+// lists, is never reused: that message is still read. The save passes over
+// it and leaves the chains as they are.
+TEST_F(SquishSafetyTest, AFreeFrameHoldingAListedMessageIsNotReused) {
+  // Messages "December 1" at 256 and "December 2" at 534, 250 bytes each.
+  constexpr std::uint32_t kFirst = 256, kSecond = 534;
+  struct Case {
+    const char* what;
+    std::function<void(SquishArea& area)> damage;
+    const char* report;  // short enough for the free frame
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {"the first frame is on the free chain and still indexed",
+       [this](SquishArea&) {
+         PatchFile(SqdPath(), 104, LE32(kSecond));                // begin_frame
+         PatchFile(SqdPath(), 112, LE32(kFirst) + LE32(kFirst));  // the free chain
+         PatchFile(SqdPath(), kFirst + 4, LE32(0) + LE32(0));     // unlinked
+         PatchFile(SqdPath(), kFirst + 24, LE16(1));              // a free frame
+         PatchFile(SqdPath(), kSecond + 8, LE32(0));              // first in its chain
+       },
+       "Dec 9\r",
+       {"December 1\r", "December 2\r", "Dec 9\r"}},
+      {"a free frame's length reaches over the second message",
+       [this](SquishArea& area) {
+         area.DeleteByIdentifier(1);
+         PatchFile(SqdPath(), kFirst + 12, LE32(400));
+       },
+       "December 9 and on\r",
+       {"December 2\r", "December 9 and on\r"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      auto area = Create();
+      ASSERT_EQ(Save(*area, "Sysop", "December 1\r"), 0);
+      ASSERT_EQ(Save(*area, "Sysop", "December 2\r"), 0);
+      c.damage(*area);
+    }
+    const std::string freeChain = Sqd().substr(112, 8);
+
+    auto writer = Open();
+    ASSERT_EQ(Save(*writer, "Sysop", c.report), 0);
+    EXPECT_EQ(writer->LastError(), 0);
+    const std::string sqd = Sqd();
+    EXPECT_EQ(sqd.substr(112, 8), freeChain);
+    EXPECT_EQ(U32(sqd, 108), kSecond + 28 + 250);  // added at the end
+    EXPECT_EQ(Texts(*Open()), c.texts);
     writer.reset();
     fs::remove_all(tree_.Root() / "mail");
   }
