@@ -375,6 +375,9 @@ class SquishArea final : public MessageArea {
   std::uint16_t cacheCount_ = 0;
   SquishFrameHeader frameHeader_;
   std::array<std::uint8_t, kMessageHeaderSize> messageHeader_{};
+  // ReadHeader found both headers whole in the file; only such a header is
+  // written back.
+  bool headerWhole_ = false;
   // While composing, the characters in the text buffer; while reading, the
   // reading position.
   std::uint16_t textLength_ = 0;

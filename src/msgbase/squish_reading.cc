@@ -13,6 +13,7 @@
 #include "msgbase/squish_area.h"
 #include "msgbase/squish_layout.h"
 #include "msgbase/wrapped_line.h"
+#include "platform/dos_error.h"
 
 namespace msgbase {
 
@@ -106,18 +107,29 @@ std::int32_t SquishArea::Bookmark() { return MsgNumber(); }
 
 void SquishArea::GoToBookmark(std::int32_t b) { FindFrom(b); }
 
-// A frame that cannot be read (its offset lies beyond the data file) leaves
-// empty headers, so nothing of the message read before is shown as this
-// one's or written back over it.
+// A frame cut short by the end of the data file reads as far as the file
+// holds it and as zeros beyond (a frame past the end: empty headers), so
+// nothing of the message read before is shown as this one's, and the zeros
+// a later frame puts behind the end of the file leave it reading the same.
 // The header and the control information: the MSGID is known from here.
 void SquishArea::ReadHeader() {
   if (!FindOk()) return;
   currentFrameOffset_ = index_[indexPosition_ - 1].ofs;
   currentIdentifier_ = index_[indexPosition_ - 1].umsgid;
-  if (!ReadFrameHeader(currentFrameOffset_) || !ReadMessageHeader(currentFrameOffset_)) {
-    frameHeader_ = {};
+  std::array<std::uint8_t, SquishFrameHeader::kSize> frameBytes{};
+  std::size_t frameGot = 0, messageGot = 0;
+  messageHeader_.fill(0);
+  if (ReadDataUpTo(currentFrameOffset_, frameBytes.data(), frameBytes.size(), frameGot) &&
+      ReadDataUpTo(std::uint64_t{currentFrameOffset_} + frameHeaderSize_, messageHeader_.data(),
+                   messageHeader_.size(), messageGot)) {
+    headerWhole_ = frameGot == frameBytes.size() && messageGot == messageHeader_.size();
+    if (!headerWhole_) lastError_ = platform::dos::kDiskRead;  // the file ended inside
+  } else {
+    frameBytes.fill(0);
     messageHeader_.fill(0);
+    headerWhole_ = false;
   }
+  frameHeader_ = SquishFrameHeader::FromBytes(frameBytes.data());
   ReadControlArea(currentFrameOffset_);
 }
 
@@ -337,7 +349,7 @@ void SquishArea::RewriteHeader() {
     return;
   }
   LockScope lock(*this);
-  if (!lock.Held() || frameHeader_.id != SquishFrameHeader::kFrameId) return;
+  if (!lock.Held() || !headerWhole_ || frameHeader_.id != SquishFrameHeader::kFrameId) return;
   const auto end = index_.begin() + IndexedCount();
   const auto record = std::find_if(index_.begin(), end, [this](const SquishIndexRecord& r) {
     return r.ofs == currentFrameOffset_ && r.umsgid == currentIdentifier_;

@@ -39,6 +39,19 @@ class SquishSafetyTest : public SquishTest {
     }
     return texts;
   }
+
+  // Sender, recipient and text of every message, in index order.
+  static std::vector<std::string> Contents(SquishArea& area) {
+    std::vector<std::string> contents;
+    const std::vector<std::string> texts = Texts(area);
+    area.FindFrom(0);
+    for (const std::string& text : texts) {
+      area.ReadHeader();
+      contents.push_back(area.FromName() + "|" + area.ToName() + "|" + text);
+      area.FindNext();
+    }
+    return contents;
+  }
 };
 
 // end_frame below the end of the data (a writer stopped before its base
@@ -82,6 +95,7 @@ TEST_F(SquishSafetyTest, AFrameIsNeverPlacedInsideAFrameOfACutShortFile) {
     const char* what;
     std::function<void(const fs::path& sqd, const fs::path& sqi)> damage;
     std::uint32_t newFrame;
+    ErrorWord repair = squish_error::kDataFileCutShort;
   };
   const Case cases[] = {
       {"msg_length reaches past its frame and the text has no zero byte",
@@ -99,6 +113,9 @@ TEST_F(SquishSafetyTest, AFrameIsNeverPlacedInsideAFrameOfACutShortFile) {
          fs::resize_file(sqd, kFileEnd - 4);
        },
        kFrame + 28 + 238 + 112},
+      {"the file ends inside the message header, behind the sender",
+       [](const fs::path& sqd, const fs::path&) { fs::resize_file(sqd, kFrame + 28 + 42); },
+       kFileEnd, 0},  // end_frame lies behind the cut header
       {"an index record points at a frame just past the end",
        [](const fs::path& sqd, const fs::path& sqi) {
          std::ofstream(sqi, std::ios::binary | std::ios::app)
@@ -115,17 +132,17 @@ TEST_F(SquishSafetyTest, AFrameIsNeverPlacedInsideAFrameOfACutShortFile) {
     }
     ASSERT_EQ(Sqd().size(), kFileEnd);
     c.damage(SqdPath(), SqiPath());
-    const std::vector<std::string> before = Texts(*Open());
+    const std::vector<std::string> before = Contents(*Open());
 
     auto writer = Open();
     ASSERT_EQ(Save(*writer, "Sysop", "December 9\r"), 0);
-    EXPECT_EQ(writer->LastError(), squish_error::kDataFileCutShort);
+    EXPECT_EQ(writer->LastError(), c.repair);
     const std::string sqd = Sqd();
     EXPECT_EQ(U32(sqd, 108), c.newFrame);  // last_frame: the new message
     EXPECT_EQ(U32(sqd, 120), sqd.size());  // end_frame behind it
     std::vector<std::string> expected = before;
-    expected.push_back("December 9\r");
-    EXPECT_EQ(Texts(*Open()), expected);
+    expected.push_back("Brevlin|Sysop|December 9\r");
+    EXPECT_EQ(Contents(*Open()), expected);
     writer.reset();
     fs::remove_all(tree_.Root() / "mail");
   }
