@@ -347,7 +347,7 @@ class SquishArea final : public MessageArea {
   using Extent = std::pair<std::uint64_t, std::uint64_t>;
   // The stretches beyond the end of the data file (`fileSize` bytes) that
   // frames claim; false when a frame header could not be read.
-  bool ClaimsBeyondFileEnd(std::uint64_t fileSize, std::vector<Extent>& claims);
+  bool ClaimsBeyondFileEnd(std::uint64_t fileSize, bool headerWrong, std::vector<Extent>& claims);
   // From the frame's start to the end of what it claims (its frame_length)
   // or a reader of it reads, whichever lies further.
   Extent FrameExtent(std::uint32_t ofs, const SquishFrameHeader& hdr) const;

@@ -172,9 +172,10 @@ ErrorWord SquishArea::StoreComposedMessage() {
   // A next identifier of 0 (a base header another program left so) numbers
   // the message behind the highest one the index holds; one beyond 2^31 - 1
   // would give a message no reader can reach.
-  std::uint32_t uid = BaseField(kBaseUid);
-  if (uid == 0) uid = static_cast<std::uint32_t>(HighestIdentifier()) + 1;
-  if (uid > 0x7FFFFFFFu) return lastError_ = OwnCode(squish_error::kIdentifierRange);
+  std::uint64_t next = BaseField(kBaseUid);
+  if (next == 0) next = std::uint64_t{static_cast<std::uint32_t>(HighestIdentifier())} + 1;
+  if (next > 0x7FFFFFFFu) return lastError_ = OwnCode(squish_error::kIdentifierRange);
+  const auto uid = static_cast<std::uint32_t>(next);
 
   const std::uint32_t clen = control_.empty() ? 0 : static_cast<std::uint32_t>(control_.size()) + 1;
   const std::uint32_t need = std::uint32_t{textLength_} + clen + kMessageHeaderSize;
@@ -262,7 +263,7 @@ bool SquishArea::PlaceAtDataEnd(std::uint32_t& ofs, std::uint32_t need, ErrorWor
     repair = squish_error::kEndFrameInsideData;
   }
   std::vector<Extent> claims;
-  if (!ClaimsBeyondFileEnd(fileSize, claims)) return false;
+  if (!ClaimsBeyondFileEnd(fileSize, repair != 0, claims)) return false;
   std::sort(claims.begin(), claims.end());
   const std::uint64_t length = std::uint64_t{frameHeaderSize_} + need;
   const std::uint64_t wanted = at;
@@ -283,11 +284,13 @@ bool SquishArea::PlaceAtDataEnd(std::uint32_t& ofs, std::uint32_t need, ErrorWor
 // The bytes between the end of the file and a frame added behind it read as
 // zeros, which end a text and read as a header that is not there: only what
 // lies beyond the file's end matters. The index and the base header tell
-// cheaply whether anything does; only then is every message's frame header
-// read.
-bool SquishArea::ClaimsBeyondFileEnd(std::uint64_t fileSize, std::vector<Extent>& claims) {
+// cheaply whether anything does; only then (or when the base header is
+// known to be wrong) is every message's frame header read.
+bool SquishArea::ClaimsBeyondFileEnd(std::uint64_t fileSize, bool headerWrong,
+                                     std::vector<Extent>& claims) {
   const std::uint64_t headersLength = std::uint64_t{frameHeaderSize_} + kMessageHeaderSize;
-  bool cutShort = BaseField(kBaseEndFrame) > fileSize;
+  bool cutShort = headerWrong || BaseField(kBaseEndFrame) > fileSize ||
+                  (BaseField(kBaseLastFrame) == 0 && IndexedCount() > 0);
   std::vector<std::uint32_t> whole;  // frames whose headers the file holds
   for (std::uint16_t i = 0; i < IndexedCount(); ++i) {
     if (!IsFrameRecord(index_[i])) continue;

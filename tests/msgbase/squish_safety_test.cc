@@ -104,6 +104,13 @@ TEST_F(SquishSafetyTest, AFrameIsNeverPlacedInsideAFrameOfACutShortFile) {
          PatchFile(sqd, kFileEnd - 1, "x");
        },
        kFrame + 28 + 238 + 112},
+      {"the same with end_frame at 0",
+       [](const fs::path& sqd, const fs::path&) {
+         PatchFile(sqd, kFrame + 16, LE32(250 + 100));
+         PatchFile(sqd, kFileEnd - 1, "x");
+         PatchFile(sqd, 120, LE32(0));
+       },
+       kFrame + 28 + 238 + 112},
       {"frame_length reaches past the end of the file",
        [](const fs::path& sqd, const fs::path&) { PatchFile(sqd, kFrame + 12, LE32(1000)); },
        kFrame + 28 + 1000},
@@ -254,15 +261,19 @@ TEST_F(SquishSafetyTest, NoMessageIsNumberedOutOfReach) {
   struct Case {
     std::uint32_t uid;
     ErrorWord result;
-    std::int32_t number;  // of the new message when saved
+    std::int32_t number;        // of the new message when saved
+    std::uint32_t indexed = 1;  // the identifier of the message there
   };
   for (const Case c : {Case{0, 0, 2}, Case{0x7FFFFFFF, 0, 0x7FFFFFFF},
                        Case{0x80000000, squish_error::kIdentifierRange, 0},
-                       Case{0xFFFFFFFF, squish_error::kIdentifierRange, 0}}) {
-    SCOPED_TRACE(c.uid);
+                       Case{0xFFFFFFFF, squish_error::kIdentifierRange, 0},
+                       Case{0, squish_error::kIdentifierRange, 0, 0x7FFFFFFF},
+                       Case{0, squish_error::kIdentifierRange, 0, 0xFFFFFFFF}}) {
+    SCOPED_TRACE(testing::Message() << c.uid << " " << c.indexed);
     auto area = Create();
     ASSERT_EQ(Save(*area, "Sysop", "first\r"), 0);
     PatchFile(SqdPath(), 20, LE32(c.uid));
+    PatchFile(SqiPath(), 4, LE32(c.indexed));
     const std::string before = Sqd();
     auto writer = Open();
     ASSERT_EQ(Save(*writer, "Sysop", "second\r"), c.result);
