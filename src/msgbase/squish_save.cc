@@ -2,6 +2,7 @@
 // free frame or at the end of the data file, linking it into the message
 // chain, keeping the base within its maximum count, and deleting messages.
 #include <algorithm>
+#include <array>
 #include <set>
 
 #include "core/byte_fields.h"
@@ -289,14 +290,26 @@ bool SquishArea::PlaceAtDataEnd(std::uint32_t& ofs, std::uint32_t need, ErrorWor
 bool SquishArea::ClaimsBeyondFileEnd(std::uint64_t fileSize, bool headerWrong,
                                      std::vector<Extent>& claims) {
   const std::uint64_t headersLength = std::uint64_t{frameHeaderSize_} + kMessageHeaderSize;
+  // As a reader takes the frame: a frame header cut by the end of the file
+  // has zeros for its missing bytes, and the headers count whole.
+  const auto claimOf = [&](std::uint32_t ofs, Extent& extent) {
+    std::array<std::uint8_t, SquishFrameHeader::kSize> bytes{};
+    std::size_t got = 0;
+    if (ofs < fileSize && !ReadDataUpTo(ofs, bytes.data(), bytes.size(), got)) return false;
+    extent = FrameExtent(ofs, SquishFrameHeader::FromBytes(bytes.data()));
+    extent.second = std::max(extent.second, ofs + headersLength);
+    return true;
+  };
   bool cutShort = headerWrong || BaseField(kBaseEndFrame) > fileSize ||
                   (BaseField(kBaseLastFrame) == 0 && IndexedCount() > 0);
   std::vector<std::uint32_t> whole;  // frames whose headers the file holds
+  Extent extent;
   for (std::uint16_t i = 0; i < IndexedCount(); ++i) {
     if (!IsFrameRecord(index_[i])) continue;
     const std::uint32_t ofs = index_[i].ofs;
     if (ofs + headersLength > fileSize) {
-      claims.emplace_back(ofs, ofs + headersLength);
+      if (!claimOf(ofs, extent)) return false;
+      claims.push_back(extent);
       cutShort = true;
     } else {
       whole.push_back(ofs);
@@ -307,15 +320,12 @@ bool SquishArea::ClaimsBeyondFileEnd(std::uint64_t fileSize, bool headerWrong,
     const std::uint32_t ofs = BaseField(field);
     if (ofs < baseHeaderSize_ || ofs + headersLength > fileSize) continue;
     whole.push_back(ofs);
-    SquishFrameHeader hdr;
-    if (!ReadFrameHeaderInto(hdr, ofs)) return false;
-    if (FrameExtent(ofs, hdr).second > fileSize) cutShort = true;
+    if (!claimOf(ofs, extent)) return false;
+    if (extent.second > fileSize) cutShort = true;
   }
   if (!cutShort) return true;
   for (std::uint32_t ofs : whole) {
-    SquishFrameHeader hdr;
-    if (!ReadFrameHeaderInto(hdr, ofs)) return false;
-    const Extent extent = FrameExtent(ofs, hdr);
+    if (!claimOf(ofs, extent)) return false;
     if (extent.second > fileSize) claims.push_back(extent);
   }
   return true;

@@ -123,6 +123,13 @@ TEST_F(SquishSafetyTest, AFrameIsNeverPlacedInsideAFrameOfACutShortFile) {
       {"the file ends inside the message header, behind the sender",
        [](const fs::path& sqd, const fs::path&) { fs::resize_file(sqd, kFrame + 28 + 42); },
        kFileEnd, 0},  // end_frame lies behind the cut header
+      {"the file ends inside the frame header, out of the chain, end_frame at the end",
+       [](const fs::path& sqd, const fs::path&) {
+         fs::resize_file(sqd, kFrame + 18);  // msg_length's first half is left
+         PatchFile(sqd, 104, LE32(0) + LE32(0));
+         PatchFile(sqd, 120, LE32(kFrame + 18));
+       },
+       kFileEnd},
       {"an index record points at a frame just past the end",
        [](const fs::path& sqd, const fs::path& sqi) {
          std::ofstream(sqi, std::ios::binary | std::ios::app)
