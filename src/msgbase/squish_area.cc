@@ -68,6 +68,9 @@ std::string_view SquishErrorMeaning(ErrorWord code) {
     case squish_error::kDataFileCutShort:
       return "the data file ended inside a frame; the message was added behind all the data "
              "that frame claims";
+    case squish_error::kClaimFarBeyondEnd:
+      return "a frame's length reaches far beyond the end of the data file; repair the base "
+             "(for example with the tosser's base tools)";
     default:
       return {};
   }

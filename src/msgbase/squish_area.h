@@ -58,6 +58,10 @@ inline constexpr ErrorWord kDataFileFull = 1007;
 // inside a frame (it was cut short), so the message was added behind all the
 // data that frame claims rather than at the end of the file.
 inline constexpr ErrorWord kDataFileCutShort = 1008;
+// A frame claims data so far beyond the end of the data file that no write
+// cut short explains it: its header is damaged, and a message behind it
+// would leave a gap of that size in the file. The save is refused.
+inline constexpr ErrorWord kClaimFarBeyondEnd = 1009;
 }  // namespace squish_error
 
 // The meaning of a Squish store code; empty for a code that is not its own.

@@ -251,6 +251,14 @@ ErrorWord SquishArea::StoreComposedMessage() {
 // message goes behind every such claim it would meet. `repair` tells which
 // of the two was mended. Offsets are 32-bit: a file that would grow beyond
 // them takes no more messages.
+namespace {
+
+// More than any message a program writes at once (Squish texts stay far
+// below it).
+constexpr std::uint64_t kMostClaimedBeyondEnd = 16u << 20;
+
+}  // namespace
+
 bool SquishArea::PlaceAtDataEnd(std::uint32_t& ofs, std::uint32_t need, ErrorWord& repair) {
   std::int64_t size = 0;
   if (ErrorWord result = dataFile_.Size(size)) {
@@ -274,6 +282,13 @@ bool SquishArea::PlaceAtDataEnd(std::uint32_t& ofs, std::uint32_t need, ErrorWor
     at = end;
   }
   if (at > wanted) repair = squish_error::kDataFileCutShort;
+  // A write cut short leaves at most one message's worth unwritten; a claim
+  // reaching much further is a damaged length, and following it would blow
+  // the data file up to a gap of gigabytes.
+  if (at > std::max(fileSize, wanted) + kMostClaimedBeyondEnd) {
+    lastError_ = OwnCode(squish_error::kClaimFarBeyondEnd);
+    return false;
+  }
   if (at + length > std::uint64_t{0xFFFFFFFF}) {
     lastError_ = OwnCode(squish_error::kDataFileFull);
     return false;

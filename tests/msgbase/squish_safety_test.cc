@@ -162,6 +162,25 @@ TEST_F(SquishSafetyTest, AFrameIsNeverPlacedInsideAFrameOfACutShortFile) {
   }
 }
 
+// A frame length reaching gigabytes past the end of the file is a damaged
+// header, not a write cut short: the save is refused with the store's word
+// and changes nothing, rather than leaving a gap of that size in the file.
+TEST_F(SquishSafetyTest, AClaimFarBeyondTheEndRefusesTheSave) {
+  {
+    auto area = Create();
+    ASSERT_EQ(Save(*area, "Sysop", "December 1\r"), 0);
+  }
+  PatchFile(SqdPath(), 256 + 12, LE32(0x40000000));  // frame_length 1 GiB
+  const std::string sqd = Sqd(), sqi = Sqi();
+  auto writer = Open();
+  const ErrorWord saved = Save(*writer, "Sysop", "December 9\r");
+  EXPECT_EQ(saved, squish_error::kClaimFarBeyondEnd);
+  EXPECT_EQ(writer->Owned(saved).owner, ErrorOwner::kSquish);
+  writer.reset();
+  EXPECT_EQ(Sqd(), sqd);
+  EXPECT_EQ(Sqi(), sqi);
+}
+
 // A free frame that the index still lists, or that holds a frame the index
 // lists, is never reused: that message is still read. The save passes over
 // it and leaves the chains as they are.
