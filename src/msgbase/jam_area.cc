@@ -31,6 +31,11 @@ std::string_view JamErrorMeaning(ErrorWord code) {
     case jam_error::kOrphansSkipped:
       return "index records of a post cut short pointed past the headers; they were marked "
              "deleted";
+    case jam_error::kCutMessagesClosed:
+      return "messages whose header or text ran past the end of its file were cut to what the "
+             "file holds";
+    case jam_error::kNoHeader:
+      return "the index file (.JDX) points at no message header";
     default:
       return {};
   }

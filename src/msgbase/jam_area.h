@@ -27,7 +27,10 @@ inline constexpr ErrorWord kNumbersUsedUp = 1104;    // no message number is lef
 inline constexpr ErrorWord kNoCurrentHeader = 1105;  // the header read is not the current one
 inline constexpr ErrorWord kStrayFiles = 1106;       // CreateArea: base files without a header file
 inline constexpr ErrorWord kOrphansSkipped =
-    1107;  // a save marked index records of a cut post deleted
+    1107;                                     // a save marked index records of a cut post deleted
+inline constexpr ErrorWord kNoHeader = 1108;  // the index record points at no message header
+inline constexpr ErrorWord kCutMessagesClosed =
+    1109;  // a save cut messages that ran past the end of a file to what it holds
 }  // namespace jam_error
 
 // The meaning of a JAM store code; empty for a code that is not its own.
@@ -192,7 +195,26 @@ class JamArea final : public MessageArea {
   void DiscardSpillFile();
   std::uint32_t DateWrittenSeconds() const;
   ErrorWord AppendMessage();
-  ErrorWord SkipOrphanRecords(std::int64_t indexCount, std::int64_t headerSize);
+  // A 32-bit field of a file that a save sets right before it writes its
+  // message, with the value stored there before.
+  struct Repair {
+    core::SharedFile* file = nullptr;
+    std::int64_t offset = 0;
+    std::uint32_t stored = 0;
+    std::uint32_t mended = 0;
+  };
+  // What a save found at the end of the base (see ExamineTail), and how many
+  // of the repairs are written.
+  struct Tail {
+    std::vector<Repair> repairs;
+    std::size_t applied = 0;
+    std::uint32_t orphans = 0;
+    bool cutMessages = false;
+  };
+  ErrorWord ExamineTail(std::int64_t indexCount, std::int64_t headerSize, std::int64_t textSize,
+                        Tail& tail);
+  ErrorWord ApplyRepairs(Tail& tail);
+  void UndoRepairs(Tail& tail);
   ErrorWord WriteText(std::int64_t offset);
 
   // Reading side.
@@ -202,6 +224,10 @@ class JamArea final : public MessageArea {
   std::int64_t HighestCovering(std::int64_t number);
   std::int64_t KnownHighest() const;
   ErrorWord LocateIndex(std::int64_t number, IndexRecord& record);
+  bool HeaderBeginsAt(std::uint32_t hdrOffset);
+  // The record is that of a message a reader reads: not deleted, and a
+  // header where it points.
+  bool StandsForMessage(const IndexRecord& record);
   ErrorWord ReadHeaderAt(std::uint32_t hdrOffset);
   // The subfields of the header held, as far as the buffer holds them.
   const std::vector<Subfield>& Subfields();

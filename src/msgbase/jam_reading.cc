@@ -117,7 +117,7 @@ std::int32_t JamArea::HighestActive() {
       lastError_ = result;
       return 0;
     }
-    if (record.present && !record.LooksDeleted()) return ClampToLong(n);
+    if (StandsForMessage(record)) return ClampToLong(n);
   }
   return 0;
 }
@@ -179,7 +179,7 @@ void JamArea::FindNext() {
   IndexRecord record;
   ErrorWord result = LocateIndex(current_, record);
   if (result != 0) lastError_ = result;
-  while (current_ <= highest && record.LooksDeleted()) {
+  while (current_ <= highest && !StandsForMessage(record)) {
     highest = HighestCovering(++current_);
     result = LocateIndex(current_, record);
     if (result != 0) lastError_ = result;
@@ -192,17 +192,41 @@ void JamArea::FindPrevious() {
   IndexRecord record;
   ErrorWord result = LocateIndex(current_, record);
   if (result != 0) lastError_ = result;
-  while (current_ >= base && record.LooksDeleted()) {
+  while (current_ >= base && !StandsForMessage(record)) {
     --current_;
     result = LocateIndex(current_, record);
     if (result != 0) lastError_ = result;
   }
 }
 
+// Whether a header begins at `hdrOffset`: what a record points at without
+// the signature (the zeros of a post cut short, the middle of another
+// header, the space past the end of the file) is no message, nor is the
+// header block. The header is
+// looked at through the window ReadHeaderAt reads it from next. A failed
+// read is recorded and taken for a header, so that reading it tells of the
+// failure.
+bool JamArea::HeaderBeginsAt(std::uint32_t hdrOffset) {
+  if (hdrOffset < kBlockSize) return false;  // the header block, which has the signature too
+  if (!headerWindow_.Holds(hdrOffset, 4)) {
+    if (ErrorWord result = LoadWindow(headerFile_, headerWindow_, hdrOffset)) {
+      lastError_ = result;
+      return true;
+    }
+    if (!headerWindow_.Holds(hdrOffset, 4)) return false;
+  }
+  return core::GetU32(headerWindow_.bytes.data() + (hdrOffset - headerWindow_.start), 0) ==
+         kSignature;
+}
+
+bool JamArea::StandsForMessage(const IndexRecord& record) {
+  return record.present && !record.LooksDeleted() && HeaderBeginsAt(record.hdrOffset);
+}
+
 // Reads the fixed header and subfields at `hdrOffset` into the header
 // buffer, through a window of the header file that usually holds the
 // headers that follow too; what lies beyond the end of the file reads as
-// zeros.
+// zeros. Bytes without the signature, or the header block, are no header.
 ErrorWord JamArea::ReadHeaderAt(std::uint32_t hdrOffset) {
   heldNumber_ = -1;
   std::int64_t wanted = kFixedSize;
@@ -236,6 +260,9 @@ ErrorWord JamArea::ReadHeaderAt(std::uint32_t hdrOffset) {
                              header_.size()));
   subfieldsHeld_ = got > kFixedSize ? static_cast<std::uint16_t>(got - kFixedSize) : 0;
   if (result == 0 && got < kFixedSize) result = kPastEnd;
+  if (result == 0 && (hdrOffset < kBlockSize || HeaderField(kMsgSignature) != kSignature)) {
+    result = OwnCode(jam_error::kNoHeader);
+  }
   return result;
 }
 
@@ -471,7 +498,8 @@ void JamArea::FindAddressedNext() {
     IndexRecord record;
     ErrorWord result = LocateIndex(current_, record);
     if (result == 0 && (record.LooksDeleted() ||
-                        (record.userCrc != searchCrcs_[0] && record.userCrc != searchCrcs_[1]))) {
+                        (record.userCrc != searchCrcs_[0] && record.userCrc != searchCrcs_[1]) ||
+                        !HeaderBeginsAt(record.hdrOffset))) {
       continue;
     }
     if (result == 0) result = ReadHeaderAt(record.hdrOffset);

@@ -242,56 +242,116 @@ ErrorWord JamArea::SaveMessage() {
   return result;
 }
 
-// A post that was cut short by another program (or an older writer that
-// appended the index record before the header) can leave index records at
-// the end that point at or beyond the end of the header file, or at no
-// header. The next header would be written right where such a record points,
-// so that two numbers would share it: each is marked deleted instead, as the
-// message it stands for was never complete. The records are looked at from
-// the last one back to the first that is sound.
-ErrorWord JamArea::SkipOrphanRecords(std::int64_t indexCount, std::int64_t headerSize) {
+// Looks at the end of the base before a save, from the last index record
+// back, and lists what the save sets right before it writes its message:
+// - Orphans: records after the last message that point at or past the end
+//   of the header file, or at no header (the header block included), as a
+//   post cut short leaves them (or an older writer that appended the index
+//   record before the header). The new header would be written where such
+//   a record points, so that two numbers would share it: each is marked
+//   deleted instead, as the message it stands for was never complete.
+// - Cut messages: a writer stopped while writing a header's subfields or a
+//   message's text leaves a file shorter than the header says, and the new
+//   header or text, appended at the file's end, would become the rest of
+//   that message. Its SubfieldLen or TxtLen is cut to what the file holds,
+//   which is all that readers read of it before. Every writer appends its
+//   text at the end of the file, so the walk stops at the first message
+//   whose text ends inside the file: an earlier message could reach past
+//   the end only over that message's text, which is then no longer its own.
+// Deleted records, records at no header and messages without text are
+// passed over.
+ErrorWord JamArea::ExamineTail(std::int64_t indexCount, std::int64_t headerSize,
+                               std::int64_t textSize, Tail& tail) {
+  bool messageFound = false;
   for (std::int64_t k = indexCount - 1; k >= 0; --k) {
-    std::array<std::uint8_t, kIndexRecordSize> record{};
+    IndexRecord record;
+    if (ErrorWord result = LocateIndex(BaseNumber() + k, record)) return result;
+    if (!record.present) return dos::kDiskRead;           // the index shrank under the lock
+    if ((record.hdrOffset & 0x80000000u) != 0) continue;  // deleted
+    const std::int64_t at = record.hdrOffset;
+    std::array<std::uint8_t, kFixedSize> fixed{};
     std::uint32_t got = 0;
-    if (ErrorWord result = ReadAt(indexFile_, kIndexRecordSize, k, record.data(), 1, got)) {
-      return result;
-    }
-    const std::uint32_t hdrOffset = core::GetU32(record.data(), 4);
-    if ((hdrOffset & 0x80000000u) != 0) return 0;  // deleted
-    std::array<std::uint8_t, 4> signature{};
-    std::uint32_t read = 0;
-    if (std::int64_t{hdrOffset} + std::int64_t{kFixedSize} <= headerSize) {
-      if (ErrorWord result = ReadAt(headerFile_, 1, hdrOffset, signature.data(), 4, read)) {
+    if (at >= std::int64_t{kBlockSize} && at + std::int64_t{kFixedSize} <= headerSize) {
+      if (ErrorWord result = ReadAt(headerFile_, 1, at, fixed.data(), kFixedSize, got)) {
         return result;
       }
-      if (read == 4 && core::GetU32(signature.data(), 0) == kSignature) return 0;
     }
-    record.fill(0xFF);
-    if (ErrorWord result = WriteAt(indexFile_, kIndexRecordSize, k, record.data(), 1)) {
-      return result;
+    if (got < kFixedSize || core::GetU32(fixed.data(), kMsgSignature) != kSignature) {
+      if (!messageFound) {
+        const std::int64_t field = k * kIndexRecordSize;
+        tail.repairs.push_back({&indexFile_, field, record.userCrc, kNoCrc});
+        tail.repairs.push_back({&indexFile_, field + 4, record.hdrOffset, kNoCrc});
+        ++tail.orphans;
+      }
+      continue;
     }
-    PutBlockField(kBlockModCounter, BlockField(kBlockModCounter) + 1);
-    NoteRepair(jam_error::kOrphansSkipped);
+    messageFound = true;
+    bool cut = false;
+    const std::uint32_t subfieldLen = core::GetU32(fixed.data(), kMsgSubfieldLen);
+    const std::int64_t subfieldsHeld = headerSize - at - std::int64_t{kFixedSize};
+    if (subfieldLen > subfieldsHeld) {
+      tail.repairs.push_back({&headerFile_, at + std::int64_t{kMsgSubfieldLen}, subfieldLen,
+                              static_cast<std::uint32_t>(subfieldsHeld)});
+      cut = true;
+    }
+    const std::int64_t txtOffset = core::GetU32(fixed.data(), kMsgTxtOffset);
+    const std::uint32_t txtLen = core::GetU32(fixed.data(), kMsgTxtLen);
+    if (txtOffset + txtLen > textSize) {
+      const std::int64_t held = std::max<std::int64_t>(textSize - txtOffset, 0);
+      tail.repairs.push_back(
+          {&headerFile_, at + std::int64_t{kMsgTxtLen}, txtLen, static_cast<std::uint32_t>(held)});
+      cut = true;
+    }
+    tail.cutMessages |= cut;
+    if (!cut && txtLen > 0) return 0;
   }
   return 0;
 }
 
+// Writes the repairs; a failure puts back those written so far. Every
+// orphan marked deleted counts as a change of the base.
+ErrorWord JamArea::ApplyRepairs(Tail& tail) {
+  for (; tail.applied < tail.repairs.size(); ++tail.applied) {
+    const Repair& repair = tail.repairs[tail.applied];
+    std::array<std::uint8_t, 4> bytes{};
+    core::PutU32(bytes.data(), 0, repair.mended);
+    if (ErrorWord result = repair.file->WriteAt(repair.offset, bytes.data(), bytes.size())) {
+      UndoRepairs(tail);
+      return result;
+    }
+  }
+  PutBlockField(kBlockModCounter, BlockField(kBlockModCounter) + tail.orphans);
+  return 0;
+}
+
+// Puts the fields repaired back as they were stored, for a save that failed.
+void JamArea::UndoRepairs(Tail& tail) {
+  for (; tail.applied > 0; --tail.applied) {
+    const Repair& repair = tail.repairs[tail.applied - 1];
+    std::array<std::uint8_t, 4> bytes{};
+    core::PutU32(bytes.data(), 0, repair.stored);
+    repair.file->WriteAt(repair.offset, bytes.data(), bytes.size());
+  }
+}
+
 // Steps under the lock: all file positions are taken while it is held, so
 // text, index record and header of one message agree when other programs
-// append to the same base. The order keeps the base readable wherever the
-// program is stopped: the text and the header first, which nothing points
-// at yet, then the index record that makes the message, then the counters
-// (under the outermost lock here, before the lock is let go). A failure of
-// any write takes every file back to its size before the save.
+// append to the same base. Everything that can refuse the message is
+// checked before anything is written. The order keeps the base readable
+// wherever the program is stopped: the repairs of the base's end, the text
+// and the header, which nothing points at yet, then the index record that
+// makes the message, then the counters (under the outermost lock here,
+// before the lock is let go). A failure of any write takes every file back
+// to what it was before the save.
 ErrorWord JamArea::AppendMessage() {
   if (spillError_ != 0) return spillError_;
   if (BlockField(kBlockSignature) != kSignature) return OwnCode(jam_error::kNotABase);
+  ForgetWhatWasRead();  // other programs may have written since
   const std::int64_t textSize = RecordCount(textFile_, 1);
   const std::int64_t indexCount = RecordCount(indexFile_, kIndexRecordSize);
   const std::int64_t headerSize = RecordCount(headerFile_, 1);
   if (textSize < 0 || indexCount < 0 || headerSize < 0) return dos::kDiskRead;
 
-  if (ErrorWord result = SkipOrphanRecords(indexCount, headerSize)) return result;
   const std::uint32_t subfieldsBefore = HeaderField(kMsgSubfieldLen);
   const std::array<std::uint8_t, kBlockSize> blockBefore = block_;
   auto refuse = [&](ErrorWord result) {
@@ -306,6 +366,11 @@ ErrorWord JamArea::AppendMessage() {
   const std::int64_t number = indexCount + BlockField(kBlockBaseMsgNum);
   if (number > std::numeric_limits<std::int32_t>::max()) {
     return refuse(OwnCode(jam_error::kNumbersUsedUp));
+  }
+
+  Tail tail;
+  if (ErrorWord result = ExamineTail(indexCount, headerSize, textSize, tail)) {
+    return refuse(result);
   }
 
   if (!toName_.empty()) AddSubfield(subfield::kReceiverName, toName_);
@@ -323,7 +388,8 @@ ErrorWord JamArea::AppendMessage() {
   PutHeaderField(kMsgNumber, static_cast<std::uint32_t>(number));
   PutHeaderField(kMsgTxtLen, static_cast<std::uint32_t>(textPos_));
 
-  ErrorWord result = WriteText(textSize);
+  ErrorWord result = ApplyRepairs(tail);
+  if (result == 0) result = WriteText(textSize);
   if (result == 0) result = WriteAt(headerFile_, 1, headerSize, header_.data(), headerBytes);
   if (result == 0) {
     std::array<std::uint8_t, kIndexRecordSize> record{};
@@ -342,7 +408,13 @@ ErrorWord JamArea::AppendMessage() {
           std::pair{&headerFile_, headerSize}}) {
       file->Truncate(size);
     }
+    UndoRepairs(tail);
     return refuse(result);
+  }
+  if (tail.cutMessages) {
+    NoteRepair(jam_error::kCutMessagesClosed);
+  } else if (tail.orphans > 0) {
+    NoteRepair(jam_error::kOrphansSkipped);
   }
   DiscardSpillFile();
   return 0;

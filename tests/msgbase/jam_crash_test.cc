@@ -1,7 +1,8 @@
 // A JAM base stays sound whatever stops a post: a program killed at any
-// write, an index record left behind by a post cut short, a base grown to
-// the limit of what readers reach, odd numbering, a half-made base, and
-// changes asked of a message whose header was not read.
+// write, an index record left behind by a post cut short, messages whose
+// writer stopped before their end, a failed post into such a base, a base
+// grown to the limit of what readers reach, odd numbering, a half-made base,
+// and changes asked of a message whose header was not read.
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -26,6 +27,11 @@ namespace jam_error = msgbase::jam_error;
 namespace dos = platform::dos;
 
 std::string Signature() { return std::string("JAM\0", 4); }
+
+// TxtOffset of message n (numbered from 1) of a raw base.
+std::uint32_t TextOffsetOf(const jamtest::RawBase& base, int n) {
+  return U32(base.jhr, U32(base.jdx, n * 8 - 4) + 60);
+}
 
 void Compose(JamArea& area, const std::string& subject, std::size_t textLength = 20) {
   area.BeginNewMessage();
@@ -57,6 +63,19 @@ class JamCrashTest : public JamTest {
       EXPECT_TRUE(text.ends_with(" " + area->Subject() + "\r")) << text.substr(0, 200);
     }
     return subjects;
+  }
+
+  // What a reader reads of every message: its number, names, subject and
+  // every character of its text, control lines first.
+  std::vector<std::string> Readings() {
+    std::vector<std::string> readings;
+    auto area = OpenBase();
+    for (area->FindFrom(1); area->FindOk(); area->FindNext()) {
+      area->ReadHeader();
+      readings.push_back(std::to_string(area->MsgNumber()) + "|" + area->FromName() + "|" +
+                         area->ToName() + "|" + area->Subject() + "|" + AllText(*area));
+    }
+    return readings;
   }
 };
 
@@ -165,6 +184,7 @@ TEST_F(JamCrashTest, OrphanIndexRecordAtTheEndIsMarkedDeleted) {
       {"BeyondTheEnd", [](std::uint32_t end) { return end + 500; }},
       {"AcrossTheEnd", [](std::uint32_t end) { return end - 20; }},
       {"AtNoHeader", [](std::uint32_t) { return 1024u + 4; }},  // inside message 1's header
+      {"AtTheHeaderBlock", [](std::uint32_t) { return 0u; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,6 +220,126 @@ TEST_F(JamCrashTest, OrphanIndexRecordAtTheEndIsMarkedDeleted) {
       subjects.push_back(reader->Subject());
     }
     EXPECT_EQ(subjects, (std::vector<std::string>{"one", "two", "four"}));
+  }
+}
+
+// Where a writer stopped while writing the last messages, their headers
+// and texts reach past the end of their files. A post does not put its
+// header or text where those messages say theirs go on: it cuts them to
+// what the files hold, which is all that was read of them before, so every
+// message reads as it did and the new one reads its own text.
+TEST_F(JamCrashTest, PostAfterMessagesCutShortLeavesThemAsTheyRead) {
+  struct Case {
+    const char* name;
+    void (*damage)(jamtest::RawBase& base);
+  };
+  const Case cases[] = {
+      {"LastTextCut", [](jamtest::RawBase& b) { b.jdt.resize(TextOffsetOf(b, 3) + 4); }},
+      {"TextsOfTheLastTwoCut", [](jamtest::RawBase& b) { b.jdt.resize(TextOffsetOf(b, 2) + 4); }},
+      {"LastTextMissing", [](jamtest::RawBase& b) { b.jdt.resize(TextOffsetOf(b, 3) - 3); }},
+      {"LastHeaderCutInItsSubfields", [](jamtest::RawBase& b) { b.jhr.resize(b.jhr.size() - 3); }},
+      {"CutBeforeAMessageWithoutText",
+       [](jamtest::RawBase& b) {
+         b.jdt.resize(TextOffsetOf(b, 2) + 4);
+         jamtest::Put32(b.jhr, U32(b.jdx, 20) + 60, static_cast<std::uint32_t>(b.jdt.size()));
+         jamtest::Put32(b.jhr, U32(b.jdx, 20) + 64, 0);
+       }},
+      {"CutBeforeADeletedMessage",
+       [](jamtest::RawBase& b) {
+         b.jdt.resize(TextOffsetOf(b, 2) + 4);
+         b.jdx.replace(16, 8, std::string(8, '\xFF'));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearDirectory();
+    std::vector<RawMessage> messages(3);
+    const char* subjects[] = {"one", "two", "three"};
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+      messages[i].subfields = {{2, "Joe"}, {3, "Sysop"}, {6, subjects[i]}};
+      messages[i].text = std::string("text of ") + subjects[i] + "\r";
+    }
+    jamtest::RawBase base = jamtest::BuildRawBase(messages);
+    c.damage(base);
+    PutRawBase(base);
+    const std::vector<std::string> before = Readings();
+
+    auto area = OpenBase();
+    Compose(*area, "four");
+    ASSERT_EQ(area->SaveMessage(), 0);
+    EXPECT_EQ(area->MsgNumber(), 4);
+    EXPECT_EQ(area->SaveRepair().code, jam_error::kCutMessagesClosed);
+
+    std::vector<std::string> after = Readings();
+    ASSERT_FALSE(after.empty());
+    EXPECT_TRUE(after.back().starts_with("4|")) << after.back();
+    EXPECT_TRUE(after.back().ends_with(std::string(20, 't') + " four\r")) << after.back();
+    after.pop_back();
+    EXPECT_EQ(after, before);
+    // Every header and text now lies within its file.
+    const std::string jhr = File("jhr"), jdx = File("jdx"), jdt = File("jdt");
+    for (std::size_t at = 0; at + 8 <= jdx.size(); at += 8) {
+      const std::uint32_t header = U32(jdx, at + 4);
+      if (header == 0xFFFFFFFF) continue;
+      EXPECT_LE(header + 76 + U32(jhr, header + 8), jhr.size()) << at / 8 + 1;
+      EXPECT_LE(std::uint64_t{U32(jhr, header + 60)} + U32(jhr, header + 64), jdt.size())
+          << at / 8 + 1;
+    }
+  }
+}
+
+// A post that fails leaves a damaged base byte for byte as it was, the
+// repairs it made on its way taken back with everything else: whether it is
+// refused before it writes (no number left) or a write fails at any step.
+TEST_F(JamCrashTest, FailedPostIntoADamagedBaseChangesNothing) {
+  auto damagedBase = [this](std::uint32_t baseMsgNum) {
+    ClearDirectory();
+    std::vector<RawMessage> messages(2);
+    for (RawMessage& message : messages) {
+      message.subfields = {{3, "Sysop"}, {6, "old"}};
+      message.text = "old text\r";
+    }
+    jamtest::RawBase base = jamtest::BuildRawBase(messages, baseMsgNum);
+    base.jdt.resize(base.jdt.size() - 3);  // the last text cut
+    base.jdx += LE32(jamtest::kSysopCrc) + LE32(static_cast<std::uint32_t>(base.jhr.size()));
+    base.jhr.append(76, '\0');  // the orphan points at zeros
+    PutRawBase(base);
+    return base;
+  };
+  auto unchanged = [this](const jamtest::RawBase& base) {
+    EXPECT_EQ(File("jhr"), base.jhr);
+    EXPECT_EQ(File("jdt"), base.jdt);
+    EXPECT_EQ(File("jdx"), base.jdx);
+    EXPECT_EQ(File("jlr"), "");
+  };
+
+  {
+    SCOPED_TRACE("no number left");
+    const jamtest::RawBase base = damagedBase(0x7FFFFFFE);
+    auto area = OpenBase();
+    Compose(*area, "new");
+    EXPECT_EQ(area->SaveMessage(), jam_error::kNumbersUsedUp);
+    unchanged(base);
+  }
+  for (int k = 1;; ++k) {
+    SCOPED_TRACE("write " + std::to_string(k) + " fails");
+    const jamtest::RawBase base = damagedBase(1);
+    testsupport::FaultInjectingEnv faults(clock_);
+    platform::ScopedEnv scoped(faults);
+    auto area = OpenBase();
+    faults.FailNth(Op::Write, faults.Calls(Op::Write) + k, dos::kDiskWrite);
+    Compose(*area, "new", 9000);
+    const msgbase::ErrorWord result = area->SaveMessage();
+    if (faults.FaultsInjected() == 0) {
+      EXPECT_EQ(result, 0);
+      break;
+    }
+    // The header block, written once more as the lock is let go, may fail
+    // after the message and its counters are in.
+    if (result == 0) continue;
+    EXPECT_EQ(result, dos::kDiskWrite);
+    area.reset();
+    unchanged(base);
   }
 }
 

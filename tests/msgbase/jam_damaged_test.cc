@@ -101,10 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
                  Put32(b.jhr, HeaderOf(b, 1) + 76 + 4, 0xFFFFFFF8);
                },
                false},
+        // Records at no header stand for no message: passed over, not read.
         Damage{"IndexRecordPastTheHeaderFile", [](RawBase& b) { Put32(b.jdx, 8 + 4, 0x7FFFFFF0); },
-               true},
+               false},
         Damage{"IndexRecordInsideAnotherHeader",
-               [](RawBase& b) { Put32(b.jdx, 8 + 4, HeaderOf(b, 1) + 6); }, true},
+               [](RawBase& b) { Put32(b.jdx, 8 + 4, HeaderOf(b, 1) + 6); }, false},
         Damage{"TextOffsetPastTheTextFile",
                [](RawBase& b) { Put32(b.jhr, HeaderOf(b, 1) + 60, 0xFFFFFF00); }, true},
         Damage{"TextLengthPastTheTextFile",
@@ -115,6 +116,68 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"BaseNumberNearTheTop", [](RawBase& b) { Put32(b.jhr, 20, 0xFFFFFFF0); }, false},
         Damage{"BaseNumberAtTheTop", [](RawBase& b) { Put32(b.jhr, 20, 0xFFFFFFFF); }, false}),
     [](const auto& info) { return info.param.name; });
+
+// An index record that points at no header (zeros, as a post cut short
+// leaves them, the middle of another header, the header block, or past the
+// end of the file)
+// stands for no message: every way of moving through the base passes over
+// it as over a deleted one, and reading it there is an error, not a message
+// numbered 0.
+TEST_F(JamTest, IndexRecordAtNoHeaderIsNoMessage) {
+  struct Case {
+    const char* name;
+    int damaged;  // the message whose record points elsewhere
+    std::uint32_t (*pointsAt)(const RawBase& base);
+    msgbase::ErrorWord readError;
+  };
+  const Case cases[] = {
+      {"AtZeros", 2, [](const RawBase& b) { return static_cast<std::uint32_t>(b.jhr.size()); },
+       msgbase::jam_error::kNoHeader},
+      {"InsideAHeader", 2, [](const RawBase& b) { return HeaderOf(b, 1) + 8; },
+       msgbase::jam_error::kNoHeader},
+      {"PastTheEnd", 2,
+       [](const RawBase& b) { return static_cast<std::uint32_t>(b.jhr.size()) + 500; },
+       platform::dos::kDiskRead},
+      {"AtTheHeaderBlock", 2, [](const RawBase&) { return 0u; }, msgbase::jam_error::kNoHeader},
+      {"LastAtZeros", 3, [](const RawBase& b) { return static_cast<std::uint32_t>(b.jhr.size()); },
+       msgbase::jam_error::kNoHeader},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawBase base = ValidBase();
+    Put32(base.jdx, (c.damaged - 1) * 8 + 4, c.pointsAt(base));
+    base.jhr.append(200, '\0');
+    PutRawBase(base);
+    std::vector<std::int32_t> sound;
+    for (int n : {1, 2, 3}) {
+      if (n != c.damaged) sound.push_back(n);
+    }
+
+    auto area = OpenBase();
+    std::vector<std::int32_t> forwards, backwards, addressed;
+    for (area->FindFrom(1); area->FindOk(); area->FindNext()) {
+      area->ReadHeader();
+      EXPECT_EQ(area->LastError(), 0);
+      forwards.push_back(area->MsgNumber());
+    }
+    for (area->GoToBookmark(4), area->FindPrevious(); area->FindOk(); area->FindPrevious()) {
+      area->ReadHeader();
+      backwards.insert(backwards.begin(), area->MsgNumber());
+    }
+    for (area->FindAddressedFirst("Sysop", ""); area->FindAddressedOk();
+         area->FindAddressedNext()) {
+      addressed.push_back(area->MsgNumber());
+    }
+    EXPECT_EQ(forwards, sound);
+    EXPECT_EQ(backwards, sound);
+    EXPECT_EQ(addressed, sound);
+    EXPECT_EQ(area->HighestActive(), sound.back());
+
+    area->GoToBookmark(c.damaged);
+    area->ReadHeader();
+    EXPECT_EQ(area->LastError(), c.readError);
+  }
+}
 
 TEST_F(JamTest, HeaderFileShorterThanItsBlockDoesNotOpen) {
   RawBase base = ValidBase();
