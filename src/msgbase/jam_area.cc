@@ -34,6 +34,8 @@ std::string_view JamErrorMeaning(ErrorWord code) {
     case jam_error::kCutMessagesClosed:
       return "messages whose header or text ran past the end of its file were cut to what the "
              "file holds";
+    case jam_error::kHeadersOverlap:
+      return "a message header's subfields run over another header; the base needs repair";
     case jam_error::kNoHeader:
       return "the index file (.JDX) points at no message header";
     default:

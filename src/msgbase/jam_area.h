@@ -29,6 +29,7 @@ inline constexpr ErrorWord kStrayFiles = 1106;       // CreateArea: base files w
 inline constexpr ErrorWord kOrphansSkipped =
     1107;                                     // a save marked index records of a cut post deleted
 inline constexpr ErrorWord kNoHeader = 1108;  // the index record points at no message header
+inline constexpr ErrorWord kHeadersOverlap = 1110;  // a header's subfields run over another
 inline constexpr ErrorWord kCutMessagesClosed =
     1109;  // a save cut messages that ran past the end of a file to what it holds
 }  // namespace jam_error
@@ -199,6 +200,7 @@ class JamArea final : public MessageArea {
   // message, with the value stored there before.
   struct Repair {
     core::SharedFile* file = nullptr;
+    std::int64_t header = -1;  // the header the field belongs to; -1 for an index record
     std::int64_t offset = 0;
     std::uint32_t stored = 0;
     std::uint32_t mended = 0;
@@ -210,9 +212,13 @@ class JamArea final : public MessageArea {
     std::size_t applied = 0;
     std::uint32_t orphans = 0;
     bool cutMessages = false;
+    // The messages' headers looked at: where each starts and where its
+    // subfields say it ends.
+    std::vector<std::pair<std::int64_t, std::int64_t>> headers;
   };
   ErrorWord ExamineTail(std::int64_t indexCount, std::int64_t headerSize, std::int64_t textSize,
                         Tail& tail);
+  ErrorWord RepairsStayInTheirHeaders(const Tail& tail);
   ErrorWord ApplyRepairs(Tail& tail);
   void UndoRepairs(Tail& tail);
   ErrorWord WriteText(std::int64_t offset);

@@ -201,19 +201,19 @@ void JamArea::FindPrevious() {
 
 // Whether a header begins at `hdrOffset`: what a record points at without
 // the signature (the zeros of a post cut short, the middle of another
-// header, the space past the end of the file) is no message, nor is the
-// header block. The header is
+// header, a header cut short by the end of the file, the space past it) is
+// no message, nor is the header block. The header is
 // looked at through the window ReadHeaderAt reads it from next. A failed
 // read is recorded and taken for a header, so that reading it tells of the
 // failure.
 bool JamArea::HeaderBeginsAt(std::uint32_t hdrOffset) {
   if (hdrOffset < kBlockSize) return false;  // the header block, which has the signature too
-  if (!headerWindow_.Holds(hdrOffset, 4)) {
+  if (!headerWindow_.Holds(hdrOffset, kFixedSize)) {
     if (ErrorWord result = LoadWindow(headerFile_, headerWindow_, hdrOffset)) {
       lastError_ = result;
       return true;
     }
-    if (!headerWindow_.Holds(hdrOffset, 4)) return false;
+    if (!headerWindow_.Holds(hdrOffset, kFixedSize)) return false;  // cut by the file's end
   }
   return core::GetU32(headerWindow_.bytes.data() + (hdrOffset - headerWindow_.start), 0) ==
          kSignature;

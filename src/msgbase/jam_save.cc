@@ -279,18 +279,20 @@ ErrorWord JamArea::ExamineTail(std::int64_t indexCount, std::int64_t headerSize,
     if (got < kFixedSize || core::GetU32(fixed.data(), kMsgSignature) != kSignature) {
       if (!messageFound) {
         const std::int64_t field = k * kIndexRecordSize;
-        tail.repairs.push_back({&indexFile_, field, record.userCrc, kNoCrc});
-        tail.repairs.push_back({&indexFile_, field + 4, record.hdrOffset, kNoCrc});
+        tail.repairs.push_back({&indexFile_, -1, field, record.userCrc, kNoCrc});
+        tail.repairs.push_back({&indexFile_, -1, field + 4, record.hdrOffset, kNoCrc});
         ++tail.orphans;
       }
       continue;
     }
     messageFound = true;
+    tail.headers.push_back(
+        {at, at + std::int64_t{kFixedSize} + core::GetU32(fixed.data(), kMsgSubfieldLen)});
     bool cut = false;
     const std::uint32_t subfieldLen = core::GetU32(fixed.data(), kMsgSubfieldLen);
     const std::int64_t subfieldsHeld = headerSize - at - std::int64_t{kFixedSize};
     if (subfieldLen > subfieldsHeld) {
-      tail.repairs.push_back({&headerFile_, at + std::int64_t{kMsgSubfieldLen}, subfieldLen,
+      tail.repairs.push_back({&headerFile_, at, at + std::int64_t{kMsgSubfieldLen}, subfieldLen,
                               static_cast<std::uint32_t>(subfieldsHeld)});
       cut = true;
     }
@@ -298,12 +300,27 @@ ErrorWord JamArea::ExamineTail(std::int64_t indexCount, std::int64_t headerSize,
     const std::uint32_t txtLen = core::GetU32(fixed.data(), kMsgTxtLen);
     if (txtOffset + txtLen > textSize) {
       const std::int64_t held = std::max<std::int64_t>(textSize - txtOffset, 0);
-      tail.repairs.push_back(
-          {&headerFile_, at + std::int64_t{kMsgTxtLen}, txtLen, static_cast<std::uint32_t>(held)});
+      tail.repairs.push_back({&headerFile_, at, at + std::int64_t{kMsgTxtLen}, txtLen,
+                              static_cast<std::uint32_t>(held)});
       cut = true;
     }
     tail.cutMessages |= cut;
-    if (!cut && txtLen > 0) return 0;
+    if (!cut && txtLen > 0) break;
+  }
+  return RepairsStayInTheirHeaders(tail);
+}
+
+// A header whose subfields run over another header (a damaged base, not a
+// writer stopped) cannot be cut without changing what the other message
+// reads: such a base is refused.
+ErrorWord JamArea::RepairsStayInTheirHeaders(const Tail& tail) {
+  for (const Repair& repair : tail.repairs) {
+    if (repair.header < 0) continue;  // an index record
+    for (const auto& [start, end] : tail.headers) {
+      if (start != repair.header && repair.offset + 4 > start && repair.offset < end) {
+        return OwnCode(jam_error::kHeadersOverlap);
+      }
+    }
   }
   return 0;
 }

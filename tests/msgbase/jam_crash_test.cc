@@ -290,7 +290,8 @@ TEST_F(JamCrashTest, PostAfterMessagesCutShortLeavesThemAsTheyRead) {
 
 // A post that fails leaves a damaged base byte for byte as it was, the
 // repairs it made on its way taken back with everything else: whether it is
-// refused before it writes (no number left) or a write fails at any step.
+// refused before it writes (no number left, a header that could not be cut
+// without changing another) or a write fails at any step.
 TEST_F(JamCrashTest, FailedPostIntoADamagedBaseChangesNothing) {
   auto damagedBase = [this](std::uint32_t baseMsgNum) {
     ClearDirectory();
@@ -319,6 +320,20 @@ TEST_F(JamCrashTest, FailedPostIntoADamagedBaseChangesNothing) {
     auto area = OpenBase();
     Compose(*area, "new");
     EXPECT_EQ(area->SaveMessage(), jam_error::kNumbersUsedUp);
+    unchanged(base);
+  }
+  {
+    SCOPED_TRACE("the first header's subfields run over the second");
+    jamtest::RawBase base = damagedBase(1);
+    Put32(base.jhr, 1024 + 8, 400);
+    PutRawBase(base);
+    auto area = OpenBase();
+    Compose(*area, "new");
+    const msgbase::ErrorWord result = area->SaveMessage();
+    EXPECT_EQ(result, jam_error::kHeadersOverlap);
+    EXPECT_EQ(msgbase::ErrorWordText(area->Owned(result)),
+              "error 1110 (a message header's subfields run over another header; the base needs "
+              "repair)");
     unchanged(base);
   }
   for (int k = 1;; ++k) {

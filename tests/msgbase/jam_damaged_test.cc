@@ -87,8 +87,9 @@ TEST_P(DamagedBaseTest, ReadsWithoutHarm) {
 INSTANTIATE_TEST_SUITE_P(
     Damages, DamagedBaseTest,
     ::testing::Values(
+        // A header cut by the end of the file is no message: passed over.
         Damage{"HeaderFileCutInAHeader", [](RawBase& b) { b.jhr.resize(HeaderOf(b, 1) + 40); },
-               true},
+               false},
         Damage{"HeaderFileCutInASubfield", [](RawBase& b) { b.jhr.resize(b.jhr.size() - 3); },
                false},
         Damage{"SubfieldLenPastTheBuffer",
