@@ -162,6 +162,12 @@ class JamArea final : public MessageArea {
     bool Holds(std::int64_t from, std::int64_t count) const {
       return from >= start && from + count <= start + static_cast<std::int64_t>(fill);
     }
+    // The bytes held from `from` on, which the window holds.
+    std::string_view From(std::int64_t from) const {
+      return std::string_view(
+          reinterpret_cast<const char*>(bytes.data()) + (from - start),
+          static_cast<std::size_t>(start + static_cast<std::int64_t>(fill) - from));
+    }
   };
   // Files are read 64 KiB at a time.
   static constexpr std::size_t kWindowSize = 65536;

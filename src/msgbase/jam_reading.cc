@@ -429,10 +429,7 @@ std::string_view JamArea::CharactersAhead() {
     }
     if (!textWindow_.Holds(textPos_, 1)) return std::string_view(kZero, 1);
   }
-  const std::int64_t at = textPos_ - textWindow_.start;
-  return std::string_view(
-      reinterpret_cast<const char*>(textWindow_.bytes.data()) + at,
-      static_cast<std::size_t>(static_cast<std::int64_t>(textWindow_.fill) - at));
+  return textWindow_.From(textPos_);
 }
 
 // The last control line is followed by the text at its offset.
@@ -452,17 +449,25 @@ char JamArea::NextChar() {
 }
 
 // The text of the message read: the control lines, then the text as far as
-// the text file holds it.
+// the text file holds it. Nearly every line lies in the window already read;
+// those are handed over and taken here directly, and CharactersAhead and
+// MovePast serve the control lines and the reading of another window.
 class JamArea::ReadText final : public WrappableText {
  public:
   explicit ReadText(JamArea& area) : area_(area) {}
   bool AtEnd() override { return area_.AtTextEnd(); }
   std::string_view Run() override {
-    const std::string_view run = area_.CharactersAhead();
-    if (area_.textPos_ < 0) return run;
-    return run.substr(0, static_cast<std::size_t>(area_.textEnd_ + 1 - area_.textPos_));
+    const std::int32_t at = area_.textPos_;
+    if (at < 0) return area_.CharactersAhead();
+    const std::string_view run =
+        area_.textWindow_.Holds(at, 1) ? area_.textWindow_.From(at) : area_.CharactersAhead();
+    return run.substr(0, static_cast<std::size_t>(area_.textEnd_ + 1 - at));
   }
-  void Take(std::size_t count) override { area_.MovePast(count); }
+  // Within a run of the text, which ends inside the text file's positions.
+  void Take(std::size_t count) override {
+    if (area_.textPos_ < 0) return area_.MovePast(count);
+    area_.textPos_ += static_cast<std::int32_t>(count);
+  }
   std::int32_t Position() override { return area_.textPos_; }
   void SetPosition(std::int32_t position) override { area_.textPos_ = position; }
 

@@ -332,7 +332,8 @@ class SquishArea final : public MessageArea {
   std::uint32_t Attributes() const;
   // The reading position is past the data read or at the zero byte ending it.
   bool TextUsedUp() const;
-  std::string_view TextRun();
+  // Finds the first zero byte of the text read from index `from` on.
+  void FindTextZero(std::size_t from);
   // Forgets where the text's zero byte was found, after the text changed.
   void ForgetTextZero() { zeroFrom_ = kNoZeroSearch; }
   // The text being read, for the word wrapping of NextLine.

@@ -227,19 +227,13 @@ char SquishArea::NextChar() {
 
 bool SquishArea::AtTextEnd() { return endOfText_; }
 
-// The text from the reading position up to its NUL or the end of what was
-// read; empty when it is used up.
-std::string_view SquishArea::TextRun() {
-  if (TextUsedUp()) return {};
-  const std::size_t from = textLength_ - 1u;
-  if (from < zeroFrom_ || from > zeroAt_) {  // not within the search made last
-    zeroFrom_ = from;
-    const void* zero = std::memchr(text_.data() + from, 0, textRead_ - from);
-    zeroAt_ = zero != nullptr
-                  ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - text_.data())
-                  : textRead_;
-  }
-  return std::string_view(reinterpret_cast<const char*>(text_.data()) + from, zeroAt_ - from);
+// Out of line, so that the common path of a run saves no registers for it.
+[[gnu::noinline]] void SquishArea::FindTextZero(std::size_t from) {
+  zeroFrom_ = from;
+  const void* zero = std::memchr(text_.data() + from, 0, textRead_ - from);
+  zeroAt_ = zero != nullptr
+                ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - text_.data())
+                : textRead_;
 }
 
 // The text from the reading position. Finding it used up ends the text, as
@@ -251,7 +245,19 @@ class SquishArea::ReadText final : public WrappableText {
     if (area_.TextUsedUp()) area_.endOfText_ = true;
     return area_.endOfText_;
   }
-  std::string_view Run() override { return area_.TextRun(); }
+  // The text up to its zero byte or the end of what was read; empty when it
+  // is used up. A position before the zero byte found last is neither past
+  // the data read nor at a zero byte, so nearly every line is handed its run
+  // without a test of the text.
+  std::string_view Run() override {
+    const std::size_t from = area_.textLength_ - 1u;
+    if (from < area_.zeroFrom_ || from >= area_.zeroAt_) {
+      if (area_.TextUsedUp()) return {};
+      area_.FindTextZero(from);
+    }
+    return std::string_view(reinterpret_cast<const char*>(area_.text_.data()) + from,
+                            area_.zeroAt_ - from);
+  }
   void Take(std::size_t count) override {
     area_.textLength_ = static_cast<std::uint16_t>(area_.textLength_ + count);
   }

@@ -3,8 +3,15 @@
 // that fits. Each store hands over its text through WrappableText; what
 // differs between the stores is where the characters come from and what a
 // soft carriage return does.
+//
+// The wrapper is a template over the store's text, so that the few calls a
+// line makes of it (is there more, the run ahead, take so many) compile to
+// the store's own code in place: a store's text class is final, and the
+// wrapper is made in the store's reading code for it.
 #pragma once
 
+#include <algorithm>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,6 +43,146 @@ class WrappableText {
 // carriage return does.
 enum class SoftReturn { KeepsLineOpen, ClosesLine };
 
+namespace wrapping {
+
+inline constexpr unsigned char kSoftReturn = 141;
+
+// The index of the first line end or passed-over byte (carriage return, soft
+// carriage return, line feed, zero) in `s`; s.size() when there is none.
+std::size_t FindLineStop(std::string_view s);
+
+void DropTrailingBlanks(std::string& line);
+// Not a blank, a line end or a byte passed over.
+bool IsWordCharacter(char c);
+
+// The line when it ends with a carriage return or a soft one within the
+// limit and within the run at the reading position, as nearly every line
+// does: found, copied and taken in one step. False, with nothing taken, for
+// any other line, and for a line after a wrap that begins with the blank it
+// was broken at.
+template <typename Text>
+bool TakeLineOfOneRun(Text& text, std::size_t limit, SoftReturn softReturn, bool afterWrap,
+                      bool& lineOpen, std::string& line) {
+  if (text.AtEnd()) return false;
+  const std::string_view piece = text.Run().substr(0, limit);
+  if (afterWrap && piece.front() == ' ') return false;
+  const std::size_t end = FindLineStop(piece);
+  if (end == piece.size()) return false;
+  const auto stop = static_cast<unsigned char>(piece[end]);
+  if (stop != '\r' && stop != kSoftReturn) return false;
+  std::size_t kept = end;
+  while (kept > 0 && piece[kept - 1] == ' ') --kept;
+  line.clear();  // keeps the buffer, and append then copies without the checks of assign
+  line.append(piece.data(), kept);
+  lineOpen = stop == kSoftReturn && softReturn == SoftReturn::KeepsLineOpen;
+  text.Take(end + 1);
+  return true;
+}
+
+// The line when it ends within the limit (or with the text): the characters
+// up to its end are copied as they lie, without looking at words. False when
+// the line fills the limit and text follows, so that it must be broken; the
+// reading position has moved on then.
+template <typename Text>
+bool TakeUnbrokenLine(Text& text, std::size_t limit, SoftReturn softReturn, bool dropBlank,
+                      bool& lineOpen, std::string& line) {
+  lineOpen = true;
+  line.clear();
+  while (line.size() < limit && !text.AtEnd()) {
+    const std::string_view run = text.Run();
+    std::size_t used = 0;
+    while (used < run.size() && line.size() < limit) {
+      if (dropBlank && line.empty() && run[used] == ' ') {
+        dropBlank = false;  // the blank the line before was broken at
+        ++used;
+        continue;
+      }
+      const std::string_view piece = run.substr(used, limit - line.size());
+      const std::size_t plain = FindLineStop(piece);
+      line.append(piece.data(), plain);
+      used += plain;
+      if (plain == piece.size()) continue;
+      const auto stop = static_cast<unsigned char>(run[used++]);
+      if (stop == '\r' || stop == kSoftReturn) {
+        lineOpen = stop == kSoftReturn && softReturn == SoftReturn::KeepsLineOpen;
+        text.Take(used);
+        DropTrailingBlanks(line);
+        return true;
+      }
+      // A line feed or a zero byte is passed over.
+    }
+    text.Take(used);
+  }
+  if (line.size() == limit && !text.AtEnd()) return false;
+  DropTrailingBlanks(line);
+  return true;
+}
+
+// A line that fills the limit with text following: scanned word by word so
+// that it breaks after its last blank that fits.
+template <typename Text>
+void BreakLine(Text& text, std::size_t limit, SoftReturn softReturn, bool afterWrap, bool& lineOpen,
+               std::string& line) {
+  lineOpen = true;
+  line.clear();
+  std::size_t throughLastBlank = 0;  // characters up to and including the last blank taken
+  std::int32_t afterLastBlank = 0;   // the reading position behind it
+  bool finished = false;
+  while (!finished && line.size() < limit && !text.AtEnd()) {
+    const std::string_view run = text.Run();
+    std::size_t used = 0;
+    std::size_t blankEnd = 0;  // how much of the run the last blank taken ends
+    while (used < run.size() && !finished && line.size() < limit) {
+      // Characters of a word are taken in one piece, as far as the line has room.
+      const std::size_t stop = std::min(run.size(), used + (limit - line.size()));
+      std::size_t wordEnd = used;
+      while (wordEnd < stop && IsWordCharacter(run[wordEnd])) ++wordEnd;
+      if (wordEnd > used) {
+        line.append(run.data() + used, wordEnd - used);
+        used = wordEnd;
+        continue;
+      }
+      const auto c = static_cast<unsigned char>(run[used++]);
+      switch (c) {
+        case 0:
+        case '\n':
+          break;
+        case '\r':
+          finished = true;
+          lineOpen = false;
+          break;
+        case kSoftReturn:
+          finished = true;
+          lineOpen = softReturn == SoftReturn::KeepsLineOpen;
+          break;
+        case ' ':
+          if (afterWrap && line.empty()) {
+            afterWrap = false;  // the blank the line before was broken at
+            break;
+          }
+          line += ' ';
+          throughLastBlank = line.size();
+          blankEnd = used;
+          break;
+      }
+    }
+    // The position behind the last blank is the store's to tell (the run may
+    // end where the store's positions jump), so the run is taken up to it first.
+    if (blankEnd > 0) {
+      text.Take(blankEnd);
+      afterLastBlank = text.Position();
+    }
+    text.Take(used - blankEnd);
+  }
+  if (!finished && !text.AtEnd() && throughLastBlank > 0) {
+    line.resize(throughLastBlank);
+    text.SetPosition(afterLastBlank);
+  }
+  DropTrailingBlanks(line);
+}
+
+}  // namespace wrapping
+
 // The next line of at most `limit` characters (at least 1). A carriage return
 // ends it and clears `lineOpen`; a soft carriage return ends it as
 // `softReturn` says; otherwise the line is cut, `lineOpen` stays set, and the
@@ -45,7 +192,20 @@ enum class SoftReturn { KeepsLineOpen, ClosesLine };
 // dropped. Line feeds and zero bytes are passed over; trailing blanks are
 // removed from the result. The line is made in `line`, the caller's buffer,
 // so that taking lines costs no allocation once it has grown.
-void NextWrappedLine(WrappableText& text, std::size_t limit, SoftReturn softReturn, bool& lineOpen,
-                     std::string& line);
+//
+// Most lines end within the limit and are taken whole, nearly all of them
+// from one run; only a line that must be broken is read again from its start
+// and scanned for its words.
+template <typename Text>
+requires std::derived_from<Text, WrappableText>
+void NextWrappedLine(Text& text, std::size_t limit, SoftReturn softReturn, bool& lineOpen,
+                     std::string& line) {
+  const bool afterWrap = lineOpen;
+  if (wrapping::TakeLineOfOneRun(text, limit, softReturn, afterWrap, lineOpen, line)) return;
+  const std::int32_t start = text.Position();
+  if (wrapping::TakeUnbrokenLine(text, limit, softReturn, afterWrap, lineOpen, line)) return;
+  text.SetPosition(start);
+  wrapping::BreakLine(text, limit, softReturn, afterWrap, lineOpen, line);
+}
 
 }  // namespace msgbase
