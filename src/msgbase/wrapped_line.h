@@ -14,6 +14,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -72,8 +73,8 @@ bool TakeLineOfOneRun(Text& text, std::size_t limit, SoftReturn softReturn, bool
   if (stop != '\r' && stop != kSoftReturn) return false;
   std::size_t kept = end;
   while (kept > 0 && piece[kept - 1] == ' ') --kept;
-  line.clear();  // keeps the buffer, and append then copies without the checks of assign
-  line.append(piece.data(), kept);
+  line.resize(kept);
+  std::memcpy(line.data(), piece.data(), kept);
   lineOpen = stop == kSoftReturn && softReturn == SoftReturn::KeepsLineOpen;
   text.Take(end + 1);
   return true;
