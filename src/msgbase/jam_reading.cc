@@ -308,7 +308,7 @@ void JamArea::ReadHeader() {
   destAddr_ = {};
   origPending_ = false;
   destPending_ = false;
-  LineOpen = false;
+  lineOpen_ = false;
   controlFill_ = 0;
   textOffset_ = 0;
   textEnd_ = -1;
@@ -403,7 +403,7 @@ void JamArea::ReadHeader() {
 }
 
 void JamArea::RewindText() {
-  LineOpen = false;
+  lineOpen_ = false;
   textPos_ =
       controlFill_ > 0 ? -std::int32_t{controlFill_} : static_cast<std::int32_t>(textOffset_);
 }
@@ -479,7 +479,7 @@ class JamArea::ReadText final : public WrappableText {
 void JamArea::NextLineInto(std::uint16_t maxLen, std::string& line) {
   ReadText text(*this);
   NextWrappedLine(text, std::clamp<std::uint16_t>(maxLen, 1, 255), SoftReturn::KeepsLineOpen,
-                  LineOpen, line);
+                  lineOpen_, line);
 }
 
 void JamArea::FindAddressedFirst(std::string_view name, std::string_view alias) {

@@ -108,9 +108,9 @@ void JamArea::BeginNewMessage() {
 
 void JamArea::AppendChar(char c) {
   if (c == '\r') {
-    LineOpen = false;
+    lineOpen_ = false;
   } else if (c != '\n') {
-    LineOpen = true;
+    lineOpen_ = true;
   }
   if (textPos_ < bufferStart_) {
     // Composing began without BeginNewMessage, after reading: start empty.
@@ -220,7 +220,7 @@ ErrorWord JamArea::SaveMessage() {
   // A message saved from a header read keeps that header's values.
   SettleDateTexts();
   SettleAddresses();
-  if (LineOpen) {
+  if (lineOpen_) {
     AppendChar('\r');
     AppendChar('\n');
   }

@@ -94,7 +94,7 @@ class MessageArea {
   }
   virtual std::string MsgIdText() { return {}; }
   virtual std::string NextTextLine(std::uint16_t maxLen);
-  virtual bool LineWasWrapped() { return LineOpen; }
+  virtual bool LineWasWrapped() { return lineOpen_; }
   virtual std::string FromName() = 0;
   virtual std::string ToName() = 0;
   virtual std::string Subject() = 0;
@@ -179,7 +179,7 @@ class MessageArea {
   void NoteRepair(ErrorWord code) { saveRepair_ = {code != 0 ? Store() : ErrorOwner::kDos, code}; }
 
   // Line state shared by writing and reading (see NextLine).
-  bool LineOpen = false;
+  bool lineOpen_ = false;
 
  private:
   std::uint8_t mailKind_ = kLocalMail;

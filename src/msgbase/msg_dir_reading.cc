@@ -111,7 +111,7 @@ void MsgDirArea::ReadHeader() {
   directFlag_ = false;
   if (msgOpen_) CloseReadFile();
   if (tempOpen_) DiscardTemp();  // a message being composed is thrown away
-  LineOpen = false;
+  lineOpen_ = false;
   // A number without a readable file shows empty texts, not the last message's.
   dateStr_.clear();
   timeStr_.clear();
@@ -157,7 +157,7 @@ void MsgDirArea::RewindText() {
   textStart_ = kHeaderSize;
   textPos_ = textStart_;
   atEnd_ = false;
-  LineOpen = false;
+  lineOpen_ = false;
 }
 
 // The header's date field in the layouts that mailers and editors write:
@@ -299,7 +299,7 @@ void MsgDirArea::NextLineInto(std::uint16_t maxLen, std::string& line) {
                  textPos_);
   if (text.AtEnd()) atEnd_ = true;
   NextWrappedLine(text, std::clamp<std::uint16_t>(maxLen, 1, 254), SoftReturn::KeepsLineOpen,
-                  LineOpen, line);
+                  lineOpen_, line);
   textPos_ = text.Position();
 }
 

@@ -197,7 +197,7 @@ void SquishArea::ReadMessageText(std::uint32_t ofs) {
   ForgetTextZero();
   textLength_ = 1;
   endOfText_ = false;
-  LineOpen = false;
+  lineOpen_ = false;
 
   // A message whose writer kept its control lines in the text gives its
   // MSGID from there.
@@ -274,8 +274,8 @@ class SquishArea::ReadText final : public WrappableText {
 // a line as a carriage return does.
 void SquishArea::NextLineInto(std::uint16_t maxLen, std::string& line) {
   ReadText text(*this);
-  NextWrappedLine(text, std::clamp<std::uint16_t>(maxLen, 1, 255), SoftReturn::ClosesLine, LineOpen,
-                  line);
+  NextWrappedLine(text, std::clamp<std::uint16_t>(maxLen, 1, 255), SoftReturn::ClosesLine,
+                  lineOpen_, line);
 }
 
 // Takes over what other programs added: the base header with the index, so

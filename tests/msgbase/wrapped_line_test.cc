@@ -40,7 +40,7 @@ class RunsText final : public WrappableText {
 
 struct Line {
   std::string text;
-  bool open;  // LineOpen after the line
+  bool open;  // whether the line was left open (cut by wrapping)
   bool operator==(const Line&) const = default;
 };
 
