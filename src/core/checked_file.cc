@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/file_layer.h"
 #include "platform/runtime_error.h"
 
 namespace core {
@@ -123,14 +124,7 @@ std::int64_t CheckedFile::Size() {
 
 void CheckedFile::Lock(std::int64_t offset, std::int64_t length) {
   RequireOpen(handle_, "locking", name_);
-  const platform::RetrySettings settings = CurrentEnv().Retries();
-  DosError code = dos::kLockViolation;
-  for (unsigned attempts = settings.attempts; attempts > 0 && code == dos::kLockViolation;
-       --attempts) {
-    code = CurrentEnv().LockRegion(handle_, offset, length);
-    if (code == dos::kLockViolation) CurrentEnv().SleepMs(settings.lockDelayMs);
-  }
-  if (code != dos::kInvalidFunction) Check(code, "locking", name_);
+  Check(LockRegionRetrying(handle_, offset, length), "locking", name_);
 }
 
 void CheckedFile::Close() {

@@ -234,16 +234,20 @@ DosError SharedFile::Truncate(std::int64_t size) {
   return CurrentEnv().Truncate(handle_);
 }
 
-DosError SharedFile::Lock(std::uint32_t offset, std::uint32_t length) {
-  if (!IsOpen()) return dos::kFileNotOpen;
+DosError LockRegionRetrying(platform::FileHandle handle, std::int64_t offset, std::int64_t length) {
   const platform::RetrySettings settings = CurrentEnv().Retries();
   DosError code = dos::kLockViolation;
   for (unsigned attempts = settings.attempts; attempts > 0 && code == dos::kLockViolation;
        --attempts) {
-    code = SharingResult(CurrentEnv().LockRegion(handle_, offset, length));
+    code = SharingResult(CurrentEnv().LockRegion(handle, offset, length));
     if (code == dos::kLockViolation) CurrentEnv().SleepMs(settings.lockDelayMs);
   }
   return code;
+}
+
+DosError SharedFile::Lock(std::uint32_t offset, std::uint32_t length) {
+  if (!IsOpen()) return dos::kFileNotOpen;
+  return LockRegionRetrying(handle_, offset, length);
 }
 
 DosError SharedFile::Unlock(std::uint32_t offset, std::uint32_t length) {

@@ -17,6 +17,12 @@ namespace core {
 inline constexpr std::uint16_t kErrorNoSuchFile = 8888;  // ReadFileAt of a missing file
 inline constexpr std::uint16_t kErrorNoMemory = 10;      // ExtendFile without its block
 
+// Locks a region of an open host file, retrying a conflict (33) as the
+// Env's retry settings say; a host without lock support counts as locked.
+// The one lock loop of the system: shared files and the programs' own.
+platform::DosError LockRegionRetrying(platform::FileHandle handle, std::int64_t offset,
+                                      std::int64_t length);
+
 // A file shared with other programs, owning its handle: moved, never copied,
 // and closed when it goes. Opens deny nothing; an open, read or write that
 // meets a sharing conflict (5) is tried again, a lock held by another program
