@@ -195,6 +195,13 @@ char DriveLetterOf(std::string_view path) {
   return (letter >= 'A' && letter <= 'Z') ? letter : 0;
 }
 
+char UnmappedDriveOf(std::string_view dosPath) {
+  const char letter = DriveLetterOf(dosPath);
+  std::string hostPath;
+  if (letter == 0 || CurrentEnv().ResolvePath(dosPath, hostPath) != dos::kInvalidDrive) return 0;
+  return letter;
+}
+
 std::optional<std::string> DriveRoot(char letter) {
   std::string root;
   if (FindDriveRoot(letter, root) != dos::kOk) return std::nullopt;

@@ -37,6 +37,9 @@ std::string UnmappedDriveAdvice(std::string_view program, char letter);
 
 // The upper-case drive letter a DOS path begins with ("j:\jam" -> 'J'), or 0.
 char DriveLetterOf(std::string_view path);
+// The drive letter of a DOS path whose drive is not mapped (resolving it is
+// 15); 0 when it names no drive or its drive is there.
+char UnmappedDriveOf(std::string_view dosPath);
 
 // The host directory drive `letter` is mapped to, when it is mapped to an
 // existing directory.

@@ -70,9 +70,7 @@ std::string OpenFailureText(std::string_view areaId, msgbase::OwnedError error) 
   std::string text = "brevmsg: cannot open area " + Shown(areaId) + ": ";
 
   // A drive that is not mapped is the cause whatever the store made of it.
-  std::string host;
-  const char letter = platform::DriveLetterOf(path);
-  if (letter != 0 && platform::CurrentEnv().ResolvePath(path, host) == dos::kInvalidDrive) {
+  if (const char letter = platform::UnmappedDriveOf(path)) {
     return text + msgbase::ErrorWordText({msgbase::ErrorOwner::kDos, dos::kInvalidDrive}) + "\n" +
            platform::UnmappedDriveAdvice("brevmsg", letter);
   }

@@ -49,9 +49,7 @@ std::optional<core::FileFailure> ReadSystemPath(const std::string& interMailDir,
 
 void RequireReachableSystemPath(const std::string& systemPath) {
   const std::string dir = TaskFilePath(systemPath, "");
-  std::string hostPath;
-  if (platform::DriveLetterOf(dir) != 0 &&
-      platform::CurrentEnv().ResolvePath(dir, hostPath) == platform::dos::kInvalidDrive) {
+  if (platform::UnmappedDriveOf(dir) != 0) {
     platform::RuntimeError(platform::dos::kInvalidDrive, "reading the task files in", dir);
   }
 }

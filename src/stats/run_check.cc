@@ -53,14 +53,6 @@ std::string Located(std::string_view dosPath) {
   return shown;
 }
 
-// The drive letter of `dosPath` when that drive is not mapped to a directory.
-char UnmappedDrive(std::string_view dosPath) {
-  const char letter = platform::DriveLetterOf(dosPath);
-  std::string host;
-  if (letter == 0 || CurrentEnv().ResolvePath(dosPath, host) != dos::kInvalidDrive) return 0;
-  return letter;
-}
-
 void FailUnmapped(Checklist& list, const std::string& what, char letter) {
   const std::string variable = platform::DriveVariableName(letter);
   const std::string drive = std::string(1, letter) + ":";
@@ -117,7 +109,7 @@ std::string CheckInterMail(Checklist& list) {
 // FD.SYS: the system directory it names; none when it cannot be read.
 std::optional<std::string> CheckFdSys(Checklist& list, const std::string& interMailDir) {
   const std::string fdSys = interMailDir + "FD.SYS";
-  if (const char letter = UnmappedDrive(fdSys)) {
+  if (const char letter = platform::UnmappedDriveOf(fdSys)) {
     FailUnmapped(list, "FD.SYS cannot be looked for in " + Shown(interMailDir), letter);
     return std::nullopt;
   }
@@ -145,7 +137,7 @@ bool CheckSystemDir(Checklist& list, const std::string& systemPath) {
     list.Fail("FD.SYS names no system directory", "set the system path in InterMail's setup");
     return false;
   }
-  if (const char letter = UnmappedDrive(dir)) {
+  if (const char letter = platform::UnmappedDriveOf(dir)) {
     FailUnmapped(list, what, letter);
     return false;
   }
@@ -279,7 +271,7 @@ void CheckReportArea(Checklist& list, const ConfigRecord& config) {
   }
   const std::string what =
       "message area " + Shown(id) + " (" + StoreName(config.MsgFormat) + " store)";
-  if (const char letter = UnmappedDrive(id.substr(1))) {
+  if (const char letter = platform::UnmappedDriveOf(id.substr(1))) {
     FailUnmapped(list, what, letter);
     return;
   }

@@ -213,12 +213,8 @@ void StatusScreen::EndScreen() {
 }
 
 void StatusScreen::AdviseIfDriveUnmapped(std::string_view dosPath) {
-  std::string hostPath;
-  const char letter = platform::DriveLetterOf(dosPath);
-  if (letter == 0 ||
-      platform::CurrentEnv().ResolvePath(dosPath, hostPath) != platform::dos::kInvalidDrive) {
-    return;
-  }
+  const char letter = platform::UnmappedDriveOf(dosPath);
+  if (letter == 0) return;
   // Worded as the runtime error for such a drive words it.
   PrintOnStderr(platform::UnmappedDriveAdvice("brevlin", letter));
 }
