@@ -32,10 +32,6 @@ platform::DosError WriteWhole(const std::string& tempName, std::string_view byte
   return code != dos::kOk ? code : closed;
 }
 
-}  // namespace
-
-namespace {
-
 void WriteBeside(std::string_view name, std::string_view bytes, bool replace) {
   platform::Env& env = platform::CurrentEnv();
   std::string tempName;

@@ -6,7 +6,6 @@
 
 #include "core/text.h"
 #include "platform/ansi_console.h"
-#include "platform/cp437.h"
 #include "platform/dos_path.h"
 #include "platform/env.h"
 #include "platform/printable_text.h"
@@ -219,8 +218,9 @@ void StatusScreen::AdviseIfDriveUnmapped(std::string_view dosPath) {
   PrintOnStderr(platform::UnmappedDriveAdvice("brevlin", letter));
 }
 
+// Such a line names configured paths too: printable, as the status lines.
 void StatusScreen::TellOnStderr(std::string_view text) {
-  PrintOnStderr("brevlin: " + platform::Cp437NameToHost(text) + "\n");
+  PrintOnStderr("brevlin: " + platform::PrintableCp437(text) + "\n");
 }
 
 // The screen neither hides a line held back nor is spoilt by it.
