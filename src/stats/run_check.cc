@@ -8,9 +8,9 @@
 #include "core/file_layer.h"
 #include "core/text.h"
 #include "msgbase/message_area.h"
-#include "platform/cp437.h"
 #include "platform/dos_path.h"
 #include "platform/env.h"
+#include "platform/printable_text.h"
 #include "platform/runtime_error.h"
 #include "stats/config_record.h"
 #include "stats/daily_report.h"
@@ -39,9 +39,9 @@ class Checklist {
   std::vector<CheckLine> lines_;
 };
 
-// A text of the configuration or the mailer (code page 437) as the host
-// shows it.
-std::string Shown(std::string_view dosText) { return platform::Cp437NameToHost(dosText); }
+// A text of the configuration or the mailer (code page 437) as the terminal
+// shows it: through the one printable filter, as every configured path.
+std::string Shown(std::string_view dosText) { return platform::PrintableCp437(dosText); }
 
 // The DOS path, followed by the host path it names.
 std::string Located(std::string_view dosPath) {
