@@ -42,12 +42,13 @@ AreaContents ReadAreaContents(std::string_view areaId) {
     message.number = s.number;
     message.from = Utf8(s.from);
     message.subject = Utf8(s.subject);
+    std::string& heading = message.heading;
+    heading = std::to_string(s.number) + " " + Field(s.date) + Field(s.time) + Field(s.from) +
+              Field(s.to) + Field(s.subject) + Field(core::AddressText(s.orig)) +
+              Field(core::AddressText(s.dest)) + Field(area.MsgIdText());
+    for (const auto& name : s.attributes) heading += Field(name);
     std::string& all = message.everything;
-    all = std::to_string(s.number) + " " + Field(s.date) + Field(s.time) + Field(s.from) +
-          Field(s.to) + Field(s.subject) + Field(core::AddressText(s.orig)) +
-          Field(core::AddressText(s.dest)) + Field(area.MsgIdText());
-    for (const auto& name : s.attributes) all += Field(name);
-    all += "|";
+    all = heading + "|";
     for (const reader::BodyLine& line : body) all += (line.control ? "@" : "") + Field(line.text);
     contents.numbers.insert(s.number);
     contents.messages.insert(std::move(message));

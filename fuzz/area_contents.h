@@ -15,7 +15,8 @@ struct StoredMessage {
   std::int32_t number = 0;
   std::string from;
   std::string subject;
-  std::string everything;  // all that was read, number included
+  std::string heading;     // the header fields as read, number included
+  std::string everything;  // the heading, then every line of the body
 
   bool operator<(const StoredMessage& other) const { return everything < other.everything; }
   bool operator==(const StoredMessage& other) const { return everything == other.everything; }

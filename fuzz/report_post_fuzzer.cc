@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 
 #include "core/byte_fields.h"
 #include "fuzz/area_contents.h"
 #include "fuzz/input_parts.h"
+#include "fuzz/jam_claims.h"
 #include "fuzz/sandbox.h"
 #include "fuzz/store_files.h"
 #include "msgbase/message_area.h"
@@ -53,6 +55,30 @@ std::multiset<StoredMessage> Minus(const std::multiset<StoredMessage>& a,
   return rest;
 }
 
+// A message whose claim reaches over another's past the end of its file may
+// read on into the report (see jam_claims.h): it is taken off both lists
+// when it reads again under its number, with the same header fields (a
+// MSGID of its own, so not the new report's) when only its text reached
+// over.
+void ExcuseOverreachingClaims(const fuzzing::OverreachingClaims& claims,
+                              const std::function<bool(const StoredMessage&)>& isReport,
+                              std::multiset<StoredMessage>& lost,
+                              std::multiset<StoredMessage>& added) {
+  for (auto it = lost.begin(); it != lost.end();) {
+    const bool header = claims.headers.count(it->number) > 0;
+    const bool text = claims.text.count(it->number) > 0;
+    const auto again = std::find_if(added.begin(), added.end(), [&](const StoredMessage& m) {
+      return m.number == it->number && (header ? !isReport(m) : m.heading == it->heading);
+    });
+    if ((header || text) && again != added.end()) {
+      added.erase(again);
+      it = lost.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -88,16 +114,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Finding("the area opened before the report was posted, and afterwards not: error " +
             std::to_string(after.openError));
   }
-  const std::multiset<StoredMessage> lost = Minus(before.messages, after.messages);
-  const std::multiset<StoredMessage> added = Minus(after.messages, before.messages);
+  std::multiset<StoredMessage> lost = Minus(before.messages, after.messages);
+  std::multiset<StoredMessage> added = Minus(after.messages, before.messages);
+  const std::function<bool(const StoredMessage&)> isReport = [&](const StoredMessage& m) {
+    return m.subject == header.SubjectLine && m.from == "Brevlin";
+  };
+  if (store.letter == 'J') {
+    ExcuseOverreachingClaims(FindOverreachingClaims(parts[0], parts[1], parts[2]), isReport, lost,
+                             added);
+  }
   const bool mayDropOldest = store.letter == 'S' && SquishLimit(parts[0]) != 0;
   if (!lost.empty() && !mayDropOldest) {
     Finding("posting (save returned " + std::to_string(saved) + ") lost or changed " +
             Describe(*lost.begin()));
   }
-  const auto isReport = [&](const StoredMessage& m) {
-    return m.subject == header.SubjectLine && m.from == "Brevlin";
-  };
   if (saved == 0 && std::none_of(added.begin(), added.end(), isReport)) {
     Finding("the save returned 0, but no new report can be read");
   }

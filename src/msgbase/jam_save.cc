@@ -254,16 +254,21 @@ ErrorWord JamArea::SaveMessage() {
 //   message's text leaves a file shorter than the header says, and the new
 //   header or text, appended at the file's end, would become the rest of
 //   that message. Its SubfieldLen or TxtLen is cut to what the file holds,
-//   which is all that readers read of it before. Every writer appends its
-//   text at the end of the file, so the walk stops at the first message
-//   whose text ends inside the file: an earlier message could reach past
-//   the end only over that message's text, which is then no longer its own.
-// Deleted records, records at no header and messages without text are
-// passed over.
+//   which is all that readers read of it before.
+// The walk goes back until it has met the messages that end the header file
+// and the text file: a message elsewhere could reach past either end only
+// over one of those, whose bytes are then no longer its own. In a base that
+// other programs append to, the last record is that message and the walk
+// looks at one header; records sharing a header, a deleted last message or
+// a message rewritten in the middle make it go further back, once, since
+// the report saved then ends both files. Deleted records, records at no
+// header and messages without text are passed over.
 ErrorWord JamArea::ExamineTail(std::int64_t indexCount, std::int64_t headerSize,
                                std::int64_t textSize, Tail& tail) {
   bool messageFound = false;
-  for (std::int64_t k = indexCount - 1; k >= 0; --k) {
+  bool headerEndMet = headerSize <= std::int64_t{kBlockSize};  // no header to reach past
+  bool textEndMet = false;
+  for (std::int64_t k = indexCount - 1; k >= 0 && !(headerEndMet && textEndMet); --k) {
     IndexRecord record;
     if (ErrorWord result = LocateIndex(BaseNumber() + k, record)) return result;
     if (!record.present) return dos::kDiskRead;           // the index shrank under the lock
@@ -286,26 +291,24 @@ ErrorWord JamArea::ExamineTail(std::int64_t indexCount, std::int64_t headerSize,
       continue;
     }
     messageFound = true;
-    tail.headers.push_back(
-        {at, at + std::int64_t{kFixedSize} + core::GetU32(fixed.data(), kMsgSubfieldLen)});
-    bool cut = false;
     const std::uint32_t subfieldLen = core::GetU32(fixed.data(), kMsgSubfieldLen);
-    const std::int64_t subfieldsHeld = headerSize - at - std::int64_t{kFixedSize};
-    if (subfieldLen > subfieldsHeld) {
+    const std::int64_t headerEnd = at + std::int64_t{kFixedSize} + subfieldLen;
+    tail.headers.push_back({at, headerEnd});
+    if (headerEnd > headerSize) {
       tail.repairs.push_back({&headerFile_, at, at + std::int64_t{kMsgSubfieldLen}, subfieldLen,
-                              static_cast<std::uint32_t>(subfieldsHeld)});
-      cut = true;
+                              static_cast<std::uint32_t>(headerSize - at - kFixedSize)});
+      tail.cutMessages = true;
     }
+    headerEndMet |= headerEnd >= headerSize;
     const std::int64_t txtOffset = core::GetU32(fixed.data(), kMsgTxtOffset);
     const std::uint32_t txtLen = core::GetU32(fixed.data(), kMsgTxtLen);
     if (txtOffset + txtLen > textSize) {
       const std::int64_t held = std::max<std::int64_t>(textSize - txtOffset, 0);
       tail.repairs.push_back({&headerFile_, at, at + std::int64_t{kMsgTxtLen}, txtLen,
                               static_cast<std::uint32_t>(held)});
-      cut = true;
+      tail.cutMessages = true;
     }
-    tail.cutMessages |= cut;
-    if (!cut && txtLen > 0) break;
+    textEndMet |= txtLen > 0 && txtOffset < textSize && txtOffset + txtLen >= textSize;
   }
   return RepairsStayInTheirHeaders(tail);
 }

@@ -33,6 +33,12 @@ std::uint32_t TextOffsetOf(const jamtest::RawBase& base, int n) {
   return U32(base.jhr, U32(base.jdx, n * 8 - 4) + 60);
 }
 
+// Appends index records that all point at the header of message 1, as a
+// damaged base can hold them.
+void PointAtFirstHeader(jamtest::RawBase& base, int records) {
+  for (int i = 0; i < records; ++i) base.jdx += LE32(jamtest::kSysopCrc) + LE32(U32(base.jdx, 4));
+}
+
 void Compose(JamArea& area, const std::string& subject, std::size_t textLength = 20) {
   area.BeginNewMessage();
   area.AppendControlLine("\x01MSGID: 1:2/3 " + subject);
@@ -227,11 +233,15 @@ TEST_F(JamCrashTest, OrphanIndexRecordAtTheEndIsMarkedDeleted) {
 // and texts reach past the end of their files. A post does not put its
 // header or text where those messages say theirs go on: it cuts them to
 // what the files hold, which is all that was read of them before, so every
-// message reads as it did and the new one reads its own text.
+// message reads as it did and the new one reads its own text. The cut
+// message is found also when it is not the last record's: later records
+// may share an earlier header, or a message in the middle may have been
+// rewritten with its text at the end.
 TEST_F(JamCrashTest, PostAfterMessagesCutShortLeavesThemAsTheyRead) {
   struct Case {
     const char* name;
     void (*damage)(jamtest::RawBase& base);
+    std::int32_t newNumber = 4;
   };
   const Case cases[] = {
       {"LastTextCut", [](jamtest::RawBase& b) { b.jdt.resize(TextOffsetOf(b, 3) + 4); }},
@@ -248,6 +258,26 @@ TEST_F(JamCrashTest, PostAfterMessagesCutShortLeavesThemAsTheyRead) {
        [](jamtest::RawBase& b) {
          b.jdt.resize(TextOffsetOf(b, 2) + 4);
          b.jdx.replace(16, 8, std::string(8, '\xFF'));
+       }},
+      {"TextCutBeforeRecordsSharingTheFirstHeader",
+       [](jamtest::RawBase& b) {
+         b.jdt.resize(TextOffsetOf(b, 3) + 4);
+         PointAtFirstHeader(b, 2);
+       },
+       6},
+      {"SubfieldsCutBeforeRecordsSharingTheFirstHeader",
+       [](jamtest::RawBase& b) {
+         b.jhr.resize(b.jhr.size() - 3);
+         PointAtFirstHeader(b, 1);
+       },
+       5},
+      {"MiddleMessageRewrittenAtTheEndAndCut",
+       [](jamtest::RawBase& b) {
+         const std::uint32_t header = U32(b.jdx, 12);
+         const std::string text = "text of two, written again\r";
+         jamtest::Put32(b.jhr, header + 60, static_cast<std::uint32_t>(b.jdt.size()));
+         jamtest::Put32(b.jhr, header + 64, static_cast<std::uint32_t>(text.size()));
+         b.jdt += text.substr(0, 9);
        }},
   };
   for (const Case& c : cases) {
@@ -267,12 +297,12 @@ TEST_F(JamCrashTest, PostAfterMessagesCutShortLeavesThemAsTheyRead) {
     auto area = OpenBase();
     Compose(*area, "four");
     ASSERT_EQ(area->SaveMessage(), 0);
-    EXPECT_EQ(area->MsgNumber(), 4);
+    EXPECT_EQ(area->MsgNumber(), c.newNumber);
     EXPECT_EQ(area->SaveRepair().code, jam_error::kCutMessagesClosed);
 
     std::vector<std::string> after = Readings();
     ASSERT_FALSE(after.empty());
-    EXPECT_TRUE(after.back().starts_with("4|")) << after.back();
+    EXPECT_TRUE(after.back().starts_with(std::to_string(c.newNumber) + "|")) << after.back();
     EXPECT_TRUE(after.back().ends_with(std::string(20, 't') + " four\r")) << after.back();
     after.pop_back();
     EXPECT_EQ(after, before);
