@@ -38,8 +38,8 @@ std::vector<Claim> IndexedClaims(const std::string& jhr, const std::string& jdx)
     Claim claim;
     claim.number = static_cast<std::int32_t>(core::GetU32(header, offset + kMsgNumber));
     claim.headerStart = offset;
-    claim.headerEnd = offset + std::int64_t{kFixedSize} +
-                      core::GetU32(header, offset + kMsgSubfieldLen);
+    claim.headerEnd =
+        offset + std::int64_t{kFixedSize} + core::GetU32(header, offset + kMsgSubfieldLen);
     claim.textStart = core::GetU32(header, offset + kMsgTxtOffset);
     claim.textEnd = claim.textStart + core::GetU32(header, offset + kMsgTxtLen);
     claims.push_back(claim);
@@ -62,8 +62,8 @@ OverreachingClaims FindOverreachingClaims(const std::string& jhr, const std::str
           Overlap(a.textStart, textSize, b.textStart, std::min(b.textEnd, textSize))) {
         found.text.insert(a.number);
       }
-      if (a.headerEnd > headerSize && Overlap(a.headerStart, headerSize, b.headerStart,
-                                              std::min(b.headerEnd, headerSize))) {
+      if (a.headerEnd > headerSize &&
+          Overlap(a.headerStart, headerSize, b.headerStart, std::min(b.headerEnd, headerSize))) {
         found.headers.insert(a.number);
       }
     }

@@ -57,18 +57,17 @@ std::multiset<StoredMessage> Minus(const std::multiset<StoredMessage>& a,
 
 // A message whose claim reaches over another's past the end of its file may
 // read on into the report (see jam_claims.h): it is taken off both lists
-// when it reads again under its number, with the same header fields (a
-// MSGID of its own, so not the new report's) when only its text reached
-// over.
+// when it reads again under its number (as another message than the new
+// report), with the same header fields when only its text reached over.
 void ExcuseOverreachingClaims(const fuzzing::OverreachingClaims& claims,
-                              const std::function<bool(const StoredMessage&)>& isReport,
+                              const std::function<bool(const StoredMessage&)>& isNewReport,
                               std::multiset<StoredMessage>& lost,
                               std::multiset<StoredMessage>& added) {
   for (auto it = lost.begin(); it != lost.end();) {
     const bool header = claims.headers.count(it->number) > 0;
     const bool text = claims.text.count(it->number) > 0;
     const auto again = std::find_if(added.begin(), added.end(), [&](const StoredMessage& m) {
-      return m.number == it->number && (header ? !isReport(m) : m.heading == it->heading);
+      return m.number == it->number && (header ? !isNewReport(m) : m.heading == it->heading);
     });
     if ((header || text) && again != added.end()) {
       added.erase(again);
@@ -107,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   header.Area = areaId;
   stats::ComposeReport(*area, header, state, kReportedDay);
   const msgbase::ErrorWord saved = area->SaveMessage();
+  const std::int32_t reportNumber = saved == 0 ? area->MsgNumber() : 0;
   msgbase::CloseAreaById(area);
 
   const AreaContents after = ReadAreaContents(areaId);
@@ -120,8 +120,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return m.subject == header.SubjectLine && m.from == "Brevlin";
   };
   if (store.letter == 'J') {
-    ExcuseOverreachingClaims(FindOverreachingClaims(parts[0], parts[1], parts[2]), isReport, lost,
-                             added);
+    const auto isNewReport = [&](const StoredMessage& m) {
+      return isReport(m) && m.number == reportNumber;
+    };
+    ExcuseOverreachingClaims(FindOverreachingClaims(parts[0], parts[1], parts[2]), isNewReport,
+                             lost, added);
   }
   const bool mayDropOldest = store.letter == 'S' && SquishLimit(parts[0]) != 0;
   if (!lost.empty() && !mayDropOldest) {

@@ -71,6 +71,9 @@ std::string_view SquishErrorMeaning(ErrorWord code) {
     case squish_error::kClaimFarBeyondEnd:
       return "a frame's length reaches far beyond the end of the data file; repair the base "
              "(for example with the tosser's base tools)";
+    case squish_error::kFrameLinkDamaged:
+      return "a frame the change must link to is not a frame, or lies inside a message; repair "
+             "the base (for example with the tosser's base tools)";
     default:
       return {};
   }

@@ -62,6 +62,10 @@ inline constexpr ErrorWord kDataFileCutShort = 1008;
 // cut short explains it: its header is damaged, and a message behind it
 // would leave a gap of that size in the file. The save is refused.
 inline constexpr ErrorWord kClaimFarBeyondEnd = 1009;
+// A frame header the change would write (the base header's last frame, a
+// neighbour in a chain) is not a frame header, or lies inside the frame of a
+// listed message: writing it would change that message. Nothing is written.
+inline constexpr ErrorWord kFrameLinkDamaged = 1010;
 }  // namespace squish_error
 
 // The meaning of a Squish store code; empty for a code that is not its own.
@@ -346,6 +350,7 @@ class SquishArea final : public MessageArea {
   // applies `change` and writes it back.
   template <typename Change>
   bool UpdateFrameHeader(std::uint32_t ofs, Change change);
+  bool LiesInsideListedFrame(std::uint32_t ofs);
   ErrorWord StoreComposedMessage();
   bool PlaceAtDataEnd(std::uint32_t& ofs, std::uint32_t need, ErrorWord& repair);
   // A stretch [first, second) of the data file.

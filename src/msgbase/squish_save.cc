@@ -357,13 +357,33 @@ std::uint32_t SquishArea::IndexHash() {
   return HasReceived() ? hash | 0x80000000u : hash;
 }
 
+// Changes the links of the frame header at `ofs`, which must be one: in a
+// damaged base the base header or a chain may point into a message, whose
+// bytes would then be written over.
 template <typename Change>
 bool SquishArea::UpdateFrameHeader(std::uint32_t ofs, Change change) {
   SquishFrameHeader hdr;
   if (!ReadFrameHeaderInto(hdr, ofs)) return false;
+  if (hdr.id != SquishFrameHeader::kFrameId || LiesInsideListedFrame(ofs)) {
+    lastError_ = OwnCode(squish_error::kFrameLinkDamaged);
+    return false;
+  }
   if (journaling_) journal_.emplace_back(ofs, hdr);
   change(hdr);
   return WriteFrameHeaderFrom(hdr, ofs);
+}
+
+// Whether `ofs` lies inside the frame of the listed message nearest before
+// it (only that one can hold it, frames of a sound base lying side by side).
+bool SquishArea::LiesInsideListedFrame(std::uint32_t ofs) {
+  std::uint32_t nearest = 0;
+  for (std::uint16_t i = 0; i < IndexedCount(); ++i) {
+    const std::uint32_t listed = index_[i].ofs;
+    if (IsFrameRecord(index_[i]) && listed < ofs && listed > nearest) nearest = listed;
+  }
+  if (nearest == 0) return false;
+  SquishFrameHeader hdr;
+  return ReadFrameHeaderInto(hdr, nearest) && ofs < FrameExtent(nearest, hdr).second;
 }
 
 // Newest change first, so a header changed twice ends as it was at first.

@@ -14,6 +14,7 @@
 #include "../support/fault_env.h"
 #include "../support/unprivileged.h"
 #include "msgbase/squish_area.h"
+#include "msgbase/squish_layout.h"
 #include "platform/dos_error.h"
 #include "squish_test_fixture.h"
 
@@ -179,6 +180,39 @@ TEST_F(SquishSafetyTest, AClaimFarBeyondTheEndRefusesTheSave) {
   writer.reset();
   EXPECT_EQ(Sqd(), sqd);
   EXPECT_EQ(Sqi(), sqi);
+}
+
+// A base header whose last frame points into a message (at bytes that are
+// no frame header, or at a frame's id inside that message's bytes): linking
+// the new frame there would write over the message. The save is refused
+// with the store's word and changes nothing.
+TEST_F(SquishSafetyTest, ALastFrameInsideAMessageRefusesTheSave) {
+  constexpr std::uint32_t kFirst = 256;
+  const struct {
+    const char* name;
+    std::uint32_t lastFrame;
+    bool frameIdThere;
+  } cases[] = {{"AtNoFrameHeader", kFirst + 64, false},
+               {"AtAFrameIdInTheMessage", kFirst + 40, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      auto area = Create();
+      ASSERT_EQ(Save(*area, "Sysop", "December 1\r"), 0);
+      ASSERT_EQ(Save(*area, "Sysop", "December 2\r"), 0);
+    }
+    PatchFile(SqdPath(), squish::kBaseLastFrame, LE32(c.lastFrame));
+    if (c.frameIdThere) PatchFile(SqdPath(), c.lastFrame, LE32(SquishFrameHeader::kFrameId));
+    const std::string sqd = Sqd(), sqi = Sqi();
+    auto writer = Open();
+    const ErrorWord saved = Save(*writer, "Sysop", "December 9\r");
+    EXPECT_EQ(saved, squish_error::kFrameLinkDamaged);
+    EXPECT_EQ(writer->Owned(saved).owner, ErrorOwner::kSquish);
+    writer.reset();
+    EXPECT_EQ(Sqd(), sqd);
+    EXPECT_EQ(Sqi(), sqi);
+    fs::remove_all(tree_.Root() / "mail");
+  }
 }
 
 // A free frame that the index still lists, or that holds a frame the index
