@@ -68,20 +68,10 @@ std::int64_t JamArea::RecordCount(core::SharedFile& file, std::uint32_t recordSi
   return file.Size(size) == 0 ? size / recordSize : -1;
 }
 
-ErrorWord JamArea::LoadWindow(core::SharedFile& file, Window& window, std::int64_t start) {
-  if (window.bytes.empty()) window.bytes.resize(kWindowSize);
-  window.start = start;
-  window.fill = 0;
-  std::uint32_t got = 0;
-  const ErrorWord result = ReadAt(file, 1, start, window.bytes.data(), kWindowSize, got);
-  if (result == 0) window.fill = got;
-  return result;
-}
-
 void JamArea::ForgetWhatWasRead() {
-  indexWindow_.fill = 0;
-  headerWindow_.fill = 0;
-  textWindow_.fill = 0;
+  indexWindow_.Forget();
+  headerWindow_.Forget();
+  textWindow_.Forget();
 }
 
 std::string JamArea::FileName(std::string_view extension) const {

@@ -15,6 +15,7 @@
 #include "core/file_layer.h"
 #include "msgbase/jam_layout.h"
 #include "msgbase/message_area.h"
+#include "msgbase/read_window.h"
 
 namespace msgbase {
 
@@ -154,24 +155,6 @@ class JamArea final : public MessageArea {
     std::uint16_t loId = 0;
     std::string_view data;
   };
-  // Bytes of a file as read at some moment, from `start` on.
-  struct Window {
-    std::vector<std::uint8_t> bytes;  // up to kWindowSize, allocated on first use
-    std::int64_t start = 0;
-    std::size_t fill = 0;
-    bool Holds(std::int64_t from, std::int64_t count) const {
-      return from >= start && from + count <= start + static_cast<std::int64_t>(fill);
-    }
-    // The bytes held from `from` on, which the window holds.
-    std::string_view From(std::int64_t from) const {
-      return std::string_view(
-          reinterpret_cast<const char*>(bytes.data()) + (from - start),
-          static_cast<std::size_t>(start + static_cast<std::int64_t>(fill) - from));
-    }
-  };
-  // Files are read 64 KiB at a time.
-  static constexpr std::size_t kWindowSize = 65536;
-
   // File access: positions and counts in records of the file.
   static ErrorWord ReadAt(core::SharedFile& file, std::uint32_t recordSize, std::int64_t position,
                           void* buffer, std::uint32_t count, std::uint32_t& got);
@@ -179,8 +162,6 @@ class JamArea final : public MessageArea {
                            const void* buffer, std::uint32_t count);
   // Whole records in the file; -1 when its size cannot be had.
   static std::int64_t RecordCount(core::SharedFile& file, std::uint32_t recordSize);
-  // Fills `window` with the bytes of `file` from `start` on.
-  static ErrorWord LoadWindow(core::SharedFile& file, Window& window, std::int64_t start);
   std::string FileName(std::string_view extension) const;
   ErrorWord ReadBlockImage();
   ErrorWord WriteBlockImage();
@@ -302,9 +283,10 @@ class JamArea final : public MessageArea {
   std::int64_t textEnd_ = -1;    // bounded by the text file
   std::int64_t knownIndexRecords_ = 0;
   std::int64_t knownTextSize_ = 0;
-  Window indexWindow_;
-  Window headerWindow_;
-  Window textWindow_;
+  // Files are read 64 KiB at a time.
+  ReadWindow indexWindow_;
+  ReadWindow headerWindow_;
+  ReadWindow textWindow_;
   std::array<char, 2001> controlLines_{};
   std::uint16_t controlFill_ = 0;
   std::string msgIdText_;            // MSGID of the header read last in this area

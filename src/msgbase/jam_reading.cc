@@ -153,15 +153,15 @@ ErrorWord JamArea::LocateIndex(std::int64_t number, IndexRecord& record) {
   if (k < 0) return 0;
   const std::int64_t at = k * kIndexRecordSize;
   if (!indexWindow_.Holds(at, kIndexRecordSize)) {
-    constexpr std::int64_t kRecords = kWindowSize / kIndexRecordSize;
-    const bool backwards = indexWindow_.fill > 0 && at < indexWindow_.start;
+    constexpr std::int64_t kRecords = ReadWindow::kSize / kIndexRecordSize;
+    const bool backwards = !indexWindow_.Empty() && at < indexWindow_.Start();
     const std::int64_t first = std::max<std::int64_t>(backwards ? k - kRecords + 31 : k - 30, 0);
-    if (ErrorWord result = LoadWindow(indexFile_, indexWindow_, first * kIndexRecordSize)) {
+    if (ErrorWord result = indexWindow_.Load(indexFile_, first * kIndexRecordSize)) {
       return result;
     }
     if (!indexWindow_.Holds(at, kIndexRecordSize)) return 0;  // past the end of the index file
   }
-  const std::uint8_t* bytes = indexWindow_.bytes.data() + (at - indexWindow_.start);
+  const std::uint8_t* bytes = indexWindow_.At(at);
   record.present = true;
   record.userCrc = core::GetU32(bytes, 0);
   record.hdrOffset = core::GetU32(bytes, 4);
@@ -209,14 +209,13 @@ void JamArea::FindPrevious() {
 bool JamArea::HeaderBeginsAt(std::uint32_t hdrOffset) {
   if (hdrOffset < kBlockSize) return false;  // the header block, which has the signature too
   if (!headerWindow_.Holds(hdrOffset, kFixedSize)) {
-    if (ErrorWord result = LoadWindow(headerFile_, headerWindow_, hdrOffset)) {
+    if (ErrorWord result = headerWindow_.Load(headerFile_, hdrOffset)) {
       lastError_ = result;
       return true;
     }
     if (!headerWindow_.Holds(hdrOffset, kFixedSize)) return false;  // cut by the file's end
   }
-  return core::GetU32(headerWindow_.bytes.data() + (hdrOffset - headerWindow_.start), 0) ==
-         kSignature;
+  return core::GetU32(headerWindow_.At(hdrOffset), 0) == kSignature;
 }
 
 bool JamArea::StandsForMessage(const IndexRecord& record) {
@@ -233,21 +232,19 @@ ErrorWord JamArea::ReadHeaderAt(std::uint32_t hdrOffset) {
   ErrorWord result = 0;
   for (int pass = 0; pass < 2 && result == 0; ++pass) {
     if (!headerWindow_.Holds(hdrOffset, wanted)) {
-      result = LoadWindow(headerFile_, headerWindow_, hdrOffset);
+      result = headerWindow_.Load(headerFile_, hdrOffset);
     }
     if (result == 0 && headerWindow_.Holds(hdrOffset, kFixedSize)) {
-      const std::uint8_t* fixed = headerWindow_.bytes.data() + (hdrOffset - headerWindow_.start);
+      const std::uint8_t* fixed = headerWindow_.At(hdrOffset);
       wanted = std::min<std::int64_t>(
           kFixedSize + std::int64_t{core::GetU32(fixed, kMsgSubfieldLen)}, header_.size());
     }
   }
   std::size_t got = 0;
-  if (result == 0 && hdrOffset >= headerWindow_.start) {
-    const std::int64_t available =
-        headerWindow_.start + static_cast<std::int64_t>(headerWindow_.fill) - hdrOffset;
+  if (result == 0 && hdrOffset >= headerWindow_.Start()) {
+    const std::int64_t available = headerWindow_.End() - hdrOffset;
     got = static_cast<std::size_t>(std::clamp<std::int64_t>(available, 0, wanted));
-    std::copy_n(headerWindow_.bytes.begin() + (hdrOffset - headerWindow_.start), got,
-                header_.begin());
+    std::copy_n(headerWindow_.At(hdrOffset), got, header_.begin());
   }
   // Zeros stand for what the file did not give, as far as the header held
   // claims to reach: nothing reads the buffer beyond its subfield length.
@@ -424,7 +421,7 @@ std::string_view JamArea::CharactersAhead() {
     return std::string_view(controlLines_.data() + at, static_cast<std::size_t>(controlFill_ - at));
   }
   if (!textWindow_.Holds(textPos_, 1)) {
-    if (ErrorWord result = LoadWindow(textFile_, textWindow_, std::max(textPos_ - 80, 0))) {
+    if (ErrorWord result = textWindow_.Load(textFile_, std::max(textPos_ - 80, 0))) {
       lastError_ = result;
     }
     if (!textWindow_.Holds(textPos_, 1)) return std::string_view(kZero, 1);
@@ -548,7 +545,7 @@ ErrorWord JamArea::WriteFixedHeader() {
   if (std::int64_t{hdrOffset} + std::int64_t{kFixedSize} > RecordCount(headerFile_, 1)) {
     return kPastEnd;
   }
-  headerWindow_.fill = 0;  // what is written here is read afresh
+  headerWindow_.Forget();  // what is written here is read afresh
   return WriteAt(headerFile_, 1, hdrOffset, header_.data(), kFixedSize);
 }
 
@@ -616,7 +613,7 @@ void JamArea::DeleteMessage() {
     if (headerMarked) WriteFixedHeader();  // take the mark back
     lastError_ = result;
   } else {
-    indexWindow_.fill = 0;
+    indexWindow_.Forget();
     PutBlockField(kBlockActiveMsgs, BlockField(kBlockActiveMsgs) - 1);
     PutBlockField(kBlockModCounter, BlockField(kBlockModCounter) + 1);
   }
