@@ -17,6 +17,7 @@
 #include "platform/printable_text.h"
 #include "platform/runtime_error.h"
 #include "stats/config_record.h"
+#include "stats/intermail_inputs.h"
 #include "stats/last_call_record.h"
 #include "stats/run_driver.h"
 #include "stats/status_screen.h"
@@ -74,6 +75,17 @@ void CheckMessage(const RunEnded& ended, const std::vector<std::string>& parts) 
   // word or, for a rename, "renaming X to".
   const std::string rest =
       ended.message.substr(meaningEnd + 2, ended.message.find('\n') - meaningEnd - 2);
+  // A system directory on a drive that is not mapped: the directory is named.
+  constexpr std::string_view kTaskFiles = "reading the task files in ";
+  if (rest.starts_with(kTaskFiles)) {
+    std::string systemPath;
+    if (stats::ReadSystemPath("C:\\IM\\", systemPath) ||
+        rest.substr(kTaskFiles.size()) !=
+            platform::PrintableCp437(stats::TaskFilePath(systemPath, ""))) {
+      Finding("a runtime error that names another directory than FD.SYS gives: " + ended.message);
+    }
+    return;
+  }
   const std::size_t space = rest.find(' ');
   const std::string file = space == std::string::npos ? "" : rest.substr(space + 1);
   if (file.empty() || !NamesAFileOfTheRun(file, parts)) {

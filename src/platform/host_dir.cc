@@ -23,14 +23,12 @@ std::string JoinHostPath(const std::string& dir, const std::string& name) {
 namespace {
 
 // Visits the entries of an open listing and closes it.
-int VisitListing(
-    DIR* listing,
-    const std::function<void(const std::string& name, int dirFd, unsigned char type)>& visit) {
+int VisitListing(DIR* listing, const HostEntryVisitor& visit) {
   const int dirFd = dirfd(listing);
   // readdir tells the end and a failure apart only by errno.
   errno = 0;
   while (const dirent* item = readdir(listing)) {
-    const std::string name = item->d_name;
+    const std::string_view name = item->d_name;
     if (name != "." && name != "..") visit(name, dirFd, item->d_type);
     errno = 0;
   }
@@ -41,9 +39,7 @@ int VisitListing(
 
 }  // namespace
 
-int ListHostEntries(
-    const std::string& dir,
-    const std::function<void(const std::string& name, int dirFd, unsigned char type)>& visit) {
+int ListHostEntries(const std::string& dir, const HostEntryVisitor& visit) {
   DIR* listing = opendir(dir.c_str());
   if (listing == nullptr) return errno;
   return VisitListing(listing, visit);
@@ -51,9 +47,7 @@ int ListHostEntries(
 
 // The listing gets a descriptor of its own, read from the start: the held
 // one keeps its place for the next listing.
-int ListHostEntriesIn(
-    int dirFd,
-    const std::function<void(const std::string& name, int dirFd, unsigned char type)>& visit) {
+int ListHostEntriesIn(int dirFd, const HostEntryVisitor& visit) {
   const int own = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (own < 0) return errno;
   DIR* listing = fdopendir(own);
@@ -86,7 +80,7 @@ DosError HostEnvironment::ListHostNames(std::string_view hostDir, std::vector<st
   names.clear();
   const int err = ListHostEntries(
       std::string(hostDir),
-      [&names](const std::string& name, int, unsigned char) { names.push_back(name); });
+      [&names](std::string_view name, int, unsigned char) { names.emplace_back(name); });
   return DosErrorFromErrno(err);
 }
 

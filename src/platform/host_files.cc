@@ -291,7 +291,7 @@ DosError HostEnvironment::MatchNameIn(DirHandle dir, std::string_view name, std:
       [dir](std::vector<std::string>& hostNames) {
         hostNames.clear();
         return DosErrorFromErrno(ListHostEntriesIn(
-            dir, [&](const std::string& host, int, unsigned char) { hostNames.push_back(host); }));
+            dir, [&](std::string_view host, int, unsigned char) { hostNames.emplace_back(host); }));
       },
       found);
   if (error != dos::kOk) return error;

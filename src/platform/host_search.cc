@@ -24,7 +24,7 @@ bool HasWildcards(std::string_view name) {
 // `*` matches any run of characters, `?` exactly one, ignoring case; "*.*"
 // matches every name, with or without a dot.
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
-  if (pattern == "*.*") return true;
+  if (pattern == "*.*" || pattern == "*") return true;
   std::size_t p = 0;
   std::size_t n = 0;
   std::size_t starP = std::string_view::npos;
@@ -126,10 +126,10 @@ DosError HostEnvironment::FindFirst(std::string_view pattern, std::uint8_t attri
   std::string hostDir;
   if (const DosError error = ResolveDosPath(dirPart, hostDir)) return error;
   const int err =
-      ListHostEntries(hostDir, [&](const std::string& hostName, int dirFd, unsigned char) {
+      ListHostEntries(hostDir, [&](std::string_view hostName, int dirFd, unsigned char) {
         std::string dosName = HostNameToCp437(hostName);
         if (!WildcardMatch(name, dosName)) return;
-        const auto entry = DescribeEntry(dirFd, hostName, std::move(dosName));
+        const auto entry = DescribeEntry(dirFd, std::string(hostName), std::move(dosName));
         if (entry && MaskAdmits(attributeMask, entry->attributes)) search.matches.push_back(*entry);
       });
   if (err != 0) return ListingError(err);
@@ -151,19 +151,16 @@ namespace {
 // from a file on the usual file systems; only an entry it does not type (or
 // a link, which counts as what it points to) is examined, and one that
 // cannot be (a dangling link) is left out, as a search leaves it out.
-DosError ListMatchingNames(
-    std::string_view pattern, std::vector<std::string>& names,
-    const std::function<int(const std::function<void(const std::string&, int, unsigned char)>&)>&
-        list) {
+DosError ListMatchingNames(std::string_view pattern, std::vector<std::string>& names,
+                           const std::function<int(const HostEntryVisitor&)>& list) {
   names.clear();
-  const int err = list([&](const std::string& hostName, int dirFd, unsigned char type) {
-    if (hostName[0] == '.') return;
+  const int err = list([&](std::string_view hostName, int dirFd, unsigned char type) {
+    if (hostName[0] == '.' || type == DT_DIR) return;
     std::string dosName = HostNameToCp437(hostName);
     if (!WildcardMatch(pattern, dosName)) return;
-    if (type == DT_DIR) return;
     if (type == DT_UNKNOWN || type == DT_LNK) {
       struct stat st;
-      if (fstatat(dirFd, hostName.c_str(), &st, 0) != 0 || S_ISDIR(st.st_mode)) return;
+      if (fstatat(dirFd, hostName.data(), &st, 0) != 0 || S_ISDIR(st.st_mode)) return;
     }
     names.push_back(std::move(dosName));
   });
