@@ -30,10 +30,10 @@ void HeldDirectory::Close() {
   if (IsOpen()) CurrentEnv().CloseDirectory(std::exchange(handle_, platform::kNoDirectory));
 }
 
-DosError HeldDirectory::ListNames(std::string_view pattern, std::vector<std::string>& names) const {
-  names.clear();
+DosError HeldDirectory::VisitNames(std::string_view pattern,
+                                   const platform::Env::NameVisitor& visit) const {
   if (!IsOpen()) return dos::kFileNotOpen;
-  return CurrentEnv().ListNamesIn(handle_, pattern, names);
+  return CurrentEnv().VisitNamesIn(handle_, pattern, visit);
 }
 
 DosError HeldDirectory::MatchName(std::string_view name, std::string& spelled) const {

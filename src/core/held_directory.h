@@ -29,7 +29,8 @@ class HeldDirectory {
 
   // The names below are names of the directory as the host spells them (see
   // Env::OpenIn); on a directory not held every call is 103.
-  platform::DosError ListNames(std::string_view pattern, std::vector<std::string>& names) const;
+  platform::DosError VisitNames(std::string_view pattern,
+                                const platform::Env::NameVisitor& visit) const;
   // The spelling of the entry DOS takes for `name`, in any case; 2 for none.
   platform::DosError MatchName(std::string_view name, std::string& spelled) const;
   // Whether `name` is there spelled exactly so: 0 when it is, 2 when not.

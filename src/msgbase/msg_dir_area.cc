@@ -46,17 +46,6 @@ namespace dos = platform::dos;
 
 constexpr std::int32_t kMessageBufferSize = 4000;
 
-// The number a file name stands for: its part before the first dot in
-// decimal digits, from 1 to `highest`; 0 for any other name (README.MSG).
-std::int32_t NumberOfName(std::string_view name, std::int32_t highest) {
-  const std::string_view stem = name.substr(0, name.find('.'));
-  std::uint32_t value = 0;
-  const auto [end, error] = std::from_chars(stem.data(), stem.data() + stem.size(), value);
-  if (error != std::errc() || end != stem.data() + stem.size()) return 0;
-  if (value < 1 || value > static_cast<std::uint32_t>(highest)) return 0;
-  return static_cast<std::int32_t>(value);
-}
-
 // The name this store gives message `n`.
 std::string PlainMessageName(std::int32_t n) { return core::LongToStr(n) + ".msg"; }
 
@@ -68,11 +57,23 @@ bool HasMessageExtension(std::string_view name) {
          (extension[3] | 0x20) == 'g';
 }
 
-// Whether a name that stands for a number is spelled as this store spells
-// it: the digits without a leading zero, then ".msg".
-bool IsPlainMessageName(std::string_view name) {
-  return name[0] != '0' && name.find('.') == name.size() - 4 &&
-         name.compare(name.size() - 4, 4, ".msg") == 0;
+// The number a listed name stands for: a "*.MSG" name (in any case) whose
+// part before the first dot is decimal digits, from 1 to `highest`; 0
+// for any other name (README.MSG). `plain` tells whether it is spelled as
+// this store spells it: the digits without a leading zero, then ".msg". One
+// pass over the name, as a listing hands over thousands of them.
+std::int32_t NumberOfMessageName(std::string_view name, std::int32_t highest, bool& plain) {
+  plain = false;
+  if (!HasMessageExtension(name)) return 0;
+  std::int64_t value = 0;
+  std::size_t digits = 0;
+  for (; name[digits] >= '0' && name[digits] <= '9'; ++digits) {
+    value = value * 10 + (name[digits] - '0');
+    if (value > highest) return 0;
+  }
+  if (digits == 0 || name[digits] != '.' || value == 0) return 0;
+  plain = name[0] != '0' && digits == name.size() - 4 && name.compare(digits, 4, ".msg") == 0;
+  return static_cast<std::int32_t>(value);
 }
 
 // A temporary file of this store: brevlin-<process id>-<serial>.tmp.
@@ -223,35 +224,39 @@ bool MsgDirArea::IsUsed(std::int32_t n) const {
 // opened, so the choice does not depend on the order of the listing. The
 // same listing finds the temporary files of other processes.
 void MsgDirArea::RescanNumbers() {
-  usedNumbers_.reset();
-  highestUsed_ = 0;
-  foundNames_.clear();
-  othersTemps_.clear();
-  std::vector<std::string> names;
-  if (!HoldDirectory() || directory_.ListNames("*", names) != dos::kOk) names.clear();
-  for (std::string& name : names) {
-    if (!HasMessageExtension(name)) {
-      if (OwnerOfTemp(name) != 0 && name != tempName_) othersTemps_.push_back(std::move(name));
-      continue;
+  const auto forget = [this] {
+    usedNumbers_.reset();
+    highestUsed_ = 0;
+    foundNames_.clear();
+    othersTemps_.clear();
+  };
+  forget();
+  if (!HoldDirectory()) return;
+  const platform::DosError listed = directory_.VisitNames("*", [this](std::string_view name) {
+    bool plain = false;
+    const std::int32_t n = NumberOfMessageName(name, kHighestNumber, plain);
+    if (n == 0) {
+      if (!HasMessageExtension(name) && OwnerOfTemp(name) != 0 && name != tempName_) {
+        othersTemps_.emplace_back(name);
+      }
+      return;
     }
-    const std::int32_t n = NumberOfName(name, kHighestNumber);
-    if (n == 0) continue;
-    const bool plain = IsPlainMessageName(name);
     if (!usedNumbers_[n]) {
       MarkUsed(n);
-      if (!plain) foundNames_.emplace(n, std::move(name));
-      continue;
+      if (!plain) foundNames_.emplace(n, name);
+      return;
     }
     const auto kept = foundNames_.find(n);
-    if (name >= (kept != foundNames_.end() ? kept->second : PlainMessageName(n))) continue;
+    if (name >= (kept != foundNames_.end() ? kept->second : PlainMessageName(n))) return;
     if (plain) {
       foundNames_.erase(kept);
     } else if (kept != foundNames_.end()) {
-      kept->second = std::move(name);
+      kept->second = name;
     } else {
-      foundNames_.emplace(n, std::move(name));
+      foundNames_.emplace(n, name);
     }
-  }
+  });
+  if (listed != dos::kOk) forget();  // a listing cut short is no listing
 }
 
 void MsgDirArea::CloseReadFile() {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -167,13 +168,17 @@ class Env {
   virtual DosError OpenDirectory(std::string_view path, DirHandle& dir) = 0;
   virtual DosError CloseDirectory(DirHandle dir) = 0;
   // The operations below take one name of a held directory as the host spells
-  // it (in code page 437, no separators), as ListNamesIn or MatchNameIn gave
+  // it (in code page 437, no separators), as VisitNamesIn or MatchNameIn gave
   // it or, for a new name, as it is to be made; they look for no other
   // spelling. "No such name" is 2.
   //
-  // As ListNames, in a held directory.
-  virtual DosError ListNamesIn(DirHandle dir, std::string_view pattern,
-                               std::vector<std::string>& names) = 0;
+  // As ListNames, in a held directory, each name handed to `visit` as it is
+  // listed (valid during the call), so that a directory of thousands of
+  // messages is read without a copy of every name. After a failure part-way
+  // through, the names already handed over are not the whole listing.
+  using NameVisitor = std::function<void(std::string_view name)>;
+  virtual DosError VisitNamesIn(DirHandle dir, std::string_view pattern,
+                                const NameVisitor& visit) = 0;
   // The spelling of the entry DOS would take for `name` (ignoring case, the
   // exact spelling first); 2 when there is none.
   virtual DosError MatchNameIn(DirHandle dir, std::string_view name, std::string& spelled) = 0;

@@ -41,8 +41,7 @@ class HostEnvironment final : public Env {
 
   DosError OpenDirectory(std::string_view path, DirHandle& dir) override;
   DosError CloseDirectory(DirHandle dir) override;
-  DosError ListNamesIn(DirHandle dir, std::string_view pattern,
-                       std::vector<std::string>& names) override;
+  DosError VisitNamesIn(DirHandle dir, std::string_view pattern, const NameVisitor& visit) override;
   DosError MatchNameIn(DirHandle dir, std::string_view name, std::string& spelled) override;
   DosError OpenIn(DirHandle dir, std::string_view name, std::uint8_t openMode,
                   FileHandle& handle) override;

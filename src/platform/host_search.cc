@@ -151,18 +151,23 @@ namespace {
 // from a file on the usual file systems; only an entry it does not type (or
 // a link, which counts as what it points to) is examined, and one that
 // cannot be (a dangling link) is left out, as a search leaves it out.
-DosError ListMatchingNames(std::string_view pattern, std::vector<std::string>& names,
-                           const std::function<int(const HostEntryVisitor&)>& list) {
-  names.clear();
+// Plain ASCII names, nearly every name on a BBS, are their own DOS names and
+// are handed over as the listing gives them.
+DosError VisitMatchingNames(std::string_view pattern, const Env::NameVisitor& visit,
+                            const std::function<int(const HostEntryVisitor&)>& list) {
+  std::string converted;
   const int err = list([&](std::string_view hostName, int dirFd, unsigned char type) {
     if (hostName[0] == '.' || type == DT_DIR) return;
-    std::string dosName = HostNameToCp437(hostName);
+    const bool ascii = std::all_of(hostName.begin(), hostName.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) converted = HostNameToCp437(hostName);
+    const std::string_view dosName = ascii ? hostName : std::string_view(converted);
     if (!WildcardMatch(pattern, dosName)) return;
     if (type == DT_UNKNOWN || type == DT_LNK) {
       struct stat st;
       if (fstatat(dirFd, hostName.data(), &st, 0) != 0 || S_ISDIR(st.st_mode)) return;
     }
-    names.push_back(std::move(dosName));
+    visit(dosName);
   });
   return err == 0 ? dos::kOk : ListingError(err);
 }
@@ -174,14 +179,17 @@ DosError HostEnvironment::ListNames(std::string_view dir, std::string_view patte
   names.clear();
   std::string hostDir;
   if (const DosError error = ResolveDosPath(dir, hostDir)) return error;
-  return ListMatchingNames(pattern, names,
-                           [&](const auto& visit) { return ListHostEntries(hostDir, visit); });
+  const DosError error = VisitMatchingNames(
+      pattern, [&names](std::string_view name) { names.emplace_back(name); },
+      [&](const auto& visit) { return ListHostEntries(hostDir, visit); });
+  if (error != dos::kOk) names.clear();
+  return error;
 }
 
-DosError HostEnvironment::ListNamesIn(DirHandle dir, std::string_view pattern,
-                                      std::vector<std::string>& names) {
-  return ListMatchingNames(pattern, names,
-                           [&](const auto& visit) { return ListHostEntriesIn(dir, visit); });
+DosError HostEnvironment::VisitNamesIn(DirHandle dir, std::string_view pattern,
+                                       const NameVisitor& visit) {
+  return VisitMatchingNames(pattern, visit,
+                            [&](const auto& each) { return ListHostEntriesIn(dir, each); });
 }
 
 }  // namespace platform

@@ -77,6 +77,7 @@ TEST(MsgDirStore, NewMessageTakesTheNumberAfterTheHighest) {
       {{"32000.MSG", "0.MSG", "-3.MSG", "$10.MSG", "1x.MSG"}, "2.msg"},
       {{"12.msg", "3.Msg", "30.MSG"}, "31.msg"},  // any case
       {{"5.msg", "9.txt", "009"}, "6.msg"},
+      {{"040.MSG", "99999999999.MSG", "7.x.msg"}, "41.msg"},  // leading zeros count
   };
   for (const Case& c : cases) {
     AreaDir dir;

@@ -461,11 +461,13 @@ TEST_F(HostEnvTest, NamesInAHeldDirectory) {
   }
 
   std::vector<std::string> names;
+  const auto collect = [&names](std::string_view name) { names.emplace_back(name); };
   tree_.MakeDir("c/MOVED/SUB.MSG");
-  ASSERT_EQ(env_.ListNamesIn(dir, "*.MSG", names), dos::kOk);
+  ASSERT_EQ(env_.VisitNamesIn(dir, "*.MSG", collect), dos::kOk);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"12.MSG", "13.msg"}));
-  ASSERT_EQ(env_.ListNamesIn(dir, "*.MSG", names), dos::kOk) << "a second listing";
+  names.clear();
+  ASSERT_EQ(env_.VisitNamesIn(dir, "*.MSG", collect), dos::kOk) << "a second listing";
   EXPECT_EQ(names.size(), 2u);
   EXPECT_EQ(HostNames((tree_ / "c/MOVED").string()),
             (std::set<std::string>{"12.MSG", "13.msg", "SUB.MSG"}));

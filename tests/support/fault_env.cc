@@ -130,10 +130,10 @@ DosError ForwardingEnv::CloseDirectory(platform::DirHandle dir) {
   const DosError result = inner_.CloseDirectory(dir);
   return code != 0 ? code : result;
 }
-DosError ForwardingEnv::ListNamesIn(platform::DirHandle dir, std::string_view pattern,
-                                    std::vector<std::string>& names) {
-  if (const DosError code = Intercept(Op::ListNamesIn)) return code;
-  return inner_.ListNamesIn(dir, pattern, names);
+DosError ForwardingEnv::VisitNamesIn(platform::DirHandle dir, std::string_view pattern,
+                                     const NameVisitor& visit) {
+  if (const DosError code = Intercept(Op::VisitNamesIn)) return code;
+  return inner_.VisitNamesIn(dir, pattern, visit);
 }
 DosError ForwardingEnv::MatchNameIn(platform::DirHandle dir, std::string_view name,
                                     std::string& spelled) {

@@ -52,7 +52,7 @@ enum class Op {
   // Names within a held directory.
   OpenDirectory,
   CloseDirectory,
-  ListNamesIn,
+  VisitNamesIn,
   MatchNameIn,
   OpenIn,
   CreateNewIn,
@@ -106,8 +106,8 @@ class ForwardingEnv : public platform::Env {
   bool DriveExists(char letter) override;
   platform::DosError OpenDirectory(std::string_view path, platform::DirHandle& dir) override;
   platform::DosError CloseDirectory(platform::DirHandle dir) override;
-  platform::DosError ListNamesIn(platform::DirHandle dir, std::string_view pattern,
-                                 std::vector<std::string>& names) override;
+  platform::DosError VisitNamesIn(platform::DirHandle dir, std::string_view pattern,
+                                  const NameVisitor& visit) override;
   platform::DosError MatchNameIn(platform::DirHandle dir, std::string_view name,
                                  std::string& spelled) override;
   platform::DosError OpenIn(platform::DirHandle dir, std::string_view name, std::uint8_t openMode,
