@@ -93,11 +93,15 @@ std::uint64_t ReportTextBytes() {
   return bytes;
 }
 
-msgbase::ErrorWord PostReport(msgbase::MessageArea& area, int serial) {
+msgbase::ErrorWord PostReport(msgbase::MessageArea& area, int serial, MessageText text) {
   area.BeginNewMessage();
   area.AppendControlLine("\x01MSGID: 1:2/3 " + std::to_string(10000000 + serial));
   area.AppendControlLine("\x01PID: Brevlin 3.00");
-  for (const auto& line : ReportTextLines()) area.AppendLine(line);
+  if (text == MessageText::kReport) {
+    for (const auto& line : ReportTextLines()) area.AppendLine(line);
+  } else {
+    area.AppendLine(ReportTextLines()[1]);
+  }
   area.PutFromName("Brevlin");
   area.PutToName("Sysop");
   area.PutSubject("Today's Stats");
@@ -130,7 +134,12 @@ std::string BaseWithMessages(Store store, int count, BaseUse use) {
   std::unique_ptr<msgbase::MessageArea> area;
   if (!msgbase::OpenAreaById(area, id)) throw std::runtime_error("cannot open " + id);
   for (int i = 0; i < count; ++i) {
-    if (PostReport(*area, i) != 0) throw std::runtime_error("cannot fill " + id);
+    const MessageText text =
+        use == BaseUse::kPosting ? MessageText::kOneLine : MessageText::kReport;
+    if (const msgbase::ErrorWord error = PostReport(*area, i, text)) {
+      throw std::runtime_error("cannot fill " + id + ": error " + std::to_string(error) +
+                               " at message " + std::to_string(i + 1));
+    }
   }
   msgbase::CloseAreaById(area);
   made[key] = id;

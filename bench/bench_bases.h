@@ -32,9 +32,15 @@ const std::vector<std::string>& ReportTextLines();
 // back must give.
 std::uint64_t ReportTextBytes();
 
+// What the text of a message composed here holds: the report's lines, or
+// one of them only (the messages that fill the posting bases: the 2 GiB a
+// JAM text file reaches hold too few whole reports for a million messages).
+enum class MessageText { kReport, kOneLine };
+
 // Composes one report-sized message (about 2.5 KB, 40 lines) in `area`, as
 // the daily report does, and saves it; returns the store's error word.
-msgbase::ErrorWord PostReport(msgbase::MessageArea& area, int serial);
+msgbase::ErrorWord PostReport(msgbase::MessageArea& area, int serial,
+                              MessageText text = MessageText::kReport);
 
 // Opens the area, posts one report, closes it: one run of the generator.
 msgbase::ErrorWord PostOneReport(const std::string& areaId, int serial);
@@ -43,7 +49,8 @@ msgbase::ErrorWord PostOneReport(const std::string& areaId, int serial);
 // to hold exactly what was made.
 enum class BaseUse { kPosting, kReading };
 
-// A base holding `count` reports (made once per process, size and use).
+// A base holding `count` reports (made once per process, size and use); a
+// posting base holds messages of one line each.
 std::string BaseWithMessages(Store store, int count, BaseUse use);
 
 // BaseWithMessages for a benchmark: a base that cannot be made fails the

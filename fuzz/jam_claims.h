@@ -1,7 +1,7 @@
 // The messages of a damaged JAM base whose text or subfields are said to
-// reach past the end of their file over the bytes of another message (two
-// messages claiming the same bytes, as a writer leaves who appended after a
-// message cut short without mending it). A post appends at the ends of the
+// reach past the end of their file over the bytes of another message or
+// header (two of them claiming the same bytes, as a writer leaves who
+// appended after a message cut short without mending it). A post appends at the ends of the
 // files, and such a message reads on into what was posted; finding every
 // such claim would take reading every header of the base at each post, so
 // the post's check lets these messages read further, and nothing else.

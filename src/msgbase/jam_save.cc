@@ -255,42 +255,32 @@ ErrorWord JamArea::SaveMessage() {
 //   header or text, appended at the file's end, would become the rest of
 //   that message. Its SubfieldLen or TxtLen is cut to what the file holds,
 //   which is all that readers read of it before.
-// The walk goes back until it has met the messages that end the header file
+// The walk goes back until it has met the headers that end the header file
 // and the text file: a message elsewhere could reach past either end only
 // over one of those, whose bytes are then no longer its own. In a base that
 // other programs append to, the last record is that message and the walk
-// looks at one header; records sharing a header, a deleted last message or
-// a message rewritten in the middle make it go further back, once, since
-// the report saved then ends both files. Deleted records, records at no
-// header and messages without text are passed over.
+// looks at one header; a deleted last message's header is found right
+// behind the header of the message before it. Records sharing a header, or
+// a message rewritten in the middle, make the walk go further back, once,
+// since the report saved then ends both files. Deleted records, records at
+// no header and messages without text are passed over.
 ErrorWord JamArea::ExamineTail(std::int64_t indexCount, std::int64_t headerSize,
                                std::int64_t textSize, Tail& tail) {
-  bool messageFound = false;
   bool headerEndMet = headerSize <= std::int64_t{kBlockSize};  // no header to reach past
   bool textEndMet = false;
-  for (std::int64_t k = indexCount - 1; k >= 0 && !(headerEndMet && textEndMet); --k) {
-    IndexRecord record;
-    if (ErrorWord result = LocateIndex(BaseNumber() + k, record)) return result;
-    if (!record.present) return dos::kDiskRead;           // the index shrank under the lock
-    if ((record.hdrOffset & 0x80000000u) != 0) continue;  // deleted
-    const std::int64_t at = record.hdrOffset;
-    std::array<std::uint8_t, kFixedSize> fixed{};
+  std::array<std::uint8_t, kFixedSize> fixed{};
+  // Reads the fixed header at `at` into `fixed`: false when none begins there.
+  const auto headerAt = [&](std::int64_t at, ErrorWord& result) {
     std::uint32_t got = 0;
+    result = 0;
     if (at >= std::int64_t{kBlockSize} && at + std::int64_t{kFixedSize} <= headerSize) {
-      if (ErrorWord result = ReadAt(headerFile_, 1, at, fixed.data(), kFixedSize, got)) {
-        return result;
-      }
+      result = ReadAt(headerFile_, 1, at, fixed.data(), kFixedSize, got);
     }
-    if (got < kFixedSize || core::GetU32(fixed.data(), kMsgSignature) != kSignature) {
-      if (!messageFound) {
-        const std::int64_t field = k * kIndexRecordSize;
-        tail.repairs.push_back({&indexFile_, -1, field, record.userCrc, kNoCrc});
-        tail.repairs.push_back({&indexFile_, -1, field + 4, record.hdrOffset, kNoCrc});
-        ++tail.orphans;
-      }
-      continue;
-    }
-    messageFound = true;
+    return got == kFixedSize && core::GetU32(fixed.data(), kMsgSignature) == kSignature;
+  };
+  // Lists the cuts of the header in `fixed` and which ends of the files it
+  // meets; gives back where its subfields say it ends.
+  const auto examine = [&](std::int64_t at) {
     const std::uint32_t subfieldLen = core::GetU32(fixed.data(), kMsgSubfieldLen);
     const std::int64_t headerEnd = at + std::int64_t{kFixedSize} + subfieldLen;
     tail.headers.push_back({at, headerEnd});
@@ -309,6 +299,36 @@ ErrorWord JamArea::ExamineTail(std::int64_t indexCount, std::int64_t headerSize,
       tail.cutMessages = true;
     }
     textEndMet |= txtLen > 0 && txtOffset < textSize && txtOffset + txtLen >= textSize;
+    return headerEnd;
+  };
+
+  bool messageFound = false;
+  for (std::int64_t k = indexCount - 1; k >= 0 && !(headerEndMet && textEndMet); --k) {
+    IndexRecord record;
+    if (ErrorWord result = LocateIndex(BaseNumber() + k, record)) return result;
+    if (!record.present) return dos::kDiskRead;           // the index shrank under the lock
+    if ((record.hdrOffset & 0x80000000u) != 0) continue;  // deleted
+    ErrorWord result = 0;
+    if (!headerAt(record.hdrOffset, result)) {
+      if (result != 0) return result;
+      if (!messageFound) {
+        const std::int64_t field = k * kIndexRecordSize;
+        tail.repairs.push_back({&indexFile_, -1, field, record.userCrc, kNoCrc});
+        tail.repairs.push_back({&indexFile_, -1, field + 4, record.hdrOffset, kNoCrc});
+        ++tail.orphans;
+      }
+      continue;
+    }
+    std::int64_t next = examine(record.hdrOffset);
+    // Behind the last message's header may lie headers no record stands
+    // for (a deleted last message's): they are followed as long as they lie
+    // side by side, so that deleting the last message does not send the
+    // next post through the whole index.
+    while (!messageFound && !(headerEndMet && textEndMet) && headerAt(next, result)) {
+      next = examine(next);
+    }
+    if (result != 0) return result;
+    messageFound = true;
   }
   return RepairsStayInTheirHeaders(tail);
 }

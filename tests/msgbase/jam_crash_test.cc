@@ -318,6 +318,36 @@ TEST_F(JamCrashTest, PostAfterMessagesCutShortLeavesThemAsTheyRead) {
   }
 }
 
+// Deleting the last message leaves its header and text at the ends of the
+// files, with no record standing for them: the next post finds them right
+// behind the header of the message before, rather than reading every header
+// of the base, and a text cut short there is still mended.
+TEST_F(JamCrashTest, PostAfterTheLastMessageWasDeletedLooksAtFewHeaders) {
+  for (bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "deleted text cut short" : "deleted text whole");
+    ClearDirectory();
+    std::vector<RawMessage> messages(300);
+    for (RawMessage& message : messages) {
+      message.subfields = {{3, "Sysop"}, {6, "old"}};
+      message.text = "text of old\r";
+    }
+    jamtest::RawBase base = jamtest::BuildRawBase(messages);
+    base.jdx.replace(base.jdx.size() - 8, 8, std::string(8, '\xFF'));  // as DeleteMessage marks it
+    if (cut) base.jdt.resize(base.jdt.size() - 4);
+    PutRawBase(base);
+
+    testsupport::FaultInjectingEnv faults(clock_);
+    platform::ScopedEnv scoped(faults);
+    auto area = OpenBase();
+    Compose(*area, "new");
+    const int readsBefore = faults.Calls(Op::Read);
+    ASSERT_EQ(area->SaveMessage(), 0);
+    EXPECT_LT(faults.Calls(Op::Read) - readsBefore, 20);
+    EXPECT_EQ(area->SaveRepair().code, cut ? jam_error::kCutMessagesClosed : 0);
+    EXPECT_EQ(area->MsgNumber(), 301);
+  }
+}
+
 // A post that fails leaves a damaged base byte for byte as it was, the
 // repairs it made on its way taken back with everything else: whether it is
 // refused before it writes (no number left, a header that could not be cut
