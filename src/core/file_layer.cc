@@ -119,15 +119,31 @@ std::string TempFileName(std::string_view dir) {
 // The shared file.
 
 SharedFile::SharedFile(SharedFile&& other) noexcept
-    : name_(std::move(other.name_)), handle_(std::exchange(other.handle_, platform::kNoHandle)) {}
+    : name_(std::move(other.name_)),
+      handle_(std::exchange(other.handle_, platform::kNoHandle)),
+      hostPosition_(std::exchange(other.hostPosition_, -1)) {}
 
 SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
   if (this != &other) {
     Close();
     name_ = std::move(other.name_);
     handle_ = std::exchange(other.handle_, platform::kNoHandle);
+    hostPosition_ = std::exchange(other.hostPosition_, -1);
   }
   return *this;
+}
+
+void SharedFile::Adopt(platform::FileHandle handle) {
+  handle_ = handle;
+  hostPosition_ = 0;
+}
+
+DosError SharedFile::PositionAt(std::int64_t position) {
+  if (position == hostPosition_) return dos::kOk;
+  hostPosition_ = -1;
+  if (const DosError code = CurrentEnv().Seek(handle_, position)) return code;
+  hostPosition_ = position;
+  return dos::kOk;
 }
 
 SharedFile::~SharedFile() { Close(); }
@@ -137,7 +153,7 @@ DosError SharedFile::Open(std::string_view name, std::uint8_t mode) {
   name_ = std::string(name);
   platform::FileHandle handle = platform::kNoHandle;
   const DosError code = RetryWhileDenied([&] { return CurrentEnv().Open(name_, mode, handle); });
-  if (code == dos::kOk) handle_ = handle;
+  if (code == dos::kOk) Adopt(handle);
   return code;
 }
 
@@ -147,7 +163,7 @@ DosError SharedFile::OpenIn(platform::DirHandle dir, std::string_view name, std:
   platform::FileHandle handle = platform::kNoHandle;
   const DosError code =
       RetryWhileDenied([&] { return CurrentEnv().OpenIn(dir, name_, mode, handle); });
-  if (code == dos::kOk) handle_ = handle;
+  if (code == dos::kOk) Adopt(handle);
   return code;
 }
 
@@ -156,7 +172,7 @@ DosError SharedFile::CreateNewIn(platform::DirHandle dir, std::string_view name)
   name_ = std::string(name);
   platform::FileHandle handle = platform::kNoHandle;
   const DosError code = CurrentEnv().CreateNewIn(dir, name_, handle);
-  if (code == dos::kOk) handle_ = handle;
+  if (code == dos::kOk) Adopt(handle);
   return code;
 }
 
@@ -165,7 +181,7 @@ DosError SharedFile::CreateUnnamedIn(platform::DirHandle dir) {
   name_.clear();
   platform::FileHandle handle = platform::kNoHandle;
   const DosError code = CurrentEnv().CreateUnnamedIn(dir, handle);
-  if (code == dos::kOk) handle_ = handle;
+  if (code == dos::kOk) Adopt(handle);
   return code;
 }
 
@@ -183,7 +199,7 @@ DosError SharedFile::OpenOrCreate(std::string_view name, std::uint8_t mode) {
     platform::FileHandle handle = platform::kNoHandle;
     const DosError code = CurrentEnv().CreateNew(name_, handle);
     if (code != dos::kFileExists) {
-      if (code == dos::kOk) handle_ = handle;
+      if (code == dos::kOk) Adopt(handle);
       return code;
     }
   }
@@ -197,22 +213,24 @@ DosError SharedFile::ReadAt(std::int64_t position, void* buffer, std::size_t cou
                             std::size_t& got) {
   got = 0;
   if (!IsOpen()) return dos::kFileNotOpen;
-  if (const DosError code = CurrentEnv().Seek(handle_, position)) return code;
+  if (const DosError code = PositionAt(position)) return code;
   auto* bytes = static_cast<std::uint8_t*>(buffer);
-  return RetryWhileDenied([&] {
+  const DosError result = RetryWhileDenied([&] {
     std::size_t moved = 0;
     const DosError result = CurrentEnv().Read(handle_, bytes + got, count - got, moved);
     got += moved;
     return result;
   });
+  hostPosition_ = result == dos::kOk ? position + static_cast<std::int64_t>(got) : -1;
+  return result;
 }
 
 DosError SharedFile::WriteAt(std::int64_t position, const void* buffer, std::size_t count) {
   if (!IsOpen()) return dos::kFileNotOpen;
-  if (const DosError code = CurrentEnv().Seek(handle_, position)) return code;
+  if (const DosError code = PositionAt(position)) return code;
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
   std::size_t done = 0;
-  return RetryWhileDenied([&] {
+  const DosError result = RetryWhileDenied([&] {
     std::size_t moved = 0;
     DosError result = CurrentEnv().Write(handle_, bytes + done, count - done, moved);
     done += moved;
@@ -220,6 +238,8 @@ DosError SharedFile::WriteAt(std::int64_t position, const void* buffer, std::siz
     if (result == dos::kOk && done < count) result = dos::kDiskWrite;
     return result;
   });
+  hostPosition_ = result == dos::kOk ? position + static_cast<std::int64_t>(done) : -1;
+  return result;
 }
 
 DosError SharedFile::Size(std::int64_t& size) {
@@ -230,8 +250,10 @@ DosError SharedFile::Size(std::int64_t& size) {
 
 DosError SharedFile::Truncate(std::int64_t size) {
   if (!IsOpen()) return dos::kFileNotOpen;
-  if (const DosError code = CurrentEnv().Seek(handle_, size)) return code;
-  return CurrentEnv().Truncate(handle_);
+  if (const DosError code = PositionAt(size)) return code;
+  const DosError result = CurrentEnv().Truncate(handle_);
+  if (result != dos::kOk) hostPosition_ = -1;
+  return result;
 }
 
 DosError LockRegionRetrying(platform::FileHandle handle, std::int64_t offset, std::int64_t length) {
@@ -257,6 +279,7 @@ DosError SharedFile::Unlock(std::uint32_t offset, std::uint32_t length) {
 
 DosError SharedFile::Close() {
   if (!IsOpen()) return dos::kFileNotOpen;
+  hostPosition_ = -1;
   return CurrentEnv().Close(std::exchange(handle_, platform::kNoHandle));
 }
 

@@ -81,8 +81,17 @@ class SharedFile {
   platform::DosError Close();
 
  private:
+  // Takes the handle of a file just opened, its position at the start.
+  void Adopt(platform::FileHandle handle);
+  // Moves the host's file position to `position` unless it stands there.
+  platform::DosError PositionAt(std::int64_t position);
+
   std::string name_;
   platform::FileHandle handle_ = platform::kNoHandle;
+  // Where the host's position of the handle stands (-1: not known), so that
+  // reads and writes that follow each other move it only once: the handle
+  // is this object's alone.
+  std::int64_t hostPosition_ = -1;
 };
 
 // Existence and paths.

@@ -362,6 +362,37 @@ TEST_F(FileLayerTest, ReadAtReportsTheBytesThatCameAndTruncateCuts) {
   EXPECT_EQ(tree_.ReadFile("INDEX.DAT"), std::string(12, 'i') + std::string(12, 'A'));
 }
 
+// Reads and writes that follow each other move the host's file position
+// only where it does not stand already; after a failed read the position is
+// not trusted, and the next read moves it again and gets the right bytes.
+TEST_F(FileLayerTest, TheFilePositionIsMovedOnlyWhereItDoesNotStand) {
+  tree_.WriteFile("AREA.DAT", "0123456789");
+  FaultInjectingEnv env(platform::CurrentEnv());
+  platform::ScopedEnv scoped(env);
+  SharedFile f;
+  ASSERT_EQ(f.Open(Q("AREA.DAT"), kReadWriteShared), 0);
+  char bytes[4] = {};
+  std::size_t got = 0;
+  const auto seeks = [&env] { return env.Calls(Op::Seek); };
+  ASSERT_EQ(f.ReadAt(0, bytes, 4, got), 0);  // a new file stands at 0
+  EXPECT_EQ(seeks(), 0);
+  ASSERT_EQ(f.WriteAt(4, "ab", 2), 0);  // right behind what was read
+  EXPECT_EQ(seeks(), 0);
+  ASSERT_EQ(f.ReadAt(1, bytes, 2, got), 0);
+  EXPECT_EQ(seeks(), 1);
+  EXPECT_EQ(std::string(bytes, 2), "12");
+  env.FailNth(Op::Read, env.Calls(Op::Read) + 1, dos::kDiskRead);
+  EXPECT_EQ(f.ReadAt(3, bytes, 2, got), dos::kDiskRead);
+  ASSERT_EQ(f.ReadAt(3, bytes, 3, got), 0);
+  EXPECT_EQ(seeks(), 2);
+  EXPECT_EQ(std::string(bytes, 3), "3ab");
+  ASSERT_EQ(f.Truncate(5), 0);
+  ASSERT_EQ(f.WriteAt(5, "Z", 1), 0);  // the cut leaves the position at the new end
+  EXPECT_EQ(seeks(), 3);
+  EXPECT_EQ(f.Close(), 0);
+  EXPECT_EQ(tree_.ReadFile("AREA.DAT"), "0123aZ");
+}
+
 TEST_F(FileLayerTest, ReadOnlyOpenRefusesWrites) {
   tree_.WriteFile("AREA.DAT", "0123");
   SharedFile f;
