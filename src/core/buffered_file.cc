@@ -34,7 +34,7 @@ DosError BufferedFile::Open(std::string_view name, std::uint8_t mode) {
   return code;
 }
 
-DosError BufferedFile::Attach(SharedFile file) {
+DosError BufferedFile::AttachNewFile(SharedFile file) {
   if (IsOpen()) {
     if (const DosError code = Close()) return code;
   }
@@ -43,14 +43,8 @@ DosError BufferedFile::Attach(SharedFile file) {
   bufStart_ = 0;
   bufCount_ = 0;
   dirty_ = false;
-  std::int64_t size = 0;
-  const DosError code = file_.Size(size);
-  if (code != dos::kOk) {
-    file_.Close();
-    return code;
-  }
-  knownSize_ = static_cast<std::int32_t>(size);
-  return dos::kOk;
+  knownSize_ = 0;
+  return file_.IsOpen() ? dos::kOk : dos::kFileNotOpen;
 }
 
 DosError BufferedFile::Close() {

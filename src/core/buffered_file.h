@@ -21,9 +21,9 @@ class BufferedFile {
   // Opens `name` with the open-mode byte `mode`, creating a missing file
   // first; the mode applies to the new file too.
   platform::DosError Open(std::string_view name, std::uint8_t mode);
-  // Takes over a file opened already (a file open before is closed first);
-  // positions start at 0. On failure the object is left closed.
-  platform::DosError Attach(SharedFile file);
+  // Takes over a file just made, still empty (a file open before is closed
+  // first); positions start at 0. On failure the object is left closed.
+  platform::DosError AttachNewFile(SharedFile file);
   // Flushes and closes; a failed flush leaves the file open, so that the
   // bytes can still be written.
   platform::DosError Close();

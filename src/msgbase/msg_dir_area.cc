@@ -297,7 +297,7 @@ ErrorWord MsgDirArea::CreateTemp() {
     if (code == dos::kOk) tempName_ = std::move(name);
   }
   if (code != dos::kOk) return kMsgNoTempName;
-  if (tempFile_->Attach(std::move(file)) != dos::kOk) {
+  if (tempFile_->AttachNewFile(std::move(file)) != dos::kOk) {
     if (!tempName_.empty()) directory_.Erase(tempName_);
     tempName_.clear();
     return kMsgTempUnopenable;
