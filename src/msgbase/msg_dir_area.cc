@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -49,12 +50,22 @@ constexpr std::int32_t kMessageBufferSize = 4000;
 // The name this store gives message `n`.
 std::string PlainMessageName(std::int32_t n) { return core::LongToStr(n) + ".msg"; }
 
+// The last four bytes of a name of four or more, as one number, for telling
+// the extension in one comparison.
+std::uint32_t LastFourBytes(std::string_view name) {
+  std::uint32_t bytes;
+  std::memcpy(&bytes, name.data() + name.size() - 4, 4);
+  return bytes;
+}
+
+const std::uint32_t kPlainExtension = LastFourBytes(".msg");
+// Setting these bits makes the letters of ".MSG" lower case, and no other
+// byte ".msg".
+const std::uint32_t kLowerCaseBits = LastFourBytes(std::string_view("\0   ", 4));
+
 // Whether a name is one the scan looks at for a number: "*.MSG" in any case.
 bool HasMessageExtension(std::string_view name) {
-  if (name.size() <= 4) return false;
-  const std::string_view extension = name.substr(name.size() - 4);
-  return extension[0] == '.' && (extension[1] | 0x20) == 'm' && (extension[2] | 0x20) == 's' &&
-         (extension[3] | 0x20) == 'g';
+  return name.size() > 4 && (LastFourBytes(name) | kLowerCaseBits) == kPlainExtension;
 }
 
 // The number a listed name stands for: a "*.MSG" name (in any case) whose
@@ -72,7 +83,7 @@ std::int32_t NumberOfMessageName(std::string_view name, std::int32_t highest, bo
     if (value > highest) return 0;
   }
   if (digits == 0 || name[digits] != '.' || value == 0) return 0;
-  plain = name[0] != '0' && digits == name.size() - 4 && name.compare(digits, 4, ".msg") == 0;
+  plain = name[0] != '0' && digits == name.size() - 4 && LastFourBytes(name) == kPlainExtension;
   return static_cast<std::int32_t>(value);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -169,13 +170,30 @@ std::string Cp437NameToHost(std::string_view name) {
   return out;
 }
 
+// Whole words at a time, the last one reaching back over bytes already
+// looked at: a listing asks it of thousands of short names.
+bool IsPlainAscii(std::string_view text) {
+  const auto load = [&text](std::size_t at, auto word) {
+    std::memcpy(&word, text.data() + at, sizeof word);
+    return std::uint64_t{word};
+  };
+  const std::size_t size = text.size();
+  std::uint64_t bits = 0;
+  if (size >= 8) {
+    for (std::size_t at = 0; at + 8 <= size; at += 8) bits |= load(at, std::uint64_t{});
+    bits |= load(size - 8, std::uint64_t{});
+  } else if (size >= 4) {
+    bits = load(0, std::uint32_t{}) | load(size - 4, std::uint32_t{});
+  } else {
+    for (const char c : text) bits |= static_cast<unsigned char>(c);
+  }
+  return (bits & 0x8080808080808080u) == 0;
+}
+
 std::string HostNameToCp437(std::string_view name) {
   // Nearly every name on a BBS is plain ASCII, which stays as it is; a
   // directory listing turns thousands of names at a time.
-  if (std::all_of(name.begin(), name.end(),
-                  [](char c) { return static_cast<std::uint8_t>(c) < 0x80; })) {
-    return std::string(name);
-  }
+  if (IsPlainAscii(name)) return std::string(name);
   std::string out;
   out.reserve(name.size());
   for (std::size_t pos = 0; pos < name.size();) {

@@ -34,5 +34,8 @@ char32_t NextUtf8(std::string_view text, std::size_t& pos);
 // characters that have no byte above 127 in code page 437 become '?'.
 std::string Cp437NameToHost(std::string_view name);
 std::string HostNameToCp437(std::string_view name);
+// Whether every byte is plain ASCII (below 128): such a host name is its own
+// code page 437 name.
+bool IsPlainAscii(std::string_view text);
 
 }  // namespace platform

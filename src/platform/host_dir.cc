@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -22,27 +23,39 @@ std::string JoinHostPath(const std::string& dir, const std::string& name) {
 
 namespace {
 
-// Visits the entries of an open listing and closes it.
-int VisitListing(DIR* listing, const HostEntryVisitor& visit) {
-  const int dirFd = dirfd(listing);
-  // readdir tells the end and a failure apart only by errno.
-  errno = 0;
-  while (const dirent* item = readdir(listing)) {
-    const std::string_view name = item->d_name;
-    if (name != "." && name != "..") visit(name, dirFd, item->d_type);
-    errno = 0;
+// Visits the entries of the directory open as `fd` and closes it. The
+// entries are read 64 KiB at a time straight from the kernel's records, so
+// that a listing of thousands of messages costs little more than the
+// kernel's own work for it.
+int VisitListing(int fd, const HostEntryVisitor& visit) {
+  constexpr std::size_t kBufferSize = 64 * 1024;
+  // Eight-byte units keep the records aligned as the kernel lays them out.
+  const auto buffer = std::make_unique_for_overwrite<std::uint64_t[]>(kBufferSize / 8);
+  const auto* bytes = reinterpret_cast<const char*>(buffer.get());
+  int err = 0;
+  for (;;) {
+    const ssize_t got = getdents64(fd, buffer.get(), kBufferSize);
+    if (got <= 0) {
+      if (got < 0) err = errno;
+      break;
+    }
+    for (ssize_t at = 0; at < got;) {
+      const auto* item = reinterpret_cast<const dirent64*>(bytes + at);
+      const std::string_view name = item->d_name;
+      if (name != "." && name != "..") visit(name, fd, item->d_type);
+      at += item->d_reclen;
+    }
   }
-  const int err = errno;
-  closedir(listing);
+  ::close(fd);
   return err;
 }
 
 }  // namespace
 
 int ListHostEntries(const std::string& dir, const HostEntryVisitor& visit) {
-  DIR* listing = opendir(dir.c_str());
-  if (listing == nullptr) return errno;
-  return VisitListing(listing, visit);
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  return VisitListing(fd, visit);
 }
 
 // The listing gets a descriptor of its own, read from the start: the held
@@ -50,13 +63,7 @@ int ListHostEntries(const std::string& dir, const HostEntryVisitor& visit) {
 int ListHostEntriesIn(int dirFd, const HostEntryVisitor& visit) {
   const int own = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (own < 0) return errno;
-  DIR* listing = fdopendir(own);
-  if (listing == nullptr) {
-    const int err = errno;
-    ::close(own);
-    return err;
-  }
-  return VisitListing(listing, visit);
+  return VisitListing(own, visit);
 }
 
 DosError HostEnvironment::ExamineHostEntry(std::string_view hostPath, bool followLink,

@@ -158,8 +158,7 @@ DosError VisitMatchingNames(std::string_view pattern, const Env::NameVisitor& vi
   std::string converted;
   const int err = list([&](std::string_view hostName, int dirFd, unsigned char type) {
     if (hostName[0] == '.' || type == DT_DIR) return;
-    const bool ascii = std::all_of(hostName.begin(), hostName.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii = IsPlainAscii(hostName);
     if (!ascii) converted = HostNameToCp437(hostName);
     const std::string_view dosName = ascii ? hostName : std::string_view(converted);
     if (!WildcardMatch(pattern, dosName)) return;

@@ -79,6 +79,15 @@ TEST(Cp437, FileNamesKeepAsciiAndCarryHighBytesAsUtf8) {
   // A host name character that has no byte above 127 cannot be spelled.
   EXPECT_EQ(platform::HostNameToCp437("smile\xE2\x98\xBA.txt"), "smile?.txt");
   EXPECT_EQ(platform::HostNameToCp437("K\xC3\xB6ln"), "K\x94ln");
+  // A high byte wherever it stands, in the eight-byte words or the rest.
+  for (const char* name :
+       {"1234567\xC3\xB6.msg", "12345678.m\xC3\xB6", "abc\xC3\xB6", "\xC3\xB6"}) {
+    EXPECT_FALSE(platform::IsPlainAscii(name)) << name;
+    EXPECT_NE(platform::HostNameToCp437(name), name) << name;
+  }
+  for (const char* name : {"", "1.msg", "12345678", "12345678.msg"}) {
+    EXPECT_TRUE(platform::IsPlainAscii(name)) << name;
+  }
 }
 
 }  // namespace
