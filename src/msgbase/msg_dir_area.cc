@@ -247,7 +247,7 @@ void MsgDirArea::RescanNumbers() {
     bool plain = false;
     const std::int32_t n = NumberOfMessageName(name, kHighestNumber, plain);
     if (n == 0) {
-      if (!HasMessageExtension(name) && OwnerOfTemp(name) != 0 && name != tempName_) {
+      if (OwnerOfTemp(name) != 0 && name != tempName_) {
         othersTemps_.emplace_back(name);
       }
       return;
