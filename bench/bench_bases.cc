@@ -182,7 +182,7 @@ std::uint64_t PlainRead(const std::vector<fs::path>& files) {
 
 AreaRead ReadWholeArea(msgbase::MessageArea& area, Lines lines) {
   AreaRead read;
-  std::string line;
+  std::string kept;
   for (area.FindFrom(1); area.FindOk(); area.FindNext()) {
     area.ReadHeader();
     benchmark::DoNotOptimize(area.FromName());
@@ -190,10 +190,12 @@ AreaRead ReadWholeArea(msgbase::MessageArea& area, Lines lines) {
     benchmark::DoNotOptimize(area.Subject());
     area.RewindText();
     while (!area.AtTextEnd()) {
+      std::string_view line;
       if (lines == Lines::kAllocating) {
-        line = area.NextLine(79);
+        kept = area.NextLine(79);
+        line = kept;
       } else {
-        area.NextLineInto(79, line);
+        line = area.NextLineView(79);
       }
       // An empty line that meets the text's end is the end, not a line.
       if (line.empty() && area.AtTextEnd()) break;

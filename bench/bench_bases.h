@@ -63,9 +63,9 @@ std::vector<std::filesystem::path> BaseFiles(Store store, const std::string& are
 // Bytes a plain sequential read gets from the files (64 KiB blocks).
 std::uint64_t PlainRead(const std::vector<std::filesystem::path>& files);
 
-// How a reader takes the lines: a new string each (NextLine), or into one
-// buffer it keeps (NextLineInto).
-enum class Lines { kAllocating, kIntoBuffer };
+// How a reader takes the lines: a new string each (NextLine), or as views
+// into the area's own buffers (NextLineView).
+enum class Lines { kAllocating, kViewed };
 
 // What reading a whole area saw.
 struct AreaRead {

@@ -30,7 +30,7 @@ int ReportReadingRss(const std::string& storeName, int count) {
   if (pid == 0) {
     std::unique_ptr<msgbase::MessageArea> area;
     if (!msgbase::OpenAreaById(area, id)) _exit(1);
-    const bench::AreaRead read = bench::ReadWholeArea(*area, bench::Lines::kIntoBuffer);
+    const bench::AreaRead read = bench::ReadWholeArea(*area, bench::Lines::kViewed);
     msgbase::CloseAreaById(area);
     _exit(read.messages == count && read.textBytes == bench::ReportTextBytes() * count ? 0 : 2);
   }

@@ -1,6 +1,6 @@
 // Reading: every message of a base (header, then every line of its text),
-// with lines taken as new strings (read/) and into one kept buffer
-// (read_view/), against a plain sequential read of the same files.
+// with lines taken as new strings (read/) and as views into the area's own
+// buffers (read_view/), against a plain sequential read of the same files.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -62,8 +62,7 @@ void RegisterReadingBenchmarks(int size) {
     benchmark::RegisterBenchmark(("read/" + suffix).c_str(), ReadAll, store, Lines::kAllocating)
         ->Arg(messages)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("read_view/" + suffix).c_str(), ReadAll, store,
-                                 Lines::kIntoBuffer)
+    benchmark::RegisterBenchmark(("read_view/" + suffix).c_str(), ReadAll, store, Lines::kViewed)
         ->Arg(messages)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("baseline/plain_read_" + suffix).c_str(), PlainReadOf, store)

@@ -31,9 +31,10 @@ void ExistingFile::Close() {
   if (file_.IsOpen()) file_.Close();
 }
 
-std::string ExistingFile::Read(std::int32_t position, std::int32_t count) const {
+std::string_view ExistingFile::View(std::int32_t position, std::int32_t count) const {
   if (position < 0 || position >= Size() || count <= 0) return {};
-  return bytes_.substr(static_cast<std::size_t>(position), static_cast<std::size_t>(count));
+  return std::string_view(bytes_).substr(static_cast<std::size_t>(position),
+                                         static_cast<std::size_t>(count));
 }
 
 void ExistingFile::Write(std::int32_t position, std::string_view bytes) {

@@ -29,7 +29,8 @@ class ExistingFile {
 
   std::int32_t Size() const { return static_cast<std::int32_t>(bytes_.size()); }
   // Up to `count` bytes from `position` on; fewer at the end of the file.
-  std::string Read(std::int32_t position, std::int32_t count) const;
+  // The view holds until the file is written, opened again or closed.
+  std::string_view View(std::int32_t position, std::int32_t count) const;
   // Writes the bytes at `position`, into the file and, when the file took
   // them, into the bytes held. A failure is not reported: changing a message
   // in place has no result.

@@ -473,10 +473,10 @@ class JamArea::ReadText final : public WrappableText {
 };
 
 // Lines are wrapped at most at 255 characters, the control lines first.
-void JamArea::NextLineInto(std::uint16_t maxLen, std::string& line) {
+std::string_view JamArea::NextLineView(std::uint16_t maxLen) {
   ReadText text(*this);
-  NextWrappedLine(text, std::clamp<std::uint16_t>(maxLen, 1, 255), SoftReturn::KeepsLineOpen,
-                  lineOpen_, line);
+  return NextWrappedLine(text, std::clamp<std::uint16_t>(maxLen, 1, 255), SoftReturn::KeepsLineOpen,
+                         lineOpen_, lineBuffer_);
 }
 
 void JamArea::FindAddressedFirst(std::string_view name, std::string_view alias) {

@@ -84,14 +84,11 @@ class MessageArea {
   virtual ErrorWord SaveMessage() = 0;
   virtual char NextChar() = 0;
   virtual bool AtTextEnd() = 0;
-  // The next line of the text into `line`, a buffer the caller keeps, so
-  // that reading a whole message costs no allocation per line.
-  virtual void NextLineInto(std::uint16_t maxLen, std::string& line) = 0;
-  std::string NextLine(std::uint16_t maxLen) {
-    std::string line;
-    NextLineInto(maxLen, line);
-    return line;
-  }
+  // The next line of the text, valid until the area reads or moves again:
+  // it lies in the area's own buffers, so that reading a whole message costs
+  // no copy and no allocation per line.
+  virtual std::string_view NextLineView(std::uint16_t maxLen) = 0;
+  std::string NextLine(std::uint16_t maxLen) { return std::string(NextLineView(maxLen)); }
   virtual std::string MsgIdText() { return {}; }
   virtual std::string NextTextLine(std::uint16_t maxLen);
   virtual bool LineWasWrapped() { return lineOpen_; }
@@ -180,6 +177,8 @@ class MessageArea {
 
   // Line state shared by writing and reading (see NextLine).
   bool lineOpen_ = false;
+  // Where a line that does not lie whole in the store's text is made.
+  std::string lineBuffer_;
 
  private:
   std::uint8_t mailKind_ = kLocalMail;

@@ -328,25 +328,24 @@ void MsgDirArea::RemoveStaleTemps() {
 }
 
 // Bytes of the message read, or of the temporary file of the message being
-// composed.
-std::string MsgDirArea::ReadBytesAt(std::int32_t position, std::int32_t count) {
+// composed (read back into a buffer of the area's own).
+std::string_view MsgDirArea::BytesAt(std::int32_t position, std::int32_t count) {
   if (count <= 0) return {};
-  if (msgOpen_) return readFile_.Read(position, count);
-  std::string bytes(static_cast<std::size_t>(count), '\0');
+  if (msgOpen_) return readFile_.View(position, count);
+  tempBytes_.resize(static_cast<std::size_t>(count));
   std::size_t have = 0;
   platform::DosError code = tempFile_->Seek(position);
-  while (code == 0 && have < bytes.size()) {
+  while (code == 0 && have < tempBytes_.size()) {
     const auto wanted =
-        static_cast<std::uint16_t>(std::min<std::size_t>(bytes.size() - have, 0xFFFF));
+        static_cast<std::uint16_t>(std::min<std::size_t>(tempBytes_.size() - have, 0xFFFF));
     std::uint16_t got = 0;
-    code = tempFile_->Read(bytes.data() + have, wanted, got);
+    code = tempFile_->Read(tempBytes_.data() + have, wanted, got);
     have += got;
     if (got < wanted) break;  // the end of the file
   }
   // A message being composed that cannot be read back may come out wrong.
   if (code != 0) NoteComposeFailure(code);
-  bytes.resize(have);
-  return bytes;
+  return std::string_view(tempBytes_).substr(0, have);
 }
 
 void MsgDirArea::WriteBytesAt(std::int32_t position, std::string_view bytes) {
@@ -369,7 +368,7 @@ void MsgDirArea::NoteComposeFailure(ErrorWord code) {
 }
 
 std::uint8_t MsgDirArea::ReadByteAt(std::int32_t position) {
-  const std::string byte = ReadBytesAt(position, 1);
+  const std::string_view byte = BytesAt(position, 1);
   return byte.empty() ? 0 : static_cast<std::uint8_t>(byte[0]);
 }
 
@@ -378,8 +377,8 @@ std::uint16_t MsgDirArea::ReadWordAt(std::int32_t position) {
 }
 
 std::string MsgDirArea::ReadStringAt(std::int32_t position, std::int32_t maxLen) {
-  std::string text = ReadBytesAt(position, maxLen);
-  return text.substr(0, text.find('\0'));
+  const std::string_view text = BytesAt(position, maxLen);
+  return std::string(text.substr(0, text.find('\0')));
 }
 
 void MsgDirArea::WriteWordAt(std::int32_t position, std::uint16_t w) {

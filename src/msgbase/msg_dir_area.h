@@ -89,7 +89,7 @@ class MsgDirArea : public MessageArea {
   ErrorWord SaveMessage() override;
   char NextChar() override;
   bool AtTextEnd() override;
-  void NextLineInto(std::uint16_t maxLen, std::string& line) override;
+  std::string_view NextLineView(std::uint16_t maxLen) override;
   std::string MsgIdText() override;
   std::string FromName() override;
   std::string ToName() override;
@@ -165,8 +165,8 @@ class MsgDirArea : public MessageArea {
   void DiscardTemp();
   void CloseReadFile();
 
-  // Bytes of the message file.
-  std::string ReadBytesAt(std::int32_t position, std::int32_t count);
+  // Bytes of the message file, valid until the next of these reads or a write.
+  std::string_view BytesAt(std::int32_t position, std::int32_t count);
   void WriteBytesAt(std::int32_t position, std::string_view bytes);
   void NoteComposeFailure(ErrorWord code);
   std::uint8_t ReadByteAt(std::int32_t position);
@@ -192,6 +192,7 @@ class MsgDirArea : public MessageArea {
   // one when an unsaved message is thrown away, so that bytes whose write
   // failed are dropped with it instead of being retried into the next file.
   std::optional<core::BufferedFile> tempFile_;
+  std::string tempBytes_;  // bytes read back from the temporary file
   // The area directory, held from OpenArea on.
   core::HeldDirectory directory_;
   // Temporary files of other processes that the last scan found; those whose

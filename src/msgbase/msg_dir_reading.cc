@@ -49,10 +49,9 @@ bool ZoneOf(std::string_view address, std::uint16_t& zone) {
 // reading position on.
 class ChunkText final : public WrappableText {
  public:
-  ChunkText(std::string bytes, std::int32_t position)
-      : bytes_(std::move(bytes)), start_(position) {}
+  ChunkText(std::string_view bytes, std::int32_t position) : bytes_(bytes), start_(position) {}
   bool AtEnd() override { return next_ >= bytes_.size(); }
-  std::string_view Run() override { return std::string_view(bytes_).substr(next_); }
+  std::string_view Run() override { return bytes_.substr(next_); }
   void Take(std::size_t count) override { next_ += count; }
   std::int32_t Position() override { return start_ + static_cast<std::int32_t>(next_); }
   void SetPosition(std::int32_t position) override {
@@ -60,7 +59,7 @@ class ChunkText final : public WrappableText {
   }
 
  private:
-  std::string bytes_;
+  std::string_view bytes_;
   std::int32_t start_;
   std::size_t next_ = 0;
 };
@@ -141,9 +140,9 @@ void MsgDirArea::ReadHeader() {
 
   // The text ends at its NUL; every line before it that a carriage return
   // ends may be a control line.
-  const std::string text = ReadBytesAt(kHeaderSize, msgSize_ - kHeaderSize);
+  const std::string_view text = BytesAt(kHeaderSize, msgSize_ - kHeaderSize);
   const std::size_t nul = text.find('\0');
-  const std::string_view body = std::string_view(text).substr(0, nul);
+  const std::string_view body = text.substr(0, nul);
   textEnd_ = nul == std::string::npos ? msgSize_ : kHeaderSize + static_cast<std::int32_t>(nul);
   for (std::size_t start = 0, cr; (cr = body.find('\r', start)) != std::string_view::npos;
        start = cr + 1) {
@@ -291,16 +290,17 @@ void MsgDirArea::SkipLineBreakAndSoh() {
 // Lines are wrapped at most at 254 characters. A line is taken from at most
 // 255 bytes of the text, read at once: using them up ends the line (it stays
 // open), and the next call goes on after their last byte.
-void MsgDirArea::NextLineInto(std::uint16_t maxLen, std::string& line) {
+std::string_view MsgDirArea::NextLineView(std::uint16_t maxLen) {
   // Bytes after the NUL are not text, so the chunk stops at the text's end.
   ChunkText text(textPos_ < msgSize_
-                     ? ReadBytesAt(textPos_, std::min(kMaxLineChunk, msgSize_ - textPos_))
-                     : "",
+                     ? BytesAt(textPos_, std::min(kMaxLineChunk, msgSize_ - textPos_))
+                     : std::string_view(),
                  textPos_);
   if (text.AtEnd()) atEnd_ = true;
-  NextWrappedLine(text, std::clamp<std::uint16_t>(maxLen, 1, 254), SoftReturn::KeepsLineOpen,
-                  lineOpen_, line);
+  const std::string_view line = NextWrappedLine(text, std::clamp<std::uint16_t>(maxLen, 1, 254),
+                                                SoftReturn::KeepsLineOpen, lineOpen_, lineBuffer_);
   textPos_ = text.Position();
+  return line;
 }
 
 // Addressed search: messages to the user's name or alias that have not been

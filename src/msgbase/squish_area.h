@@ -179,7 +179,7 @@ class SquishArea final : public MessageArea {
   ErrorWord SaveMessage() override;
   char NextChar() override;
   bool AtTextEnd() override;
-  void NextLineInto(std::uint16_t maxLen, std::string& line) override;
+  std::string_view NextLineView(std::uint16_t maxLen) override;
   std::string MsgIdText() override;
   std::string FromName() override;
   std::string ToName() override;

@@ -272,10 +272,10 @@ class SquishArea::ReadText final : public WrappableText {
 
 // Lines are wrapped at most at 255 characters; a soft carriage return ends
 // a line as a carriage return does.
-void SquishArea::NextLineInto(std::uint16_t maxLen, std::string& line) {
+std::string_view SquishArea::NextLineView(std::uint16_t maxLen) {
   ReadText text(*this);
-  NextWrappedLine(text, std::clamp<std::uint16_t>(maxLen, 1, 255), SoftReturn::ClosesLine,
-                  lineOpen_, line);
+  return NextWrappedLine(text, std::clamp<std::uint16_t>(maxLen, 1, 255), SoftReturn::ClosesLine,
+                         lineOpen_, lineBuffer_);
 }
 
 // Takes over what other programs added: the base header with the index, so

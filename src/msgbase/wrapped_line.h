@@ -58,12 +58,13 @@ bool IsWordCharacter(char c);
 
 // The line when it ends with a carriage return or a soft one within the
 // limit and within the run at the reading position, as nearly every line
-// does: found, copied and taken in one step. False, with nothing taken, for
-// any other line, and for a line after a wrap that begins with the blank it
-// was broken at.
+// does: found and taken in one step, and handed back as it lies in the run
+// (the run stays where it is until the store reads again). False, with
+// nothing taken, for any other line, and for a line after a wrap that begins
+// with the blank it was broken at.
 template <typename Text>
 bool TakeLineOfOneRun(Text& text, std::size_t limit, SoftReturn softReturn, bool afterWrap,
-                      bool& lineOpen, std::string& line) {
+                      bool& lineOpen, std::string_view& line) {
   if (text.AtEnd()) return false;
   const std::string_view piece = text.Run().substr(0, limit);
   if (afterWrap && piece.front() == ' ') return false;
@@ -73,8 +74,7 @@ bool TakeLineOfOneRun(Text& text, std::size_t limit, SoftReturn softReturn, bool
   if (stop != '\r' && stop != kSoftReturn) return false;
   std::size_t kept = end;
   while (kept > 0 && piece[kept - 1] == ' ') --kept;
-  line.resize(kept);
-  std::memcpy(line.data(), piece.data(), kept);
+  line = piece.substr(0, kept);
   lineOpen = stop == kSoftReturn && softReturn == SoftReturn::KeepsLineOpen;
   text.Take(end + 1);
   return true;
@@ -191,22 +191,26 @@ void BreakLine(Text& text, std::size_t limit, SoftReturn softReturn, bool afterW
 // line is cut at `limit`, also right after a wrapped line, so that every call
 // makes progress. After a line that was left open, one leading blank is
 // dropped. Line feeds and zero bytes are passed over; trailing blanks are
-// removed from the result. The line is made in `line`, the caller's buffer,
-// so that taking lines costs no allocation once it has grown.
+// removed from the result.
 //
-// Most lines end within the limit and are taken whole, nearly all of them
-// from one run; only a line that must be broken is read again from its start
-// and scanned for its words.
+// The line is handed back as a view, so that taking lines costs no copy and
+// no allocation: most lines end within the limit and are viewed where they
+// lie in the store's text; a line that has to be put together (it passes
+// over a byte, spans two runs, or must be broken) is made in `buffer`, the
+// store's own, and only such a line is read again from its start and, when
+// it must be broken, scanned for its words.
 template <typename Text>
-requires std::derived_from<Text, WrappableText>
-void NextWrappedLine(Text& text, std::size_t limit, SoftReturn softReturn, bool& lineOpen,
-                     std::string& line) {
+requires std::derived_from<Text, WrappableText> std::string_view NextWrappedLine(
+    Text& text, std::size_t limit, SoftReturn softReturn, bool& lineOpen, std::string& buffer) {
   const bool afterWrap = lineOpen;
-  if (wrapping::TakeLineOfOneRun(text, limit, softReturn, afterWrap, lineOpen, line)) return;
+  std::string_view line;
+  if (wrapping::TakeLineOfOneRun(text, limit, softReturn, afterWrap, lineOpen, line)) return line;
   const std::int32_t start = text.Position();
-  if (wrapping::TakeUnbrokenLine(text, limit, softReturn, afterWrap, lineOpen, line)) return;
-  text.SetPosition(start);
-  wrapping::BreakLine(text, limit, softReturn, afterWrap, lineOpen, line);
+  if (!wrapping::TakeUnbrokenLine(text, limit, softReturn, afterWrap, lineOpen, buffer)) {
+    text.SetPosition(start);
+    wrapping::BreakLine(text, limit, softReturn, afterWrap, lineOpen, buffer);
+  }
+  return buffer;
 }
 
 }  // namespace msgbase

@@ -16,14 +16,13 @@ bool IsSeenBy(std::string_view line) { return line.starts_with("SEEN-BY"); }
 MessageCharset FindCharset(msgbase::MessageArea& area) {
   area.RewindText();
   bool continuation = false;
-  std::string line;
   while (!area.AtTextEnd()) {
-    area.NextLineInto(255, line);
+    const std::string_view line = area.NextLineView(255);
     const bool wrapped = area.LineWasWrapped();
     if (!continuation) {
       std::string value;
       if (!line.empty() && line.front() == kSoh) {
-        if (CharsetControlValue(std::string_view(line).substr(1), value)) {
+        if (CharsetControlValue(line.substr(1), value)) {
           return MessageCharset::Named(value);
         }
       } else if (!IsSeenBy(line)) {

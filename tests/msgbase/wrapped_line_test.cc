@@ -153,8 +153,8 @@ TEST_P(WrappedLineTest, SameLinesWhereverTheRunsEnd) {
     std::string buffer;
     std::vector<Line> lines;
     while (!text.AtEnd() && lines.size() <= c.lines.size()) {
-      NextWrappedLine(text, c.limit, c.softReturn, lineOpen, buffer);
-      lines.push_back({buffer, lineOpen});
+      const std::string_view line = NextWrappedLine(text, c.limit, c.softReturn, lineOpen, buffer);
+      lines.push_back({std::string(line), lineOpen});
     }
     EXPECT_EQ(lines, c.lines);
   }
@@ -201,8 +201,8 @@ TEST(WrappedLineStopsTest, SeenAtEveryPlaceOfALongLine) {
       std::string buffer;
       std::vector<Line> lines;
       while (!text.AtEnd() && lines.size() < 3) {
-        NextWrappedLine(text, 79, kKeeps, lineOpen, buffer);
-        lines.push_back({buffer, lineOpen});
+        const std::string_view line = NextWrappedLine(text, 79, kKeeps, lineOpen, buffer);
+        lines.push_back({std::string(line), lineOpen});
       }
       EXPECT_EQ(lines, stop.lines(before));
     }

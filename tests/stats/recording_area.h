@@ -56,7 +56,7 @@ class RecordingArea : public msgbase::MessageArea {
   ErrorWord SaveMessage() override { return 0; }
   char NextChar() override { return 0; }
   bool AtTextEnd() override { return false; }
-  void NextLineInto(std::uint16_t, std::string& line) override { line.clear(); }
+  std::string_view NextLineView(std::uint16_t) override { return {}; }
   std::string FromName() override { return {}; }
   std::string ToName() override { return {}; }
   std::string Subject() override { return {}; }
