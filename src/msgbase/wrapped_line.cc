@@ -19,66 +19,81 @@ bool IsLineStop(unsigned char byte) {
 // Sixteen bytes tested at once through the compiler's vector extension
 // (SSE2 on x86-64, NEON on ARM), as most of a text is neither a line end nor
 // a byte passed over.
-using Bytes16 = unsigned char __attribute__((vector_size(16)));
 using SignedBytes16 = signed char __attribute__((vector_size(16)));
 
 // Bit i set where byte i of `marks` is 0xFF.
-unsigned MarkedBytes(SignedBytes16 marks) {
+std::uint32_t MarkedBytes(SignedBytes16 marks) {
 #if defined(__SSE2__)
-  return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(marks)));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(marks)));
 #else
-  unsigned bits = 0;
+  std::uint32_t bits = 0;
   for (int i = 0; i < 16; ++i) bits |= (marks[i] != 0 ? 1u : 0u) << i;
   return bits;
 #endif
 }
 
-Bytes16 BlockAt(const char* bytes) {
-  Bytes16 block;
+// Bit i set where byte i of the 16 at `bytes` cannot stop a line. Every byte
+// that ends a line or is passed over lies below 14 or above 127, which one
+// signed comparison tells; in plain text only the line's end does.
+std::uint32_t PlainIn16(const char* bytes) {
+  SignedBytes16 block;
   std::memcpy(&block, bytes, 16);
-  return block;
+  return MarkedBytes(block > 13);
 }
 
-// Every byte that ends a line or is passed over lies below 14 or above 127,
-// which one signed comparison tells; in plain text only the line's end does.
-SignedBytes16 MayStop(Bytes16 block) { return reinterpret_cast<SignedBytes16>(block) < 14; }
+// Bit i set where byte i of the 32 at `bytes` may stop a line.
+std::uint32_t MayStopIn32(const char* bytes) {
+  return ~(PlainIn16(bytes) | PlainIn16(bytes + 16) << 16);
+}
 
-// Bit i set when byte i of `block` ends a line or is passed over.
-unsigned StopsIn(Bytes16 block) {
-  return MarkedBytes((block == '\r') | (block == '\n') | (block == 0) | (block == kSoftReturn));
+// The first of the bytes that may stop (bit i of `candidates` for the byte at
+// `base` + i) that does stop the line.
+bool FirstStopAmong(const char* bytes, std::size_t base, std::uint32_t candidates,
+                    std::size_t& at) {
+  for (; candidates != 0; candidates &= candidates - 1) {
+    const std::size_t i = base + static_cast<std::size_t>(std::countr_zero(candidates));
+    if (IsLineStop(static_cast<unsigned char>(bytes[i]))) {
+      at = i;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
 
 bool IsWordCharacter(char c) { return c != ' ' && !IsLineStop(static_cast<unsigned char>(c)); }
 
-// A text of 16 bytes or more is looked at 32 bytes at a time, then in
-// blocks of 16, the last block reaching back over bytes already found plain.
-// Only a block that may hold a stop is tested for the four bytes themselves.
+// A text is looked at 32 bytes at a time, the last 32 reaching back over
+// bytes already looked at (their candidates dropped); a text shorter than
+// that in two blocks of 16 that overlap, and one shorter than 16 byte by byte.
+// Only the candidates a look gives are tested for the four bytes themselves.
 std::size_t FindLineStop(std::string_view s) {
   const char* bytes = s.data();
   const std::size_t size = s.size();
+  std::size_t at = size;
   if (size < 16) {
-    std::size_t i = 0;
-    while (i < size && !IsLineStop(static_cast<unsigned char>(bytes[i]))) ++i;
-    return i;
+    for (std::size_t i = 0; i < size; ++i) {
+      if (IsLineStop(static_cast<unsigned char>(bytes[i]))) return i;
+    }
+    return size;
+  }
+  if (size < 32) {
+    const std::size_t second = size - 16;
+    const auto mayStopIn16 = [](const char* block) { return ~PlainIn16(block) & 0xFFFFu; };
+    FirstStopAmong(bytes, 0, mayStopIn16(bytes) | mayStopIn16(bytes + second) << second, at);
+    return at;
   }
   std::size_t i = 0;
   for (; i + 32 <= size; i += 32) {
-    const Bytes16 first = BlockAt(bytes + i);
-    const Bytes16 second = BlockAt(bytes + i + 16);
-    if (MarkedBytes(MayStop(first) | MayStop(second)) == 0) continue;
-    if (const unsigned stops = StopsIn(first)) return i + std::countr_zero(stops);
-    if (const unsigned stops = StopsIn(second)) return i + 16 + std::countr_zero(stops);
+    if (FirstStopAmong(bytes, i, MayStopIn32(bytes + i), at)) return at;
   }
-  for (;; i += 16) {
-    const std::size_t at = std::min(i, size - 16);
-    const Bytes16 block = BlockAt(bytes + at);
-    if (MarkedBytes(MayStop(block)) != 0) {
-      if (const unsigned stops = StopsIn(block)) return at + std::countr_zero(stops);
-    }
-    if (at + 16 == size) return size;
+  if (i < size) {
+    const std::size_t last = size - 32;
+    const std::size_t seen = i - last;
+    FirstStopAmong(bytes, last, MayStopIn32(bytes + last) >> seen << seen, at);
   }
+  return at;
 }
 
 void DropTrailingBlanks(std::string& line) {

@@ -182,6 +182,20 @@ void BreakLine(Text& text, std::size_t limit, SoftReturn softReturn, bool afterW
   DropTrailingBlanks(line);
 }
 
+// A line that does not lie whole in one run, made in `buffer`. Kept out of
+// line, so that the taking of a whole line stays a short call.
+template <typename Text>
+[[gnu::noinline]] std::string_view AssembleLine(Text& text, std::size_t limit,
+                                                SoftReturn softReturn, bool afterWrap,
+                                                bool& lineOpen, std::string& buffer) {
+  const std::int32_t start = text.Position();
+  if (!TakeUnbrokenLine(text, limit, softReturn, afterWrap, lineOpen, buffer)) {
+    text.SetPosition(start);
+    BreakLine(text, limit, softReturn, afterWrap, lineOpen, buffer);
+  }
+  return buffer;
+}
+
 }  // namespace wrapping
 
 // The next line of at most `limit` characters (at least 1). A carriage return
@@ -199,18 +213,13 @@ void BreakLine(Text& text, std::size_t limit, SoftReturn softReturn, bool afterW
 // over a byte, spans two runs, or must be broken) is made in `buffer`, the
 // store's own, and only such a line is read again from its start and, when
 // it must be broken, scanned for its words.
-template <typename Text>
-requires std::derived_from<Text, WrappableText> std::string_view NextWrappedLine(
-    Text& text, std::size_t limit, SoftReturn softReturn, bool& lineOpen, std::string& buffer) {
+template <std::derived_from<WrappableText> Text>
+std::string_view NextWrappedLine(Text& text, std::size_t limit, SoftReturn softReturn,
+                                 bool& lineOpen, std::string& buffer) {
   const bool afterWrap = lineOpen;
   std::string_view line;
   if (wrapping::TakeLineOfOneRun(text, limit, softReturn, afterWrap, lineOpen, line)) return line;
-  const std::int32_t start = text.Position();
-  if (!wrapping::TakeUnbrokenLine(text, limit, softReturn, afterWrap, lineOpen, buffer)) {
-    text.SetPosition(start);
-    wrapping::BreakLine(text, limit, softReturn, afterWrap, lineOpen, buffer);
-  }
-  return buffer;
+  return wrapping::AssembleLine(text, limit, softReturn, afterWrap, lineOpen, buffer);
 }
 
 }  // namespace msgbase
