@@ -157,12 +157,13 @@ DosError SharedFile::Open(std::string_view name, std::uint8_t mode) {
   return code;
 }
 
-DosError SharedFile::OpenIn(platform::DirHandle dir, std::string_view name, std::uint8_t mode) {
+DosError SharedFile::OpenIn(platform::DirHandle dir, std::string_view name, std::uint8_t mode,
+                            std::int64_t& size) {
   Close();
   name_ = std::string(name);
   platform::FileHandle handle = platform::kNoHandle;
   const DosError code =
-      RetryWhileDenied([&] { return CurrentEnv().OpenIn(dir, name_, mode, handle); });
+      RetryWhileDenied([&] { return CurrentEnv().OpenIn(dir, name_, mode, handle, size); });
   if (code == dos::kOk) Adopt(handle);
   return code;
 }

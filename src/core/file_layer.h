@@ -47,8 +47,10 @@ class SharedFile {
   platform::DosError OpenOrCreate(std::string_view name, std::uint8_t mode);
 
   // The same for the file `name` of a held directory, spelled as it is there
-  // (core/held_directory.h); no other spelling is looked for.
-  platform::DosError OpenIn(platform::DirHandle dir, std::string_view name, std::uint8_t mode);
+  // (core/held_directory.h); no other spelling is looked for. `size` is what
+  // the file held when it was opened.
+  platform::DosError OpenIn(platform::DirHandle dir, std::string_view name, std::uint8_t mode,
+                            std::int64_t& size);
   // Makes the file `name` in a held directory, for reading and writing; 80
   // when the name exists, so that the name is the caller's alone.
   platform::DosError CreateNewIn(platform::DirHandle dir, std::string_view name);

@@ -11,9 +11,8 @@ platform::DosError ExistingFile::Open(platform::DirHandle dir, std::string_view 
                                       std::uint8_t mode) {
   Close();
   // Opening, unlike creating, fails for a name that is not there.
-  platform::DosError code = file_.OpenIn(dir, name, mode);
   std::int64_t size = 0;
-  if (code == platform::dos::kOk) code = file_.Size(size);
+  platform::DosError code = file_.OpenIn(dir, name, mode, size);
   if (code == platform::dos::kOk) {
     bytes_.assign(static_cast<std::size_t>(
                       std::min<std::int64_t>(size, std::numeric_limits<std::int32_t>::max())),

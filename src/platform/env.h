@@ -182,9 +182,11 @@ class Env {
   // The spelling of the entry DOS would take for `name` (ignoring case, the
   // exact spelling first); 2 when there is none.
   virtual DosError MatchNameIn(DirHandle dir, std::string_view name, std::string& spelled) = 0;
-  // Opens the existing file `name`; as Open for the mode.
+  // Opens the existing file `name`; as Open for the mode. `size` is what
+  // the file held when it was opened, told by the same look that refuses a
+  // directory, so that a reader of a whole file need not ask again.
   virtual DosError OpenIn(DirHandle dir, std::string_view name, std::uint8_t openMode,
-                          FileHandle& handle) = 0;
+                          FileHandle& handle, std::int64_t& size) = 0;
   // Makes the file `name` for reading and writing; 80 when the name exists.
   virtual DosError CreateNewIn(DirHandle dir, std::string_view name, FileHandle& handle) = 0;
   // Never replaces an existing file: an existing target is 5.

@@ -43,8 +43,8 @@ class HostEnvironment final : public Env {
   DosError CloseDirectory(DirHandle dir) override;
   DosError VisitNamesIn(DirHandle dir, std::string_view pattern, const NameVisitor& visit) override;
   DosError MatchNameIn(DirHandle dir, std::string_view name, std::string& spelled) override;
-  DosError OpenIn(DirHandle dir, std::string_view name, std::uint8_t openMode,
-                  FileHandle& handle) override;
+  DosError OpenIn(DirHandle dir, std::string_view name, std::uint8_t openMode, FileHandle& handle,
+                  std::int64_t& size) override;
   DosError CreateNewIn(DirHandle dir, std::string_view name, FileHandle& handle) override;
   DosError RenameIn(DirHandle dir, std::string_view from, std::string_view to) override;
   DosError EraseIn(DirHandle dir, std::string_view name) override;

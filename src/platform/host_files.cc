@@ -33,18 +33,27 @@ bool AccessFlags(std::uint8_t openMode, int& flags) {
   }
 }
 
-// Opens `host` (a path, or a name of the directory `dirFd`).
-DosError OpenHost(int dirFd, const std::string& host, int flags, FileHandle& handle) {
+// Opens `host` (a path, or a name of the directory `dirFd`); `size` is the
+// file's size as the open found it.
+DosError OpenHost(int dirFd, const std::string& host, int flags, FileHandle& handle,
+                  std::int64_t& size) {
   handle = kNoHandle;
+  size = 0;
   const int fd = ::openat(dirFd, host.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return DosErrorFromErrno(errno);
   // The host opens a directory for reading; DOS refuses it.
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
+    const DosError error = DosErrorFromErrno(errno);
+    ::close(fd);
+    return error;
+  }
+  if (S_ISDIR(st.st_mode)) {
     ::close(fd);
     return dos::kAccessDenied;
   }
   handle = fd;
+  size = st.st_size;
   return dos::kOk;
 }
 
@@ -52,7 +61,8 @@ DosError OpenResolved(std::string_view path, int flags, FileHandle& handle) {
   handle = kNoHandle;
   std::string host;
   if (const DosError error = ResolveDosPath(path, host)) return error;
-  return OpenHost(AT_FDCWD, host, flags, handle);
+  std::int64_t size = 0;
+  return OpenHost(AT_FDCWD, host, flags, handle, size);
 }
 
 // Renames without replacing: an existing target is 5. File systems without
@@ -301,20 +311,22 @@ DosError HostEnvironment::MatchNameIn(DirHandle dir, std::string_view name, std:
 }
 
 DosError HostEnvironment::OpenIn(DirHandle dir, std::string_view name, std::uint8_t openMode,
-                                 FileHandle& handle) {
+                                 FileHandle& handle, std::int64_t& size) {
   handle = kNoHandle;
+  size = 0;
   int flags = 0;
   if (!AccessFlags(openMode, flags)) return dos::kInvalidAccessCode;
   std::string host;
   if (const DosError error = HostNameIn(name, host)) return error;
-  return OpenHost(dir, host, flags, handle);
+  return OpenHost(dir, host, flags, handle, size);
 }
 
 DosError HostEnvironment::CreateNewIn(DirHandle dir, std::string_view name, FileHandle& handle) {
   handle = kNoHandle;
   std::string host;
   if (const DosError error = HostNameIn(name, host)) return error;
-  return OpenHost(dir, host, O_RDWR | O_CREAT | O_EXCL, handle);
+  std::int64_t size = 0;
+  return OpenHost(dir, host, O_RDWR | O_CREAT | O_EXCL, handle, size);
 }
 
 DosError HostEnvironment::RenameIn(DirHandle dir, std::string_view from, std::string_view to) {

@@ -217,6 +217,28 @@ TEST(MsgDirFailure, MessageThatCannotBeOpenedOrReadReadsAsEmpty) {
   }
 }
 
+// A message is read with what a plain read of its file takes: one open (which
+// tells the size) and one read; no second look at its size, no seek, no look
+// at the directory.
+TEST(MsgDirFailure, MessageIsReadWithOneOpenAndOneRead) {
+  AreaDir dir;
+  dir.Write("2.MSG", msgtest::StoredText(std::string("Hi\rthere\r") + '\0'));
+  auto area = dir.Open();
+  area->FindFrom(2);
+  testsupport::FaultInjectingEnv env(platform::CurrentEnv());
+  platform::ScopedEnv scoped(env);
+  area->ReadHeader();
+  std::vector<std::string> lines;
+  while (!area->AtTextEnd()) lines.push_back(area->NextLine(79));
+  area->FindNext();
+  EXPECT_EQ(lines, (std::vector<std::string>{"Hi", "there", ""}));
+  for (const Op op : {Op::OpenIn, Op::Read}) EXPECT_EQ(env.Calls(op), 1) << static_cast<int>(op);
+  for (const Op op : {Op::FileSize, Op::Seek, Op::VisitNamesIn, Op::MatchNameIn, Op::LookUpNameIn,
+                      Op::ExamineEntry}) {
+    EXPECT_EQ(env.Calls(op), 0) << static_cast<int>(op);
+  }
+}
+
 // Another program deletes a message just before the reader opens it.
 class DeletingEnv : public testsupport::ForwardingEnv {
  public:
@@ -224,9 +246,9 @@ class DeletingEnv : public testsupport::ForwardingEnv {
       : ForwardingEnv(inner), victim_(std::move(victim)) {}
 
   platform::DosError OpenIn(platform::DirHandle dir, std::string_view name, std::uint8_t openMode,
-                            platform::FileHandle& handle) override {
+                            platform::FileHandle& handle, std::int64_t& size) override {
     if (!deleted_ && name == victim_) deleted_ = inner_.EraseIn(dir, name) == dos::kOk;
-    return inner_.OpenIn(dir, name, openMode, handle);
+    return inner_.OpenIn(dir, name, openMode, handle, size);
   }
   bool Deleted() const { return deleted_; }
 

@@ -439,8 +439,10 @@ TEST_F(HostEnvTest, NamesInAHeldDirectory) {
   EXPECT_EQ(env_.MatchNameIn(dir, "13.msg", spelled), dos::kFileNotFound);
 
   FileHandle h = platform::kNoHandle;
-  EXPECT_EQ(env_.OpenIn(dir, "12.msg", open_mode::kReadShared, h), dos::kFileNotFound);
-  ASSERT_EQ(env_.OpenIn(dir, "12.MSG", open_mode::kReadShared, h), dos::kOk);
+  std::int64_t size = -1;
+  EXPECT_EQ(env_.OpenIn(dir, "12.msg", open_mode::kReadShared, h, size), dos::kFileNotFound);
+  ASSERT_EQ(env_.OpenIn(dir, "12.MSG", open_mode::kReadShared, h, size), dos::kOk);
+  EXPECT_EQ(size, 6);
   std::string bytes(16, '\0');
   std::size_t got = 0;
   EXPECT_EQ(env_.Read(h, bytes.data(), bytes.size(), got), dos::kOk);
@@ -457,7 +459,7 @@ TEST_F(HostEnvTest, NamesInAHeldDirectory) {
   EXPECT_EQ(env_.EraseIn(dir, "notes.txt"), dos::kFileNotFound);
   EXPECT_EQ(env_.EraseIn(dir, "Notes.Txt"), dos::kOk);
   for (const char* bad : {"", "..", "sub/12.MSG", "sub\\12.MSG", "bell\a.msg"}) {
-    EXPECT_EQ(env_.OpenIn(dir, bad, open_mode::kReadShared, h), dos::kPathNotFound) << bad;
+    EXPECT_EQ(env_.OpenIn(dir, bad, open_mode::kReadShared, h, size), dos::kPathNotFound) << bad;
   }
 
   std::vector<std::string> names;

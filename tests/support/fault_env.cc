@@ -141,12 +141,13 @@ DosError ForwardingEnv::MatchNameIn(platform::DirHandle dir, std::string_view na
   return inner_.MatchNameIn(dir, name, spelled);
 }
 DosError ForwardingEnv::OpenIn(platform::DirHandle dir, std::string_view name,
-                               std::uint8_t openMode, FileHandle& handle) {
+                               std::uint8_t openMode, FileHandle& handle, std::int64_t& size) {
   if (const DosError code = Intercept(Op::OpenIn)) {
     handle = platform::kNoHandle;
+    size = 0;
     return code;
   }
-  return inner_.OpenIn(dir, name, openMode, handle);
+  return inner_.OpenIn(dir, name, openMode, handle, size);
 }
 DosError ForwardingEnv::CreateNewIn(platform::DirHandle dir, std::string_view name,
                                     FileHandle& handle) {

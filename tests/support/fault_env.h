@@ -111,7 +111,7 @@ class ForwardingEnv : public platform::Env {
   platform::DosError MatchNameIn(platform::DirHandle dir, std::string_view name,
                                  std::string& spelled) override;
   platform::DosError OpenIn(platform::DirHandle dir, std::string_view name, std::uint8_t openMode,
-                            platform::FileHandle& handle) override;
+                            platform::FileHandle& handle, std::int64_t& size) override;
   platform::DosError CreateNewIn(platform::DirHandle dir, std::string_view name,
                                  platform::FileHandle& handle) override;
   platform::DosError RenameIn(platform::DirHandle dir, std::string_view from,
