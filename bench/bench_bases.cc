@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -216,5 +217,11 @@ void MarkBenchmarkFailed(benchmark::State& state, const std::string& why) {
 }
 
 bool AnyBenchmarkFailed() { return anyFailed; }
+
+benchmark::internal::Benchmark* WithLeastOfRepetitions(benchmark::internal::Benchmark* b) {
+  return b->ComputeStatistics("least", [](const std::vector<double>& times) {
+    return times.empty() ? 0.0 : *std::min_element(times.begin(), times.end());
+  });
+}
 
 }  // namespace bench

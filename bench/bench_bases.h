@@ -84,4 +84,10 @@ AreaRead ReadWholeArea(msgbase::MessageArea& area, Lines lines);
 void MarkBenchmarkFailed(benchmark::State& state, const std::string& why);
 bool AnyBenchmarkFailed();
 
+// Adds the least time of the repetitions to a benchmark's figures: on a
+// machine whose times move by tens of per cent between runs, the least of
+// many runs interleaved with its baseline's is the figure nearest a quiet
+// machine's (bench/run.sh repeats the reading and saving groups so).
+benchmark::internal::Benchmark* WithLeastOfRepetitions(benchmark::internal::Benchmark* b);
+
 }  // namespace bench

@@ -151,8 +151,10 @@ void PlainCreateMany(benchmark::State& state) {
 }  // namespace
 
 void RegisterSavingBenchmarks(int count) {
-  benchmark::RegisterBenchmark("save/msg", SaveMany)->Arg(count)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("baseline/plain_create_msg", PlainCreateMany)
+  WithLeastOfRepetitions(benchmark::RegisterBenchmark("save/msg", SaveMany))
+      ->Arg(count)
+      ->Unit(benchmark::kMillisecond);
+  WithLeastOfRepetitions(benchmark::RegisterBenchmark("baseline/plain_create_msg", PlainCreateMany))
       ->Arg(count)
       ->Unit(benchmark::kMillisecond);
 }

@@ -59,13 +59,16 @@ void RegisterReadingBenchmarks(int size) {
     // A Squish index holds at most 5200 messages.
     const int messages = store == Store::kSquish ? std::min(size, 5000) : size;
     const std::string suffix = StoreName(store);
-    benchmark::RegisterBenchmark(("read/" + suffix).c_str(), ReadAll, store, Lines::kAllocating)
+    WithLeastOfRepetitions(benchmark::RegisterBenchmark(("read/" + suffix).c_str(), ReadAll, store,
+                                                        Lines::kAllocating))
         ->Arg(messages)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("read_view/" + suffix).c_str(), ReadAll, store, Lines::kViewed)
+    WithLeastOfRepetitions(benchmark::RegisterBenchmark(("read_view/" + suffix).c_str(), ReadAll,
+                                                        store, Lines::kViewed))
         ->Arg(messages)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("baseline/plain_read_" + suffix).c_str(), PlainReadOf, store)
+    WithLeastOfRepetitions(
+        benchmark::RegisterBenchmark(("baseline/plain_read_" + suffix).c_str(), PlainReadOf, store))
         ->Arg(messages)
         ->Unit(benchmark::kMillisecond);
   }

@@ -21,7 +21,15 @@ if bash tools/demo.sh "$build" "$demo" >/dev/null 2>&1 && [ -f "$demo/demo.env" 
   export BREVLIN_BENCH_BIN="$build" BREVLIN_BENCH_DEMO="$demo/${DEMO_RUN_DIR:-}"
 fi
 
-"$bench" --benchmark_counters_tabular=true "$@"
+# Reading and saving are measured against baselines whose times move by tens
+# of per cent between runs on a busy machine: those groups run 15 times each,
+# interleaved with their baselines, and the least time of each is the figure
+# (the "_least" rows; mean and median beside it).
+repeated='^(read|read_view|save)/|^baseline/(plain_read|plain_create)'
+"$bench" --benchmark_counters_tabular=true --benchmark_filter="-$repeated" "$@"
+"$bench" --benchmark_counters_tabular=true --benchmark_filter="$repeated" \
+  --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true "$@"
 for store in msg jam squish; do
   # A Squish index holds at most 5200 messages, *.MSG numbers stop at 31999.
   case $store in
