@@ -249,7 +249,10 @@ ErrorWord JamArea::SaveMessage() {
 //   post cut short leaves them (or an older writer that appended the index
 //   record before the header). The new header would be written where such
 //   a record points, so that two numbers would share it: each is marked
-//   deleted instead, as the message it stands for was never complete.
+//   deleted instead, as the message it stands for was never complete. So is
+//   any record the walk meets that points at a header cut short by the end
+//   of the header file (a writer stopped within it): the new header would
+//   become the rest of it, and a message no one wrote would read there.
 // - Cut messages: a writer stopped while writing a header's subfields or a
 //   message's text leaves a file shorter than the header says, and the new
 //   header or text, appended at the file's end, would become the rest of
@@ -311,7 +314,10 @@ ErrorWord JamArea::ExamineTail(std::int64_t indexCount, std::int64_t headerSize,
     ErrorWord result = 0;
     if (!headerAt(record.hdrOffset, result)) {
       if (result != 0) return result;
-      if (!messageFound) {
+      const bool reachesPastTheEnd =
+          record.hdrOffset >= kBlockSize &&
+          std::int64_t{record.hdrOffset} + std::int64_t{kFixedSize} > headerSize;
+      if (!messageFound || reachesPastTheEnd) {
         const std::int64_t field = k * kIndexRecordSize;
         tail.repairs.push_back({&indexFile_, -1, field, record.userCrc, kNoCrc});
         tail.repairs.push_back({&indexFile_, -1, field + 4, record.hdrOffset, kNoCrc});

@@ -229,6 +229,38 @@ TEST_F(JamCrashTest, OrphanIndexRecordAtTheEndIsMarkedDeleted) {
   }
 }
 
+// A writer stopped within a header leaves the header file ending in part of
+// it. A record before the last message's that points there reads nothing;
+// the post's header, appended behind, would become the rest of that header
+// and a message no one wrote would read under the record's number. The
+// record is marked deleted instead, and the part left stays in the file.
+TEST_F(JamCrashTest, RecordOfAHeaderCutByTheFileEndStaysUnread) {
+  RawMessage one, two;
+  one.subfields = {{3, "Sysop"}, {6, "one"}};
+  two.subfields = {{3, "Sysop"}, {6, "two"}};
+  jamtest::RawBase base = jamtest::BuildRawBase({one, two});
+  const auto cut = static_cast<std::uint32_t>(base.jhr.size());
+  base.jhr += base.jhr.substr(U32(base.jdx, 4), 54);  // the first 54 bytes of one's header
+  base.jdx = base.jdx.substr(0, 8) + LE32(jamtest::kSysopCrc) + LE32(cut) + base.jdx.substr(8);
+  PutRawBase(base);
+  const std::vector<std::string> before = Readings();
+
+  auto area = OpenBase();
+  Compose(*area, "four");
+  ASSERT_EQ(area->SaveMessage(), 0);
+  EXPECT_EQ(area->MsgNumber(), 4);
+  EXPECT_EQ(area->SaveRepair().code, jam_error::kOrphansSkipped);
+  const std::string jdx = File("jdx");
+  EXPECT_EQ(jdx.substr(8, 8), std::string(8, '\xFF'));
+  EXPECT_EQ(File("jhr").substr(cut, 54), base.jhr.substr(cut));  // the part left is kept
+
+  std::vector<std::string> after = Readings();
+  ASSERT_EQ(after.size(), before.size() + 1);
+  EXPECT_TRUE(after.back().starts_with("4|")) << after.back();
+  after.pop_back();
+  EXPECT_EQ(after, before);
+}
+
 // Where a writer stopped while writing the last messages, their headers
 // and texts reach past the end of their files. A post does not put its
 // header or text where those messages say theirs go on: it cuts them to
