@@ -172,7 +172,7 @@ bool SquishArea::AreaExists() { return core::FileExists(FileName(".SQD")); }
 // the lock is given back.
 bool SquishArea::LockArea() {
   if (!Writable()) return false;
-  dataWindow_.Forget();
+  ForgetDataRead();
   const ErrorWord lockResult = dataFile_.Lock(0, 1);
   locked_ = lockResult == 0;
   if (!locked_) lastError_ = lockResult;
@@ -254,7 +254,7 @@ ErrorWord SquishArea::CloseDataFile() {
   if (!dataOpen_) return 0;
   dataOpen_ = false;
   locked_ = false;  // closing the file gives up its lock
-  dataWindow_.Forget();
+  ForgetDataRead();
   return dataFile_.Close();
 }
 
@@ -327,7 +327,7 @@ bool SquishArea::ReadDataUpTo(std::uint64_t position, void* buffer, std::uint32_
 }
 
 bool SquishArea::WriteData(std::uint64_t position, const void* buffer, std::uint32_t count) {
-  dataWindow_.Forget();
+  ForgetDataRead();
   if (ErrorWord result = dataFile_.WriteAt(static_cast<std::int64_t>(position), buffer, count)) {
     lastError_ = result;
     return false;
@@ -419,7 +419,7 @@ bool SquishArea::LoadIndex() {
   if (!ReadIndexFile(loaded, records)) return false;
   loaded.resize(std::min<std::size_t>(records + kIndexSlack, kMaxIndexRecords));
   index_ = std::move(loaded);
-  dataWindow_.Forget();
+  ForgetDataRead();
   return true;
 }
 

@@ -340,6 +340,12 @@ class SquishArea final : public MessageArea {
   void FindTextZero(std::size_t from);
   // Forgets where the text's zero byte was found, after the text changed.
   void ForgetTextZero() { zeroFrom_ = kNoZeroSearch; }
+  // Drops what was read of the data file (after a write, or when other
+  // programs may have changed it): the window and the control area kept.
+  void ForgetDataRead() {
+    dataWindow_.Forget();
+    controlFrame_ = 0;
+  }
   // The text being read, for the word wrapping of NextLine.
   class ReadText;
   bool ReadData(std::uint64_t position, void* buffer, std::uint32_t count);
@@ -372,6 +378,9 @@ class SquishArea final : public MessageArea {
   // Composing: the control lines, each with its SOH. Reading: the control
   // area as stored, as far as it fits.
   std::string control_;
+  // The frame whose control area control_ holds as read (0: none), so that
+  // reading a message's text after its header does not read it again.
+  std::uint32_t controlFrame_ = 0;
   std::string msgId_;
   ErrorWord lastError_ = 0;
   core::SharedFile dataFile_;

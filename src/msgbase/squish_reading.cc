@@ -149,9 +149,11 @@ void SquishArea::ReadControlArea(std::uint32_t ofs) {
   const std::uint32_t wanted = DataSpanOf(frameHeader_).controlRead;
   control_.resize(wanted);
   std::size_t got = 0;
+  controlFrame_ = ofs;
   if (wanted > 0 && !ReadDataUpTo(std::uint64_t{ofs} + frameHeaderSize_ + kMessageHeaderSize,
                                   control_.data(), wanted, got)) {
     got = 0;
+    controlFrame_ = 0;  // read again next time
   }
   control_.resize(got);
   control_.resize(std::min(control_.find('\0'), control_.size()));
@@ -168,15 +170,16 @@ void SquishArea::ReadControlArea(std::uint32_t ofs) {
 // kludges of a message read alike wherever its writer put them. Only the
 // bytes actually read count, whatever the frame header claims.
 void SquishArea::ReadMessageText(std::uint32_t ofs) {
-  ReadControlArea(ofs);
+  if (controlFrame_ != ofs) ReadControlArea(ofs);
   std::size_t filled = 0;
   for (std::size_t at = control_.find('\x01'); at != std::string::npos;) {
     const std::size_t next = control_.find('\x01', at + 1);
     const std::string_view line =
         std::string_view(control_).substr(at, next == std::string::npos ? next : next - at);
     std::size_t kept = 0;
-    for (char c : line) {
-      if (c != '\r' && c != '\n') text_[filled + kept++] = static_cast<std::uint8_t>(c);
+    for (char c : line) {  // line ends inside a control line are dropped
+      text_[filled + kept] = static_cast<std::uint8_t>(c);
+      kept += static_cast<std::size_t>(c != '\r' && c != '\n');
     }
     if (kept > 1) {  // not a bare SOH
       filled += kept;

@@ -44,6 +44,7 @@ void SquishArea::BeginNewMessage() {
   frameHeader_ = {};
   ClearText();
   control_.clear();
+  controlFrame_ = 0;
   dateText_.clear();
   timeText_.clear();
 }
