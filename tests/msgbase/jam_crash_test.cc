@@ -428,6 +428,27 @@ TEST_F(JamCrashTest, FailedPostIntoADamagedBaseChangesNothing) {
               "repair)");
     unchanged(base);
   }
+  {
+    // The walk from the end stops at the last message, whose subfields the
+    // end of the header file cuts; the first message's run over its header.
+    SCOPED_TRACE("an earlier header's subfields run over the cut last one");
+    ClearDirectory();
+    std::vector<RawMessage> messages(3);
+    for (RawMessage& message : messages) {
+      message.subfields = {{3, "Sysop"}, {6, "old"}};
+      message.text = "old text\r";
+    }
+    jamtest::RawBase base = jamtest::BuildRawBase(messages);
+    base.jhr.resize(base.jhr.size() - 3);
+    Put32(base.jhr, 1024 + 8, static_cast<std::uint32_t>(base.jhr.size() - 1024 - 76));
+    PutRawBase(base);
+    auto area = OpenBase();
+    Compose(*area, "new");
+    EXPECT_EQ(area->SaveMessage(), jam_error::kHeadersOverlap);
+    EXPECT_EQ(File("jhr"), base.jhr);
+    EXPECT_EQ(File("jdt"), base.jdt);
+    EXPECT_EQ(File("jdx"), base.jdx);
+  }
   for (int k = 1;; ++k) {
     SCOPED_TRACE("write " + std::to_string(k) + " fails");
     const jamtest::RawBase base = damagedBase(1);
