@@ -205,8 +205,7 @@ class JamArea final : public MessageArea {
   };
   ErrorWord ExamineTail(std::int64_t indexCount, std::int64_t headerSize, std::int64_t textSize,
                         Tail& tail);
-  ErrorWord RepairsStayInTheirHeaders(const Tail& tail, std::int64_t indexCount,
-                                      std::int64_t headerSize);
+  ErrorWord RepairsStayInTheirHeaders(const Tail& tail);
   ErrorWord ApplyRepairs(Tail& tail);
   void UndoRepairs(Tail& tail);
   ErrorWord WriteText(std::int64_t offset);

@@ -274,10 +274,10 @@ ErrorWord JamArea::ExamineTail(std::int64_t indexCount, std::int64_t headerSize,
   std::array<std::uint8_t, kFixedSize> fixed{};
   // Reads the fixed header at `at` into `fixed`: false when none begins there.
   const auto headerAt = [&](std::int64_t at, ErrorWord& result) {
-    std::uint32_t got = 0;
+    std::size_t got = 0;
     result = 0;
     if (at >= std::int64_t{kBlockSize} && at + std::int64_t{kFixedSize} <= headerSize) {
-      result = ReadAt(headerFile_, 1, at, fixed.data(), kFixedSize, got);
+      result = headerWindow_.ReadAt(headerFile_, at, fixed.data(), kFixedSize, got);
     }
     return got == kFixedSize && core::GetU32(fixed.data(), kMsgSignature) == kSignature;
   };
@@ -336,40 +336,28 @@ ErrorWord JamArea::ExamineTail(std::int64_t indexCount, std::int64_t headerSize,
     if (result != 0) return result;
     messageFound = true;
   }
-  return RepairsStayInTheirHeaders(tail, indexCount, headerSize);
+  // A message to be cut means a writer stopped; then every header an index
+  // record stands for is looked at, once, through the read window: any of
+  // them may reach past the end of a file as well (two messages claiming
+  // the same bytes there), or over the bytes a cut would change.
+  for (std::int64_t k = 0; tail.cutMessages && k < indexCount; ++k) {
+    IndexRecord record;
+    if (ErrorWord result = LocateIndex(BaseNumber() + k, record)) return result;
+    if (!record.present) return dos::kDiskRead;
+    ErrorWord result = 0;
+    if (!record.LooksDeleted() && headerAt(record.hdrOffset, result)) examine(record.hdrOffset);
+    if (result != 0) return result;
+  }
+  return RepairsStayInTheirHeaders(tail);
 }
 
 // A header whose subfields run over another header (a damaged base, not a
 // writer stopped) cannot be cut without changing what the other message
-// reads: such a base is refused. A message anywhere in the base may claim
-// the bytes a repair would change, so before a header is cut every header
-// an index record stands for is looked at, not only those of the walk: once,
-// after a writer stopped, through the read windows.
-ErrorWord JamArea::RepairsStayInTheirHeaders(const Tail& tail, std::int64_t indexCount,
-                                             std::int64_t headerSize) {
-  std::vector<std::pair<std::int64_t, std::int64_t>> headers = tail.headers;
-  for (std::int64_t k = 0; tail.cutMessages && k < indexCount; ++k) {
-    IndexRecord record;
-    if (ErrorWord result = LocateIndex(BaseNumber() + k, record)) return result;
-    if (!record.present) return dos::kDiskRead;  // the index shrank under the lock
-    const std::int64_t at = record.hdrOffset;
-    if (record.LooksDeleted() || at < std::int64_t{kBlockSize} ||
-        at + std::int64_t{kFixedSize} > headerSize) {
-      continue;
-    }
-    std::array<std::uint8_t, kFixedSize> fixed{};
-    std::size_t got = 0;
-    if (ErrorWord result = headerWindow_.ReadAt(headerFile_, at, fixed.data(), kFixedSize, got)) {
-      return result;
-    }
-    if (got == kFixedSize && core::GetU32(fixed.data(), kMsgSignature) == kSignature) {
-      headers.push_back(
-          {at, at + std::int64_t{kFixedSize} + core::GetU32(fixed.data(), kMsgSubfieldLen)});
-    }
-  }
+// reads: such a base is refused.
+ErrorWord JamArea::RepairsStayInTheirHeaders(const Tail& tail) {
   for (const Repair& repair : tail.repairs) {
     if (repair.header < 0) continue;  // an index record
-    for (const auto& [start, end] : headers) {
+    for (const auto& [start, end] : tail.headers) {
       if (start != repair.header && repair.offset + 4 > start && repair.offset < end) {
         return OwnCode(jam_error::kHeadersOverlap);
       }

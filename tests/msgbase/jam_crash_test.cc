@@ -268,7 +268,9 @@ TEST_F(JamCrashTest, RecordOfAHeaderCutByTheFileEndStaysUnread) {
 // message reads as it did and the new one reads its own text. The cut
 // message is found also when it is not the last record's: later records
 // may share an earlier header, or a message in the middle may have been
-// rewritten with its text at the end.
+// rewritten with its text at the end; and once one is cut, so is any other
+// message that reaches past the end (its text claiming bytes the last one
+// claims too, say).
 TEST_F(JamCrashTest, PostAfterMessagesCutShortLeavesThemAsTheyRead) {
   struct Case {
     const char* name;
@@ -303,6 +305,11 @@ TEST_F(JamCrashTest, PostAfterMessagesCutShortLeavesThemAsTheyRead) {
          PointAtFirstHeader(b, 1);
        },
        5},
+      {"EarlierTextPastTheEndBesideTheCutLast",
+       [](jamtest::RawBase& b) {
+         b.jdt.resize(TextOffsetOf(b, 3) + 4);
+         jamtest::Put32(b.jhr, U32(b.jdx, 4) + 60, static_cast<std::uint32_t>(b.jdt.size() + 3));
+       }},
       {"MiddleMessageRewrittenAtTheEndAndCut",
        [](jamtest::RawBase& b) {
          const std::uint32_t header = U32(b.jdx, 12);
