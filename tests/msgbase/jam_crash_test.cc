@@ -39,6 +39,16 @@ void PointAtFirstHeader(jamtest::RawBase& base, int records) {
   for (int i = 0; i < records; ++i) base.jdx += LE32(jamtest::kSysopCrc) + LE32(U32(base.jdx, 4));
 }
 
+// `count` messages to the sysop, each with the subject "old" and the text.
+std::vector<RawMessage> OldMessages(std::size_t count, const std::string& text) {
+  std::vector<RawMessage> messages(count);
+  for (RawMessage& message : messages) {
+    message.subfields = {{3, "Sysop"}, {6, "old"}};
+    message.text = text;
+  }
+  return messages;
+}
+
 void Compose(JamArea& area, const std::string& subject, std::size_t textLength = 20) {
   area.BeginNewMessage();
   area.AppendControlLine("\x01MSGID: 1:2/3 " + subject);
@@ -365,12 +375,7 @@ TEST_F(JamCrashTest, PostAfterTheLastMessageWasDeletedLooksAtFewHeaders) {
   for (bool cut : {false, true}) {
     SCOPED_TRACE(cut ? "deleted text cut short" : "deleted text whole");
     ClearDirectory();
-    std::vector<RawMessage> messages(300);
-    for (RawMessage& message : messages) {
-      message.subfields = {{3, "Sysop"}, {6, "old"}};
-      message.text = "text of old\r";
-    }
-    jamtest::RawBase base = jamtest::BuildRawBase(messages);
+    jamtest::RawBase base = jamtest::BuildRawBase(OldMessages(300, "text of old\r"));
     base.jdx.replace(base.jdx.size() - 8, 8, std::string(8, '\xFF'));  // as DeleteMessage marks it
     if (cut) base.jdt.resize(base.jdt.size() - 4);
     PutRawBase(base);
@@ -394,12 +399,7 @@ TEST_F(JamCrashTest, PostAfterTheLastMessageWasDeletedLooksAtFewHeaders) {
 TEST_F(JamCrashTest, FailedPostIntoADamagedBaseChangesNothing) {
   auto damagedBase = [this](std::uint32_t baseMsgNum) {
     ClearDirectory();
-    std::vector<RawMessage> messages(2);
-    for (RawMessage& message : messages) {
-      message.subfields = {{3, "Sysop"}, {6, "old"}};
-      message.text = "old text\r";
-    }
-    jamtest::RawBase base = jamtest::BuildRawBase(messages, baseMsgNum);
+    jamtest::RawBase base = jamtest::BuildRawBase(OldMessages(2, "old text\r"), baseMsgNum);
     base.jdt.resize(base.jdt.size() - 3);  // the last text cut
     base.jdx += LE32(jamtest::kSysopCrc) + LE32(static_cast<std::uint32_t>(base.jhr.size()));
     base.jhr.append(76, '\0');  // the orphan points at zeros
@@ -440,12 +440,7 @@ TEST_F(JamCrashTest, FailedPostIntoADamagedBaseChangesNothing) {
     // end of the header file cuts; the first message's run over its header.
     SCOPED_TRACE("an earlier header's subfields run over the cut last one");
     ClearDirectory();
-    std::vector<RawMessage> messages(3);
-    for (RawMessage& message : messages) {
-      message.subfields = {{3, "Sysop"}, {6, "old"}};
-      message.text = "old text\r";
-    }
-    jamtest::RawBase base = jamtest::BuildRawBase(messages);
+    jamtest::RawBase base = jamtest::BuildRawBase(OldMessages(3, "old text\r"));
     base.jhr.resize(base.jhr.size() - 3);
     Put32(base.jhr, 1024 + 8, static_cast<std::uint32_t>(base.jhr.size() - 1024 - 76));
     PutRawBase(base);
