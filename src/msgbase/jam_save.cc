@@ -266,7 +266,8 @@ ErrorWord JamArea::SaveMessage() {
 // behind the header of the message before it. Records sharing a header, or
 // a message rewritten in the middle, make the walk go further back, once,
 // since the report saved then ends both files. Deleted records, records at
-// no header and messages without text are passed over.
+// no header and messages without text are passed over. Once a message must
+// be cut, every header an index record stands for is examined as well.
 ErrorWord JamArea::ExamineTail(std::int64_t indexCount, std::int64_t headerSize,
                                std::int64_t textSize, Tail& tail) {
   bool headerEndMet = headerSize <= std::int64_t{kBlockSize};  // no header to reach past
