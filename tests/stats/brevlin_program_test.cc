@@ -2,6 +2,7 @@
 // mapped drive C:.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -24,9 +25,14 @@ using namespace testing_files;
 
 std::string N(int count, char ch) { return std::string(static_cast<std::size_t>(count), ch); }
 
+// The zone of every run. The test takes its own dates in it too, so that
+// what it expects is the run's day at any hour of the host's day.
+constexpr const char* kRunZone = "EST5";
+
 class BrevlinProgram : public ::testing::Test {
  protected:
   BrevlinProgram() {
+    tzset();
     tree_.MakeDir("bbs");
     config_ = GeneratorDefaults();
     config_.BbsType = 2;
@@ -52,9 +58,14 @@ class BrevlinProgram : public ::testing::Test {
                       {{"IM", im},
                        {"BREVLIN_DRIVE_C", tree_.Root().string()},
                        {"BREVLIN_STATE_DIR", (tree_ / "state").string()},
-                       {"TZ", "EST5"}});
+                       {"TZ", kRunZone}});
   }
 
+  // Made before the zone and gone after it, to take the restored zone in.
+  struct ZoneReload {
+    ~ZoneReload() { tzset(); }
+  } zoneReload_;
+  testsupport::ScopedVariable zone_{"TZ", kRunZone};
   TempTree tree_;
   ConfigRecord config_;
 };
