@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
@@ -351,9 +352,9 @@ DosError HostEnvironment::LookUpNameIn(DirHandle dir, std::string_view name) {
                                                                    : DosErrorFromErrno(errno);
 }
 
-// An O_TMPFILE file, named later by linking its /proc/self/fd entry, which
-// needs no privilege (the file's own descriptor would need one). A host
-// without /proc gets none: the file could never be named.
+// An O_TMPFILE file, named later by LinkNameIn. A host without /proc gets
+// none: where the kernel refuses to link the descriptor itself, the
+// /proc/self/fd entry is the only way to name the file.
 DosError HostEnvironment::CreateUnnamedIn(DirHandle dir, FileHandle& handle) {
   handle = kNoHandle;
   static const bool canName = ::access("/proc/self/fd", X_OK) == 0;
@@ -372,6 +373,16 @@ DosError HostEnvironment::CreateUnnamedIn(DirHandle dir, FileHandle& handle) {
 DosError HostEnvironment::LinkNameIn(DirHandle dir, FileHandle handle, std::string_view name) {
   std::string host;
   if (const DosError error = HostNameIn(name, host)) return error;
+  // Newer kernels link a caller's own unnamed file through its descriptor,
+  // one path walk fewer than /proc; older ones want a privilege for that and
+  // say ENOENT (or EPERM), which is then remembered for the process.
+  static std::atomic<bool> descriptorLinkRefused = false;
+  if (!descriptorLinkRefused.load(std::memory_order_relaxed)) {
+    if (linkat(handle, "", dir, host.c_str(), AT_EMPTY_PATH) == 0) return dos::kOk;
+    if (errno != ENOENT && errno != EPERM && errno != EINVAL)
+      return errno == EEXIST ? dos::kAccessDenied : DosErrorFromErrno(errno);
+    descriptorLinkRefused.store(true, std::memory_order_relaxed);
+  }
   char fdPath[40];
   std::snprintf(fdPath, sizeof fdPath, "/proc/self/fd/%d", handle);
   if (linkat(AT_FDCWD, fdPath, dir, host.c_str(), AT_SYMLINK_FOLLOW) == 0) return dos::kOk;

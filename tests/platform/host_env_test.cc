@@ -1,6 +1,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -474,6 +478,63 @@ TEST_F(HostEnvTest, NamesInAHeldDirectory) {
   EXPECT_EQ(HostNames((tree_ / "c/MOVED").string()),
             (std::set<std::string>{"12.MSG", "13.msg", "SUB.MSG"}));
   EXPECT_EQ(env_.CloseDirectory(dir), dos::kOk);
+}
+
+// Makes the kernel refuse, for the rest of this process, to link a file
+// through its own descriptor, as kernels before that was unprivileged do.
+bool RefuseDescriptorLinks() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, AT_EMPTY_PATH, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOENT),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Names two unnamed files 12.MSG in turn; what went wrong, or nothing.
+std::string NameTwoUnnamedFiles(platform::Env& env) {
+  platform::DirHandle dir = platform::kNoDirectory;
+  if (env.OpenDirectory("C:\\MAIL", dir) != dos::kOk) return "no directory";
+  std::string fault;
+  for (const std::string text : {"first", "second"}) {
+    FileHandle h = platform::kNoHandle;
+    std::size_t written = 0;
+    if (env.CreateUnnamedIn(dir, h) != dos::kOk ||
+        env.Write(h, text.data(), text.size(), written) != dos::kOk) {
+      fault = "no unnamed file";
+    } else if (const DosError linked = env.LinkNameIn(dir, h, "12.MSG");
+               linked != (text == "first" ? dos::kOk : dos::kAccessDenied)) {
+      fault = "naming the " + text + " file gave " + std::to_string(linked);
+    }
+    env.Close(h);
+    if (!fault.empty()) break;
+  }
+  env.CloseDirectory(dir);
+  return fault;
+}
+
+TEST_F(HostEnvTest, UnnamedFilesAreNamedWhetherOrNotTheKernelLinksTheirDescriptors) {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "descriptor links refused" : "descriptor links allowed");
+    tree_.MakeDir("c/MAIL");
+    const platformtest::ChildResult child = platformtest::RunInChild([&] {
+      if (refused && !RefuseDescriptorLinks()) {
+        std::fputs("no seccomp filter", stderr);
+        return;
+      }
+      std::fputs(NameTwoUnnamedFiles(env_).c_str(), stderr);
+    });
+    EXPECT_EQ(child.exitCode, 0);
+    EXPECT_EQ(child.err, "");
+    EXPECT_EQ(HostNames(drives_.Host("c/MAIL")), (std::set<std::string>{"12.MSG"}));
+    EXPECT_EQ(ReadWhole("C:\\MAIL\\12.MSG"), "first") << "an existing name is never replaced";
+    fs::remove_all(drives_.Host("c/MAIL"));
+  }
 }
 
 TEST_F(HostEnvTest, ProcessesThatRunAndThatEnded) {
