@@ -1,12 +1,15 @@
 // Posting: one generator-style post (open, compose, save, close) into a base
 // that already holds S messages, against plain appends of the same bytes and,
 // for *.MSG, against listing the directory; and saving many messages in one
-// open *.MSG area against creating the same files plainly.
+// open *.MSG area against creating the same files plainly and with the
+// store's promises kept.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 
@@ -148,6 +151,52 @@ void PlainCreateMany(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
 }
 
+// The same N files written as a store must to keep its two promises, in
+// plain system calls: each composed in an unnamed file (O_TMPFILE), so that a
+// killed run leaves no half-written message; the DOS spelling 12.MSG looked
+// up, so that no message of a DOS program gets a twin; and the file linked
+// under its name, which never replaces one. What saving costs at least.
+void GuardedCreateMany(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const std::string bytes = SavedReportBytes();
+  if (bytes.empty()) {
+    MarkBenchmarkFailed(state, "no message to copy");
+    return;
+  }
+  for (auto _ : state) {
+    FreshDirectory fresh(state, "guarded-create");
+    const int dir = open(fresh.Dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 1; i <= count && dir >= 0; ++i) {
+      const std::string number = std::to_string(i);
+      const int fd = openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+      struct stat twin;
+      const bool saved =
+          fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+          fstatat(dir, (number + ".MSG").c_str(), &twin, AT_SYMLINK_NOFOLLOW) != 0 &&
+          linkat(fd, "", dir, (number + ".msg").c_str(), AT_EMPTY_PATH) == 0;
+      const int error = errno;
+      if (fd >= 0) close(fd);
+      if (!saved) {
+        close(dir);
+        // A file system without unnamed files, or a kernel that links none
+        // through its descriptor without a privilege, has no such floor.
+        if (i == 1 && (error == EOPNOTSUPP || error == EISDIR || error == ENOENT)) {
+          state.SkipWithError("no unnamed files linked through their descriptor here");
+        } else {
+          MarkBenchmarkFailed(state, "cannot save " + number + ".msg so");
+        }
+        return;
+      }
+    }
+    if (dir < 0) {
+      MarkBenchmarkFailed(state, "cannot open the directory");
+      return;
+    }
+    close(dir);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+}
+
 }  // namespace
 
 void RegisterSavingBenchmarks(int count) {
@@ -155,6 +204,10 @@ void RegisterSavingBenchmarks(int count) {
       ->Arg(count)
       ->Unit(benchmark::kMillisecond);
   WithLeastOfRepetitions(benchmark::RegisterBenchmark("baseline/plain_create_msg", PlainCreateMany))
+      ->Arg(count)
+      ->Unit(benchmark::kMillisecond);
+  WithLeastOfRepetitions(
+      benchmark::RegisterBenchmark("baseline/guarded_create_msg", GuardedCreateMany))
       ->Arg(count)
       ->Unit(benchmark::kMillisecond);
 }

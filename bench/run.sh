@@ -25,7 +25,7 @@ fi
 # of per cent between runs on a busy machine: those groups run 15 times each,
 # interleaved with their baselines, and the least time of each is the figure
 # (the "_least" rows; mean and median beside it).
-repeated='^(read|read_view|save)/|^baseline/(plain_read|plain_create)'
+repeated='^(read|read_view|save)/|^baseline/(plain_read|plain_create|guarded_create)'
 "$bench" --benchmark_counters_tabular=true --benchmark_filter="-$repeated" "$@"
 "$bench" --benchmark_counters_tabular=true --benchmark_filter="$repeated" \
   --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true \
