@@ -125,9 +125,19 @@ std::string SavedReportBytes() {
   return {};
 }
 
-// The same N files of a report's bytes written with open(O_CREAT|O_EXCL),
-// write and close into an empty directory: what saving them costs at least.
-void PlainCreateMany(benchmark::State& state) {
+// Where the saved files go: the fresh directory of the repetition, by its
+// path and held open.
+struct SaveDirectory {
+  std::string path;
+  int handle;
+};
+
+enum class Created { kYes, kFailed, kUnsupported };
+
+// N files of a report's bytes written into a fresh directory each
+// repetition, each by `create`.
+template <typename Create>
+void CreateMany(benchmark::State& state, const char* dirName, Create create) {
   const int count = static_cast<int>(state.range(0));
   const std::string bytes = SavedReportBytes();
   if (bytes.empty()) {
@@ -135,66 +145,67 @@ void PlainCreateMany(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    FreshDirectory fresh(state, "plain-create");
-    for (int i = 1; i <= count; ++i) {
-      const std::string name = (fresh.Dir() / (std::to_string(i) + ".msg")).string();
-      const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-      const bool written =
-          fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-      if (fd >= 0) close(fd);
-      if (!written) {
-        MarkBenchmarkFailed(state, "cannot write " + name);
-        return;
-      }
+    FreshDirectory fresh(state, dirName);
+    const SaveDirectory dir{fresh.Dir().string(),
+                            open(fresh.Dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    Created created = dir.handle >= 0 ? Created::kYes : Created::kFailed;
+    for (int i = 1; i <= count && created == Created::kYes; ++i) {
+      created = create(dir, std::to_string(i), bytes);
+    }
+    if (dir.handle >= 0) close(dir.handle);
+    if (created == Created::kUnsupported) {
+      state.SkipWithError("no unnamed files linked through their descriptor here");
+      return;
+    }
+    if (created == Created::kFailed) {
+      MarkBenchmarkFailed(state, std::string("cannot write the files of ") + dirName);
+      return;
     }
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
 }
 
-// The same N files written as a store must to keep its two promises, in
-// plain system calls: each composed in an unnamed file (O_TMPFILE), so that a
+bool WriteAll(int fd, const std::string& bytes) {
+  return write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
+// The files written with open(O_CREAT|O_EXCL), write and close: what saving
+// them costs at least.
+void PlainCreateMany(benchmark::State& state) {
+  CreateMany(state, "plain-create",
+             [](const SaveDirectory& dir, const std::string& number, const std::string& bytes) {
+               const std::string name = dir.path + "/" + number + ".msg";
+               const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+               const bool written = fd >= 0 && WriteAll(fd, bytes);
+               if (fd >= 0) close(fd);
+               return written ? Created::kYes : Created::kFailed;
+             });
+}
+
+// The files written as a store must to keep its two promises, in plain
+// system calls: each composed in an unnamed file (O_TMPFILE), so that a
 // killed run leaves no half-written message; the DOS spelling 12.MSG looked
 // up, so that no message of a DOS program gets a twin; and the file linked
-// under its name, which never replaces one. What saving costs at least.
+// under its name, which never replaces one. What a sound save costs at least.
 void GuardedCreateMany(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
-  const std::string bytes = SavedReportBytes();
-  if (bytes.empty()) {
-    MarkBenchmarkFailed(state, "no message to copy");
-    return;
-  }
-  for (auto _ : state) {
-    FreshDirectory fresh(state, "guarded-create");
-    const int dir = open(fresh.Dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (int i = 1; i <= count && dir >= 0; ++i) {
-      const std::string number = std::to_string(i);
-      const int fd = openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
-      struct stat twin;
-      const bool saved =
-          fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
-          fstatat(dir, (number + ".MSG").c_str(), &twin, AT_SYMLINK_NOFOLLOW) != 0 &&
-          linkat(fd, "", dir, (number + ".msg").c_str(), AT_EMPTY_PATH) == 0;
-      const int error = errno;
-      if (fd >= 0) close(fd);
-      if (!saved) {
-        close(dir);
-        // A file system without unnamed files, or a kernel that links none
-        // through its descriptor without a privilege, has no such floor.
-        if (i == 1 && (error == EOPNOTSUPP || error == EISDIR || error == ENOENT)) {
-          state.SkipWithError("no unnamed files linked through their descriptor here");
-        } else {
-          MarkBenchmarkFailed(state, "cannot save " + number + ".msg so");
-        }
-        return;
-      }
-    }
-    if (dir < 0) {
-      MarkBenchmarkFailed(state, "cannot open the directory");
-      return;
-    }
-    close(dir);
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+  CreateMany(state, "guarded-create",
+             [](const SaveDirectory& dir, const std::string& number, const std::string& bytes) {
+               const int fd = openat(dir.handle, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+               struct stat twin;
+               const bool saved =
+                   fd >= 0 && WriteAll(fd, bytes) &&
+                   fstatat(dir.handle, (number + ".MSG").c_str(), &twin, AT_SYMLINK_NOFOLLOW) !=
+                       0 &&
+                   linkat(fd, "", dir.handle, (number + ".msg").c_str(), AT_EMPTY_PATH) == 0;
+               const int error = errno;
+               if (fd >= 0) close(fd);
+               if (saved) return Created::kYes;
+               // A file system without unnamed files, or a kernel that links
+               // none through its descriptor without a privilege, has no such
+               // floor: the first file tells.
+               const bool unsupported = error == EOPNOTSUPP || error == EISDIR || error == ENOENT;
+               return unsupported && number == "1" ? Created::kUnsupported : Created::kFailed;
+             });
 }
 
 }  // namespace
