@@ -34,6 +34,12 @@ bool AccessFlags(std::uint8_t openMode, int& flags) {
   }
 }
 
+// The error of a call that makes a name (a link, a rename, a directory):
+// DOS says "access denied" (5) where the name exists, and never replaces it.
+DosError NameMakingError(int err) {
+  return err == EEXIST ? dos::kAccessDenied : DosErrorFromErrno(err);
+}
+
 // Opens `host` (a path, or a name of the directory `dirFd`); `size` is the
 // file's size as the open found it.
 DosError OpenHost(int dirFd, const std::string& host, int flags, FileHandle& handle,
@@ -73,11 +79,8 @@ DosError RenameHost(int fromDir, const std::string& from, int toDir, const std::
   if (renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE) == 0) {
     return dos::kOk;
   }
-  if (errno == EEXIST) return dos::kAccessDenied;
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return DosErrorFromErrno(errno);
-  if (linkat(fromDir, from.c_str(), toDir, to.c_str(), 0) != 0) {
-    return errno == EEXIST ? dos::kAccessDenied : DosErrorFromErrno(errno);
-  }
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return NameMakingError(errno);
+  if (linkat(fromDir, from.c_str(), toDir, to.c_str(), 0) != 0) return NameMakingError(errno);
   if (unlinkat(fromDir, from.c_str(), 0) != 0) {
     const int err = errno;
     unlinkat(toDir, to.c_str(), 0);
@@ -254,8 +257,7 @@ DosError HostEnvironment::MakeDir(std::string_view path) {
   std::string host;
   if (const DosError error = ResolveDosPath(path, host)) return error;
   if (mkdir(host.c_str(), 0777) == 0) return dos::kOk;
-  // DOS refuses to make a directory whose name exists with "access denied".
-  return errno == EEXIST ? dos::kAccessDenied : DosErrorFromErrno(errno);
+  return NameMakingError(errno);
 }
 
 DosError HostEnvironment::RemoveDir(std::string_view path) {
@@ -379,14 +381,13 @@ DosError HostEnvironment::LinkNameIn(DirHandle dir, FileHandle handle, std::stri
   static std::atomic<bool> descriptorLinkRefused = false;
   if (!descriptorLinkRefused.load(std::memory_order_relaxed)) {
     if (linkat(handle, "", dir, host.c_str(), AT_EMPTY_PATH) == 0) return dos::kOk;
-    if (errno != ENOENT && errno != EPERM && errno != EINVAL)
-      return errno == EEXIST ? dos::kAccessDenied : DosErrorFromErrno(errno);
+    if (errno != ENOENT && errno != EPERM && errno != EINVAL) return NameMakingError(errno);
     descriptorLinkRefused.store(true, std::memory_order_relaxed);
   }
   char fdPath[40];
   std::snprintf(fdPath, sizeof fdPath, "/proc/self/fd/%d", handle);
   if (linkat(AT_FDCWD, fdPath, dir, host.c_str(), AT_SYMLINK_FOLLOW) == 0) return dos::kOk;
-  return errno == EEXIST ? dos::kAccessDenied : DosErrorFromErrno(errno);
+  return NameMakingError(errno);
 }
 
 }  // namespace platform
