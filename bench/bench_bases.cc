@@ -66,7 +66,7 @@ std::string CreateEmptyBase(Store store, const fs::path& dir) {
                    (store == Store::kMsgDir ? dir.string() : (dir / "bench").string());
   std::unique_ptr<msgbase::MessageArea> area;
   if (!msgbase::CreateAreaObject(area, id)) throw std::runtime_error("no store for " + id);
-  // Squish keeps at most as many messages as its index can hold; no purge.
+  // No maximum: nothing is purged.
   if (area->CreateArea(0, 0) != 0) throw std::runtime_error("cannot create " + id);
   msgbase::DestroyAreaObject(area);
   return id;

@@ -55,9 +55,9 @@ int main(int argc, char** argv) {
     bench::RegisterSavingBenchmarks(10);
     bench::RegisterReadingBenchmarks(10);
   } else {
-    // *.MSG numbers stop at 31999, and a Squish index holds at most 5200.
+    // *.MSG numbers stop at 31999.
     bench::RegisterPostingBenchmarks({0, 1000, 10000, 30000}, {0, 1000, 10000, 100000, 1000000},
-                                     {0, 1000, 2500, 5000}, 200);
+                                     {0, 1000, 10000, 100000}, 200);
     bench::RegisterSavingBenchmarks(1000);
     bench::RegisterReadingBenchmarks(10000);
   }

@@ -56,8 +56,7 @@ void PlainReadOf(benchmark::State& state, Store store) {
 
 void RegisterReadingBenchmarks(int size) {
   for (Store store : {Store::kMsgDir, Store::kJam, Store::kSquish}) {
-    // A Squish index holds at most 5200 messages.
-    const int messages = store == Store::kSquish ? std::min(size, 5000) : size;
+    const int messages = size;
     const std::string suffix = StoreName(store);
     WithLeastOfRepetitions(benchmark::RegisterBenchmark(("read/" + suffix).c_str(), ReadAll, store,
                                                         Lines::kAllocating))

@@ -31,11 +31,11 @@ repeated='^(read|read_view|save)/|^baseline/(plain_read|plain_create|guarded_cre
   --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true "$@"
 for store in msg jam squish; do
-  # A Squish index holds at most 5200 messages, *.MSG numbers stop at 31999.
+  # *.MSG numbers stop at 31999.
   case $store in
     msg) sizes="1000 10000 30000" ;;
     jam) sizes="1000 10000 100000" ;;
-    squish) sizes="1000 5000" ;;
+    squish) sizes="1000 10000 100000" ;;
   esac
   for n in $sizes; do "$bench" --rss "$store" "$n"; done
 done

@@ -53,7 +53,7 @@ std::string_view SquishErrorMeaning(ErrorWord code) {
     case squish_error::kHeaderSize:
       return "the base header or frame header size is out of range";
     case squish_error::kIndexFull:
-      return "the index holds as many messages as it can";
+      return "the base holds as many messages as its data file's offsets reach";
     case squish_error::kReadOnly:
       return "the base was opened for reading only";
     case squish_error::kIdentifierRange:
@@ -74,6 +74,15 @@ std::string_view SquishErrorMeaning(ErrorWord code) {
     case squish_error::kFrameLinkDamaged:
       return "a frame the change must link to is not a frame, or lies inside a message; repair "
              "the base (for example with the tosser's base tools)";
+    case squish_error::kIndexBehindCount:
+      return "the base header counted messages the index did not hold; the index was mended";
+    case squish_error::kPurgePutOff:
+      return "another program's message is still being written; purging the oldest messages "
+             "was left to a later save";
+    case squish_error::kWriterInProgress:
+      return "another program's message is still being written; nothing was deleted";
+    case squish_error::kTextTooLong:
+      return "the message's text is longer than 16 MiB; only its first 16 MiB were read";
     default:
       return {};
   }
@@ -386,20 +395,28 @@ bool SquishArea::WriteMessageText(std::uint32_t ofs) {
 
 void SquishArea::ClearText() { textLength_ = 0; }
 
-// The whole index in one read of the most it may hold (5200 records fit in
-// 62 400 bytes), so that its size need not be asked first.
-bool SquishArea::ReadIndexFile(std::vector<SquishIndexRecord>& records, std::size_t& count) {
+// The whole index in one read of as much as the file holds.
+bool SquishArea::ReadIndexFile(std::vector<SquishIndexRecord>& records) {
   if (!indexFile_.IsOpen()) {
     lastError_ = OwnCode(squish_error::kIndexPosition);
     return false;
   }
-  std::vector<std::uint8_t> bytes(std::size_t{kMaxIndexRecords} * SquishIndexRecord::kSize);
+  std::int64_t size = 0;
+  if (ErrorWord result = indexFile_.Size(size)) {
+    lastError_ = result;
+    return false;
+  }
+  if (static_cast<std::uint64_t>(size) / SquishIndexRecord::kSize > kMaxIndexRecords) {
+    lastError_ = OwnCode(squish_error::kIndexFull);
+    return false;
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   std::size_t got = 0;
   if (ErrorWord result = indexFile_.ReadAt(0, bytes.data(), bytes.size(), got)) {
     lastError_ = result;
     return false;
   }
-  count = got / SquishIndexRecord::kSize;
+  const std::size_t count = got / SquishIndexRecord::kSize;
   records.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* record = bytes.data() + i * SquishIndexRecord::kSize;
@@ -408,55 +425,67 @@ bool SquishArea::ReadIndexFile(std::vector<SquishIndexRecord>& records, std::siz
   return true;
 }
 
-// The index array holds the index file's records and room for 100 more, at
-// most 5200 records in all. A failed read keeps the array as it was, so that
-// nothing half-read is ever written back as the index. The frames the new
-// index points at are read afresh: another program may have put a message
-// into a frame the window still holds as it was.
+// A failed read keeps the index as it was, so that nothing half-read is ever
+// written back. The frames the new index points at are read afresh: another
+// program may have put a message into a frame the window still holds as it
+// was.
 bool SquishArea::LoadIndex() {
   std::vector<SquishIndexRecord> loaded;
-  std::size_t records = 0;
-  if (!ReadIndexFile(loaded, records)) return false;
-  loaded.resize(std::min<std::size_t>(records + kIndexSlack, kMaxIndexRecords));
+  if (!ReadIndexFile(loaded)) return false;
+  indexOnDisk_ = loaded;
   index_ = std::move(loaded);
+  indexCut_ = false;
   ForgetDataRead();
   return true;
 }
 
-// Rewrites the index file from memory: records 1 to num_msg, and the file
-// cut behind them. A base with more messages than the array holds keeps its
-// file as it is (no change is made to such a base).
+// Writes back the records of 1 to num_msg that this object changed, in runs
+// at their own offsets; every other record, above all one another program
+// may still be writing, stays as the file holds it. The file is cut only
+// behind the records a deletion moved down.
 bool SquishArea::SaveIndex() {
-  const std::uint32_t numMsg = BaseField(kBaseNumMsg);
-  if (numMsg > index_.size()) return true;
-  std::vector<std::uint8_t> bytes(std::size_t{numMsg} * SquishIndexRecord::kSize);
-  for (std::size_t i = 0; i < numMsg; ++i) {
-    std::uint8_t* record = bytes.data() + i * SquishIndexRecord::kSize;
-    core::PutU32(record, 0, index_[i].ofs);
-    core::PutU32(record, 4, index_[i].umsgid);
-    core::PutU32(record, 8, index_[i].hash);
-  }
+  const std::size_t count = std::min<std::size_t>(BaseField(kBaseNumMsg), index_.size());
   if (!indexFile_.IsOpen()) {
     lastError_ = OwnCode(squish_error::kIndexPosition);
     return false;
   }
-  // Written first and cut behind, so a reader never finds the file emptied.
-  if (numMsg > 0) {
-    if (ErrorWord result = indexFile_.WriteAt(0, bytes.data(), bytes.size())) {
+  const auto unchanged = [this](std::size_t i) {
+    return i < indexOnDisk_.size() && index_[i] == indexOnDisk_[i];
+  };
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t first = 0; first < count;) {
+    if (unchanged(first)) {
+      ++first;
+      continue;
+    }
+    std::size_t end = first + 1;
+    while (end < count && !unchanged(end)) ++end;
+    bytes.assign((end - first) * SquishIndexRecord::kSize, 0);
+    for (std::size_t i = first; i < end; ++i) {
+      std::uint8_t* record = bytes.data() + (i - first) * SquishIndexRecord::kSize;
+      core::PutU32(record, 0, index_[i].ofs);
+      core::PutU32(record, 4, index_[i].umsgid);
+      core::PutU32(record, 8, index_[i].hash);
+    }
+    const auto at = static_cast<std::int64_t>(first * SquishIndexRecord::kSize);
+    if (ErrorWord result = indexFile_.WriteAt(at, bytes.data(), bytes.size())) {
       lastError_ = result;
       return false;
     }
+    first = end;
   }
-  if (indexFile_.Truncate(static_cast<std::int64_t>(bytes.size())) != 0) {
+  if (indexCut_ && indexOnDisk_.size() > count &&
+      indexFile_.Truncate(static_cast<std::int64_t>(count * SquishIndexRecord::kSize)) != 0) {
     lastError_ = OwnCode(squish_error::kIndexPosition);
     return false;
   }
+  indexOnDisk_.assign(index_.begin(), index_.begin() + static_cast<std::ptrdiff_t>(count));
+  indexCut_ = false;
   return true;
 }
 
-std::uint16_t SquishArea::IndexedCount() const {
-  return static_cast<std::uint16_t>(
-      std::min<std::uint32_t>(BaseField(kBaseNumMsg), static_cast<std::uint32_t>(index_.size())));
+std::uint32_t SquishArea::IndexedCount() const {
+  return static_cast<std::uint32_t>(std::min<std::size_t>(BaseField(kBaseNumMsg), index_.size()));
 }
 
 bool SquishArea::IsFrameRecord(const SquishIndexRecord& record) const {
@@ -467,11 +496,19 @@ bool SquishArea::IsMessagePosition(std::uint32_t position) const {
   return position >= 1 && position <= IndexedCount() && IsFrameRecord(index_[position - 1]);
 }
 
-std::uint16_t SquishArea::MessagePositionFrom(std::uint32_t position) const {
-  const std::uint16_t count = IndexedCount();
+std::uint32_t SquishArea::MessagePositionFrom(std::uint32_t position) const {
+  const std::uint32_t count = IndexedCount();
   position = std::max<std::uint32_t>(position, 1);
   while (position <= count && !IsFrameRecord(index_[position - 1])) ++position;
-  return static_cast<std::uint16_t>(std::min<std::uint32_t>(position, 0xFFFF));
+  return std::min(position, count + 1);
+}
+
+bool SquishArea::HasRecordInProgress(std::uint32_t from) const {
+  const std::uint32_t count = IndexedCount();
+  for (std::uint32_t i = from; i < count; ++i) {
+    if (!IsFrameRecord(index_[i])) return true;
+  }
+  return false;
 }
 
 std::int32_t SquishArea::CurrentFrameOffset() {
@@ -486,7 +523,7 @@ std::int32_t SquishArea::CurrentNameHash() {
 
 std::int32_t SquishArea::HighestIdentifier() {
   std::uint32_t highest = 0;
-  for (std::uint16_t i = 0; i < IndexedCount(); ++i) {
+  for (std::uint32_t i = 0; i < IndexedCount(); ++i) {
     if (IsFrameRecord(index_[i])) highest = std::max(highest, index_[i].umsgid);
   }
   return static_cast<std::int32_t>(highest);

@@ -9,8 +9,11 @@
 // them; the text ends with a zero byte. Control lines that other programs
 // left in the text are read as they are.
 // The base is changed only under the region lock on the first byte of the data
-// file; while the lock is held the base header and the index live in memory
-// and are written back when it is released.
+// file; while the lock is held the base header and the index live in memory,
+// and what changed of them is written back when it is released. Other
+// writers (a tosser) finish their index record after giving the lock back:
+// a record this store did not change is never written, so theirs is never
+// replaced by the copy read under the lock.
 #pragma once
 
 #include <array>
@@ -34,10 +37,10 @@ inline constexpr ErrorWord kIndexOpen = 100;      // OpenArea: the index file di
 inline constexpr ErrorWord kAreaOpen = 176;       // CreateArea while the data file is open
 inline constexpr ErrorWord kIndexPosition = 300;  // positioning or cutting the index failed
 inline constexpr ErrorWord kHeaderSize = 1001;    // OpenArea: len or sz_sqhdr out of range
-// SaveMessage: the base already holds as many messages as the index array can
-// hold (5200); the message is refused and nothing is written. Also recorded
-// when a base holds more messages than that and would have to be changed:
-// its index cannot be rewritten from memory without losing records.
+// SaveMessage: the base already holds as many messages as the data file's
+// 32-bit offsets can reach (kMaxIndexRecords); the message is refused and
+// nothing is written. Also recorded when an index file holds more records
+// than that: it is not read.
 inline constexpr ErrorWord kIndexFull = 1002;
 // A change asked of a base opened for reading only.
 inline constexpr ErrorWord kReadOnly = 1003;
@@ -66,6 +69,23 @@ inline constexpr ErrorWord kClaimFarBeyondEnd = 1009;
 // neighbour in a chain) is not a frame header, or lies inside the frame of a
 // listed message: writing it would change that message. Nothing is written.
 inline constexpr ErrorWord kFrameLinkDamaged = 1010;
+// Recorded as the last error by a save that succeeded: the base header
+// counted more messages than the index file holds (a writer stopped between
+// writing the two), and the index was mended: the message frames at the end
+// of the chain the index lacked were indexed, or the count lowered to the
+// index where the chain did not give them.
+inline constexpr ErrorWord kIndexBehindCount = 1011;
+// Recorded as the last error by a save that succeeded: the base holds more
+// than its maximum, but another program's message is still being written
+// (its index record does not point at its frame yet), and deleting the
+// oldest would move that record; the purge is left to a later save.
+inline constexpr ErrorWord kPurgePutOff = 1012;
+// A deletion that would move the index record of a message another program
+// is still writing; nothing is changed.
+inline constexpr ErrorWord kWriterInProgress = 1013;
+// Reading: the message's text is longer than kMaxReadText; only that much
+// of it was read.
+inline constexpr ErrorWord kTextTooLong = 1014;
 }  // namespace squish_error
 
 // The meaning of a Squish store code; empty for a code that is not its own.
@@ -96,6 +116,7 @@ struct SquishIndexRecord {
   std::uint32_t ofs = 0;     // offset of the message's frame
   std::uint32_t umsgid = 0;  // the message's identifier
   std::uint32_t hash = 0;    // NameHash of the recipient, 0 once received
+  friend bool operator==(const SquishIndexRecord&, const SquishIndexRecord&) = default;
 };
 
 // A free frame the store may reuse; an entry with offset 0 is empty.
@@ -110,14 +131,19 @@ class SquishArea final : public MessageArea {
   static constexpr std::uint16_t kDefaultBaseHeaderSize = 256;
   static constexpr std::uint16_t kMaxBaseHeaderSize = 356;
   static constexpr std::uint16_t kMessageHeaderSize = 238;
+  // A composed text holds at most this much; a text read may be longer.
   static constexpr std::uint16_t kTextCapacity = 34000;
+  // The most of one message's text that is read (a sane bound far beyond
+  // any message a program writes).
+  static constexpr std::uint32_t kMaxReadText = 16u << 20;
   // Control information a message carries or is read with; a control line
   // that does not fit is dropped whole.
   static constexpr std::uint16_t kControlCapacity = 4096;
   // Largest frame header a base may declare (Squish writes 28).
   static constexpr std::uint16_t kMaxFrameHeaderSize = 256;
-  static constexpr std::uint16_t kMaxIndexRecords = 5200;
-  static constexpr std::uint16_t kIndexSlack = 100;
+  // The most messages a base can hold: every frame takes at least its two
+  // headers, and frames lie at 32-bit offsets.
+  static constexpr std::uint32_t kMaxIndexRecords = 0xFFFFFFFFu / (28 + kMessageHeaderSize);
   static constexpr std::uint16_t kFreeCacheEntries = 500;
   static constexpr std::size_t kBasePathLength = 80;
 
@@ -257,6 +283,9 @@ class SquishArea final : public MessageArea {
   void ReadMessageText(std::uint32_t ofs);
   void ClearText();
   bool LoadIndex();
+  // Writes the index records that differ from the file as it was read, each
+  // at its own offset, and cuts the file only behind records this object
+  // deleted.
   bool SaveIndex();
   std::int32_t CurrentFrameOffset();
   std::int32_t CurrentNameHash();
@@ -266,11 +295,12 @@ class SquishArea final : public MessageArea {
 
   // The bytes behind the message header of a frame that a reader takes: the
   // control information (clen, within msg_length), of which at most
-  // kControlCapacity bytes are read, then at most kTextCapacity bytes of text.
+  // kControlCapacity bytes are read, then at most kMaxReadText bytes of text.
   struct DataSpan {
     std::uint32_t controlLength = 0;  // the text lies this far behind the message header
     std::uint32_t controlRead = 0;
     std::uint32_t textLength = 0;
+    bool textCut = false;  // the frame holds more text than is read
     // How far behind the message header reading goes.
     std::uint64_t End() const {
       return textLength > 0 ? std::uint64_t{controlLength} + textLength : controlRead;
@@ -281,14 +311,15 @@ class SquishArea final : public MessageArea {
   // Removes the message with this identifier: its frame joins the free chain.
   void DeleteByIdentifier(std::uint32_t id);
   // Deletes the oldest messages not protected by skip_msg while the base
-  // holds more than max_msg.
-  void PurgeExcess();
+  // holds more than max_msg; false when that was put off, because another
+  // program's message is still being written.
+  bool PurgeExcess();
 
   // State, for checks of the store.
   ErrorWord LastError() const { return lastError_; }
   const std::string& BasePath() const { return basePath_; }
   bool Locked() const { return locked_; }
-  std::uint16_t IndexCapacity() const { return static_cast<std::uint16_t>(index_.size()); }
+  std::uint32_t IndexedRecords() const { return static_cast<std::uint32_t>(index_.size()); }
 
  private:
   // Takes the lock for one change when this object does not hold it yet and
@@ -312,21 +343,27 @@ class SquishArea final : public MessageArea {
   std::uint8_t OpenMode() const;
   std::uint32_t BaseField(std::size_t offset) const;
   void PutBaseField(std::size_t offset, std::uint32_t value);
-  // Messages the index array holds: num_msg, but never beyond the array.
-  std::uint16_t IndexedCount() const;
+  // Messages the index holds: num_msg, but never beyond the records read.
+  std::uint32_t IndexedCount() const;
   bool IsMessagePosition(std::uint32_t position) const;
   // A record whose frame lies inside the base header is no message.
   bool IsFrameRecord(const SquishIndexRecord& record) const;
   // The first message position from `position` on; beyond the messages when
   // there is none.
-  std::uint16_t MessagePositionFrom(std::uint32_t position) const;
+  std::uint32_t MessagePositionFrom(std::uint32_t position) const;
+  // Whether a record of the index is another writer's message in progress:
+  // its offset does not point at a frame yet.
+  bool HasRecordInProgress(std::uint32_t from) const;
+  // Mends a base header that counts more messages than the index holds;
+  // the repair word, 0 when nothing was out of step.
+  ErrorWord MendIndexBehindCount();
   // The index hash of the message header: the recipient's, bit 31 set once
   // the message was received.
   std::uint32_t IndexHash();
   // Records a refused change when the base was opened for reading only.
   bool Writable();
-  // Up to kMaxIndexRecords records of the index file, as many as it holds.
-  bool ReadIndexFile(std::vector<SquishIndexRecord>& records, std::size_t& count);
+  // Every record of the index file.
+  bool ReadIndexFile(std::vector<SquishIndexRecord>& records);
   // The control information of the frame at `ofs` (as far as it fits),
   // and the MSGID it gives.
   void ReadControlArea(std::uint32_t ofs);
@@ -399,8 +436,8 @@ class SquishArea final : public MessageArea {
   bool headerWhole_ = false;
   // While composing, the characters in the text buffer; while reading, the
   // reading position.
-  std::uint16_t textLength_ = 0;
-  std::uint16_t textRead_ = 0;  // bytes the last ReadMessageText delivered
+  std::uint32_t textLength_ = 0;
+  std::uint32_t textRead_ = 0;  // bytes the last ReadMessageText delivered
   // The first zero byte of the text from index zeroFrom_ on lies at zeroAt_
   // (textRead_ when there is none): found once for all the lines before it,
   // not again for each. kNoZeroSearch: no search holds.
@@ -408,7 +445,7 @@ class SquishArea final : public MessageArea {
   std::size_t zeroFrom_ = kNoZeroSearch;
   std::size_t zeroAt_ = 0;
   bool endOfText_ = false;
-  std::uint16_t indexPosition_ = 0;  // from 1; 0 = before the first message
+  std::uint32_t indexPosition_ = 0;  // from 1; 0 = before the first message
   std::string dateText_;
   std::string timeText_;
   std::uint32_t currentFrameOffset_ = 0;
@@ -421,7 +458,12 @@ class SquishArea final : public MessageArea {
   std::uint16_t baseHeaderSize_ = kDefaultBaseHeaderSize;
   std::uint16_t frameHeaderSize_ = SquishFrameHeader::kSize;
 
-  std::vector<SquishIndexRecord> index_;  // the index array, capacity records
+  std::vector<SquishIndexRecord> index_;  // the index, num_msg records once a save changes it
+  // The index file's records as they were read, so that only what changed
+  // is written back.
+  std::vector<SquishIndexRecord> indexOnDisk_;
+  // A deletion moved records down: the file is cut behind num_msg.
+  bool indexCut_ = false;
   std::array<SquishFreeFrame, kFreeCacheEntries> cache_{};
 
   // Frame headers changed on disk by the save in progress, with their old

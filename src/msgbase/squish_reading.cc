@@ -141,7 +141,8 @@ SquishArea::DataSpan SquishArea::DataSpanOf(const SquishFrameHeader& hdr) {
   DataSpan span;
   span.controlLength = std::min(hdr.clen, dataLength);
   span.controlRead = std::min<std::uint32_t>(span.controlLength, kControlCapacity);
-  span.textLength = std::min<std::uint32_t>(dataLength - span.controlLength, kTextCapacity);
+  span.textLength = std::min<std::uint32_t>(dataLength - span.controlLength, kMaxReadText);
+  span.textCut = dataLength - span.controlLength > kMaxReadText;
   return span;
 }
 
@@ -190,13 +191,16 @@ void SquishArea::ReadMessageText(std::uint32_t ofs) {
 
   const DataSpan span = DataSpanOf(frameHeader_);
   const std::uint32_t wanted = span.textLength;
+  // The buffer grows for a long text and stays grown.
+  if (text_.size() < filled + wanted) text_.resize(filled + wanted);
+  if (span.textCut) lastError_ = OwnCode(squish_error::kTextTooLong);
   std::size_t got = 0;
   if (wanted > 0 &&
       !ReadDataUpTo(std::uint64_t{ofs} + frameHeaderSize_ + kMessageHeaderSize + span.controlLength,
                     text_.data() + filled, wanted, got)) {
     got = 0;
   }
-  textRead_ = static_cast<std::uint16_t>(filled + got);
+  textRead_ = static_cast<std::uint32_t>(filled + got);
   ForgetTextZero();
   textLength_ = 1;
   endOfText_ = false;
@@ -262,11 +266,11 @@ class SquishArea::ReadText final : public WrappableText {
                             area_.zeroAt_ - from);
   }
   void Take(std::size_t count) override {
-    area_.textLength_ = static_cast<std::uint16_t>(area_.textLength_ + count);
+    area_.textLength_ = static_cast<std::uint32_t>(area_.textLength_ + count);
   }
   std::int32_t Position() override { return area_.textLength_; }
   void SetPosition(std::int32_t position) override {
-    area_.textLength_ = static_cast<std::uint16_t>(position);
+    area_.textLength_ = static_cast<std::uint32_t>(position);
   }
 
  private:
@@ -303,11 +307,11 @@ void SquishArea::FindFrom(std::int32_t n) {
 }
 
 void SquishArea::FindNext() {
-  if (indexPosition_ < 0xFFFF) indexPosition_ = MessagePositionFrom(indexPosition_ + 1u);
+  if (indexPosition_ <= IndexedCount()) indexPosition_ = MessagePositionFrom(indexPosition_ + 1u);
 }
 
 void SquishArea::FindPrevious() {
-  std::uint16_t position = indexPosition_ < 2 ? 0 : indexPosition_ - 1;
+  std::uint32_t position = indexPosition_ < 2 ? 0 : indexPosition_ - 1;
   while (position >= 1 && position <= IndexedCount() && !IsFrameRecord(index_[position - 1])) {
     --position;
   }
@@ -328,7 +332,7 @@ void SquishArea::FindAddressedFirst(std::string_view name, std::string_view alia
 // matches one of the two names. Received messages carry bit 31 in their hash
 // and are passed over by the hash test.
 void SquishArea::FindAddressedNext() {
-  const std::uint16_t count = IndexedCount();
+  const std::uint32_t count = IndexedCount();
   while (indexPosition_ <= count) {
     ++indexPosition_;
     while (indexPosition_ <= count && ((index_[indexPosition_ - 1].hash != searchHashes_[0] &&
@@ -425,7 +429,7 @@ std::int32_t SquishArea::DisplayNumber() { return indexPosition_; }
 
 std::int32_t SquishArea::TextPosition() { return textLength_; }
 
-void SquishArea::SetTextPosition(std::int32_t p) { textLength_ = static_cast<std::uint16_t>(p); }
+void SquishArea::SetTextPosition(std::int32_t p) { textLength_ = static_cast<std::uint32_t>(p); }
 
 // The highest identifier among the messages the index file holds now (under
 // this object's lock, the index in memory), without moving the position.
@@ -437,9 +441,9 @@ std::int32_t SquishArea::HighestActive() {
     return 0;
   }
   std::vector<SquishIndexRecord> records;
-  std::size_t count = 0;
-  if (!ReadIndexFile(records, count)) return 0;
-  count = std::min<std::size_t>(count, core::GetU32(header.data(), kBaseNumMsg));
+  if (!ReadIndexFile(records)) return 0;
+  const std::size_t count =
+      std::min<std::size_t>(records.size(), core::GetU32(header.data(), kBaseNumMsg));
   std::uint32_t highest = 0;
   for (std::size_t i = 0; i < count; ++i) {
     if (IsFrameRecord(records[i])) highest = std::max(highest, records[i].umsgid);

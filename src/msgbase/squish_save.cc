@@ -167,10 +167,11 @@ ErrorWord SquishArea::SaveMessage() {
 // and the base header and free-frame cache are restored, so the chains stay
 // as they were and hold only whole messages.
 ErrorWord SquishArea::StoreComposedMessage() {
-  // A full array is enlarged by writing the index and reading it again.
-  if (BaseField(kBaseNumMsg) >= index_.size() && !(SaveIndex() && LoadIndex())) return lastError_;
-  if (BaseField(kBaseNumMsg) >= index_.size())
+  if (BaseField(kBaseNumMsg) >= kMaxIndexRecords)
     return lastError_ = OwnCode(squish_error::kIndexFull);
+  // Mended under the lock before anything is placed; the mend is written
+  // back with the new message, or alone when the save fails.
+  ErrorWord repair = MendIndexBehindCount();
   // A next identifier of 0 (a base header another program left so) numbers
   // the message behind the highest one the index holds; one beyond 2^31 - 1
   // would give a message no reader can reach.
@@ -191,7 +192,6 @@ ErrorWord SquishArea::StoreComposedMessage() {
   std::uint32_t frameLength = need;
   std::uint32_t ofs = 0;
   bool ok = FindFreeFrame(frameLength, ofs);
-  ErrorWord repair = 0;
   if (ok && frameLength == 0) ok = PlaceAtDataEnd(ofs, need, repair);
   std::uint32_t prev = 0;
   if (ok) {
@@ -231,16 +231,63 @@ ErrorWord SquishArea::StoreComposedMessage() {
   }
   journal_.clear();
 
+  // Records the file holds beyond num_msg are no messages: the new one
+  // takes the place behind the last message.
   const std::uint32_t numMsg = BaseField(kBaseNumMsg) + 1;
-  index_[numMsg - 1] = {ofs, uid, IndexHash()};
+  index_.resize(numMsg - 1);
+  index_.push_back({ofs, uid, IndexHash()});
   PutBaseField(kBaseNumMsg, numMsg);
   PutBaseField(kBaseUid, uid + 1);
   PutBaseField(kBaseHighMsg, numMsg);
-  PurgeExcess();
+  if (!PurgeExcess() && repair == 0) repair = squish_error::kPurgePutOff;
   indexPosition_ = IndexedCount();
   NoteRepair(repair);
   if (repair != 0) lastError_ = repair;
   return 0;
+}
+
+// A writer that stopped between writing the base header and the index (this
+// store writes them in that order) leaves num_msg ahead of the index: the
+// message it added is in the chain but not indexed, and a record appended at
+// num_msg would leave a record of zeros before it. The frames at the end of
+// the chain that no record points at are indexed again, numbered below the
+// next identifier as they were given; where the chain does not give as many,
+// the count comes down to what the index holds.
+ErrorWord SquishArea::MendIndexBehindCount() {
+  const std::uint32_t numMsg = BaseField(kBaseNumMsg);
+  if (numMsg <= index_.size()) return 0;
+  const std::uint32_t missing = numMsg - static_cast<std::uint32_t>(index_.size());
+  std::set<std::uint32_t> indexed;
+  for (const SquishIndexRecord& record : index_) indexed.insert(record.ofs);
+  std::vector<std::uint32_t> frames;
+  for (std::uint32_t ofs = BaseField(kBaseLastFrame);
+       frames.size() < missing && ofs >= baseHeaderSize_ && indexed.insert(ofs).second;) {
+    SquishFrameHeader hdr;
+    if (!ReadFrameHeaderInto(hdr, ofs) || hdr.id != SquishFrameHeader::kFrameId ||
+        hdr.frameType != SquishFrameHeader::kMessageFrame) {
+      break;
+    }
+    frames.push_back(ofs);
+    ofs = hdr.prevFrame;
+  }
+  const std::uint64_t next = BaseField(kBaseUid);
+  const std::uint64_t highest = static_cast<std::uint32_t>(HighestIdentifier());
+  if (next <= highest + frames.size()) frames.clear();  // no numbers free for them
+  std::uint64_t uid = next - frames.size();
+  for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame, ++uid) {
+    std::array<std::uint8_t, kMessageHeaderSize> header{};
+    std::size_t got = 0;
+    if (!ReadDataUpTo(std::uint64_t{*frame} + frameHeaderSize_, header.data(), header.size(),
+                      got)) {
+      header.fill(0);
+    }
+    std::uint32_t hash = NameHash(core::AsciizToStr(header.data() + kMsgTo, kNameSize));
+    if ((core::GetU32(header.data(), kMsgAttr) & kAttrReceived) != 0) hash |= 0x80000000u;
+    index_.push_back({*frame, static_cast<std::uint32_t>(uid), hash});
+  }
+  PutBaseField(kBaseNumMsg, static_cast<std::uint32_t>(index_.size()));
+  PutBaseField(kBaseHighMsg, static_cast<std::uint32_t>(index_.size()));
+  return squish_error::kIndexBehindCount;
 }
 
 // A frame added at end_frame must not land on data: an end_frame inside the
@@ -320,7 +367,7 @@ bool SquishArea::ClaimsBeyondFileEnd(std::uint64_t fileSize, bool headerWrong,
                   (BaseField(kBaseLastFrame) == 0 && IndexedCount() > 0);
   std::vector<std::uint32_t> whole;  // frames whose headers the file holds
   Extent extent;
-  for (std::uint16_t i = 0; i < IndexedCount(); ++i) {
+  for (std::uint32_t i = 0; i < IndexedCount(); ++i) {
     if (!IsFrameRecord(index_[i])) continue;
     const std::uint32_t ofs = index_[i].ofs;
     if (ofs + headersLength > fileSize) {
@@ -378,7 +425,7 @@ bool SquishArea::UpdateFrameHeader(std::uint32_t ofs, Change change) {
 // it (only that one can hold it, frames of a sound base lying side by side).
 bool SquishArea::LiesInsideListedFrame(std::uint32_t ofs) {
   std::uint32_t nearest = 0;
-  for (std::uint16_t i = 0; i < IndexedCount(); ++i) {
+  for (std::uint32_t i = 0; i < IndexedCount(); ++i) {
     const std::uint32_t listed = index_[i].ofs;
     if (IsFrameRecord(index_[i]) && listed < ofs && listed > nearest) nearest = listed;
   }
@@ -459,7 +506,7 @@ void SquishArea::BuildFreeFrameCache() {
   cacheCount_ = 0;
   std::vector<std::uint32_t> listed;
   listed.reserve(IndexedCount() + 2);
-  for (std::uint16_t i = 0; i < IndexedCount(); ++i) listed.push_back(index_[i].ofs);
+  for (std::uint32_t i = 0; i < IndexedCount(); ++i) listed.push_back(index_[i].ofs);
   listed.push_back(BaseField(kBaseBeginFrame));
   listed.push_back(BaseField(kBaseLastFrame));
   std::sort(listed.begin(), listed.end());
@@ -483,21 +530,23 @@ void SquishArea::BuildFreeFrameCache() {
   }
 }
 
-void SquishArea::PurgeExcess() {
+bool SquishArea::PurgeExcess() {
   LockScope lock(*this);
   if (!lock.Held()) {
     lastError_ = OwnCode(squish_error::kNotLocked);
-    return;
+    return true;
   }
   const std::uint32_t maxMsg = BaseField(kBaseMaxMsg);
   const std::uint32_t skipMsg = BaseField(kBaseSkipMsg);
-  if (maxMsg == 0 || maxMsg <= skipMsg) return;
+  if (maxMsg == 0 || maxMsg <= skipMsg) return true;
   // Stops when a deletion fails, rather than trying the same one forever.
   while (BaseField(kBaseNumMsg) > maxMsg && skipMsg < IndexedCount()) {
+    if (HasRecordInProgress(skipMsg)) return false;
     const std::uint32_t before = BaseField(kBaseNumMsg);
     DeleteByIdentifier(index_[skipMsg].umsgid);
     if (BaseField(kBaseNumMsg) >= before) break;
   }
+  return true;
 }
 
 // The base is changed only under the lock: without it nothing is deleted.
@@ -508,15 +557,19 @@ void SquishArea::DeleteByIdentifier(std::uint32_t id) {
     lastError_ = OwnCode(squish_error::kNotLocked);
     return;
   }
-  const std::uint32_t numMsg = BaseField(kBaseNumMsg);
-  if (numMsg > index_.size()) {
-    lastError_ = OwnCode(squish_error::kIndexFull);
+  const std::uint32_t numMsg = IndexedCount();
+  const auto end = index_.begin() + numMsg;
+  const auto record = std::find_if(index_.begin(), end, [id, this](const SquishIndexRecord& r) {
+    return r.umsgid == id && IsFrameRecord(r);
+  });
+  if (record == end) return;
+  const auto position = record - index_.begin();
+  // The records behind move down one place: one another program is still
+  // to fill in would then be written over a message's.
+  if (HasRecordInProgress(static_cast<std::uint32_t>(position))) {
+    lastError_ = OwnCode(squish_error::kWriterInProgress);
     return;
   }
-  const auto end = index_.begin() + numMsg;
-  const auto record = std::find_if(index_.begin(), end,
-                                   [id](const SquishIndexRecord& r) { return r.umsgid == id; });
-  if (record == end) return;
   // What the record points at must be a frame: freeing anything else (a
   // damaged index may point into the base header) would overwrite it.
   const std::uint32_t ofs = record->ofs;
@@ -550,8 +603,9 @@ void SquishArea::DeleteByIdentifier(std::uint32_t id) {
                                           static_cast<std::uint16_t>(empty - cache_.begin() + 1));
   }
 
-  std::copy(record + 1, end, record);
-  index_[numMsg - 1] = {};
+  index_.resize(numMsg);
+  index_.erase(index_.begin() + position);
+  indexCut_ = true;
   PutBaseField(kBaseNumMsg, numMsg - 1);
   PutBaseField(kBaseHighMsg, BaseField(kBaseHighMsg) - 1);
 }

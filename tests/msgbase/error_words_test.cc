@@ -34,7 +34,7 @@ TEST(ErrorWordTextTest, EachOwnerGivesItsOwnMeaning) {
       {{ErrorOwner::kSquish, squish_error::kHeaderSize},
        "error 1001 (the base header or frame header size is out of range)"},
       {{ErrorOwner::kSquish, squish_error::kIndexFull},
-       "error 1002 (the index holds as many messages as it can)"},
+       "error 1002 (the base holds as many messages as its data file's offsets reach)"},
       {{ErrorOwner::kMsgDir, kMsgAreaNotMade}, "error 1 (the message directory could not be made)"},
       {{ErrorOwner::kMsgDir, kMsgAreaMissing}, "error 500 (the message directory does not exist)"},
       {{ErrorOwner::kMsgDir, kMsgFileMissing}, "error 200 (no message file has that number)"},

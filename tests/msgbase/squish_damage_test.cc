@@ -25,7 +25,7 @@ struct Walk {
 // anything a sound base needs.
 Walk ReadEverything(SquishArea& area) {
   Walk walk;
-  for (area.FindFrom(0); area.FindOk() && walk.messages < 10000; area.FindNext()) {
+  for (area.FindFrom(0); area.FindOk() && walk.messages < 200000; area.FindNext()) {
     ++walk.messages;
     area.ReadHeader();
     FidoAddress addr;
@@ -135,27 +135,26 @@ TEST_F(SquishDamageTest, AnUnreadableFrameShowsNothingOfTheMessageBefore) {
   EXPECT_EQ(Sqd(), before);
 }
 
-TEST_F(SquishDamageTest, AnIndexLongerThanItsCapIsReadButNeverCut) {
+// A base beyond what a DOS index array held (5200) reads whole and takes a
+// message; the records the save did not change stay as they were.
+TEST_F(SquishDamageTest, AnIndexOf6000RecordsIsReadWholeAndKeptAsItWas) {
   auto area = Create();
   ASSERT_EQ(Save(*area, "Sysop", "the only frame\r"), 0);
   area.reset();
   WriteIndex(6000, 256);
   PatchFile(SqdPath(), 4, LE32(6000) + LE32(6000) + LE32(0) + LE32(0) + LE32(6001));
-  const std::string sqdBefore = Sqd(), sqiBefore = Sqi();
+  const std::string sqiBefore = Sqi();
 
   area = Open();
-  EXPECT_EQ(area->IndexCapacity(), 5200);
-  EXPECT_EQ(ReadEverything(*area).messages, 5200);
-  EXPECT_EQ(Save(*area, "Sysop", "refused"), squish_error::kIndexFull);
-  area->DeleteByIdentifier(1);
-  EXPECT_EQ(area->LastError(), squish_error::kIndexFull);
-  area->FindFrom(7);
-  area->ReadHeader();
-  area->MarkReceived(true);
-  area->RewriteHeader();
+  EXPECT_EQ(area->IndexedRecords(), 6000u);
+  EXPECT_EQ(ReadEverything(*area).messages, 6000);
+  ASSERT_EQ(Save(*area, "Sysop", "the 6001st"), 0);
   area.reset();
-  EXPECT_EQ(Sqi(), sqiBefore);  // all 6000 records kept
-  EXPECT_EQ(Sqd().substr(0, 256), sqdBefore.substr(0, 256));
+  const std::string sqi = Sqi();
+  ASSERT_EQ(sqi.size(), 6001u * 12);
+  EXPECT_EQ(sqi.substr(0, sqiBefore.size()), sqiBefore);
+  EXPECT_EQ(U32(sqi, 6000 * 12 + 4), 6001u);
+  EXPECT_EQ(U32(Sqd(), 4), 6001u);
 }
 
 TEST_F(SquishDamageTest, AFreeChainThatLoopsNeverGivesOneFrameTwice) {

@@ -416,25 +416,12 @@ void MakeBaseWithIndex(const fs::path& sqd, const fs::path& sqi, std::uint32_t n
   std::ofstream(sqi, std::ios::binary) << index;
 }
 
-TEST_F(SquishStoreTest, TheIndexArrayHoldsTheFileAndAHundredMoreUpTo5200) {
-  struct Case {
-    std::uint32_t records;
-    std::uint16_t capacity;
-  };
-  for (const Case c : {Case{0, 100}, Case{10, 110}, Case{5100, 5200}, Case{5150, 5200}}) {
-    Create();
-    MakeBaseWithIndex(SqdPath(), SqiPath(), c.records, c.records);
-    EXPECT_EQ(Open()->IndexCapacity(), c.capacity) << c.records;
-    fs::remove_all(tree_.Root() / "mail");
-  }
-}
-
-TEST_F(SquishStoreTest, TheIndexArrayGrowsWhileTheLockIsHeld) {
+TEST_F(SquishStoreTest, TheIndexGrowsWhileTheLockIsHeld) {
   auto area = Create();
   ASSERT_TRUE(area->LockArea());
-  EXPECT_EQ(area->IndexCapacity(), 100);
+  EXPECT_EQ(area->IndexedRecords(), 0u);
   for (int i = 0; i < 150; ++i) ASSERT_EQ(Save(*area, "Sysop", "held"), 0);
-  EXPECT_EQ(area->IndexCapacity(), 200);
+  EXPECT_EQ(area->IndexedRecords(), 150u);
   EXPECT_TRUE(area->UnlockArea());
 
   const auto index = IndexRecords(Sqi());
@@ -449,7 +436,7 @@ TEST_F(SquishStoreTest, TheIndexArrayGrowsWhileTheLockIsHeld) {
 
 TEST_F(SquishStoreTest, AFullIndexRefusesTheMessageAndWritesNothing) {
   Create();
-  MakeBaseWithIndex(SqdPath(), SqiPath(), 5200, 5200);
+  MakeBaseWithIndex(SqdPath(), SqiPath(), SquishArea::kMaxIndexRecords, 3);
   const std::string sqdBefore = Sqd(), sqiBefore = Sqi();
   auto area = Open();
   EXPECT_EQ(Save(*area, "Sysop", "one too many"), squish_error::kIndexFull);

@@ -1,14 +1,25 @@
 // brevmsg on bases written by other programs' conventions: a JAM message
-// with TRACE, SEEN-BY, PATH and FLAGS subfields, and a Squish message near
-// the store's 34000-character limit. (*.MSG conventions: commands_test.cc.)
+// with TRACE, SEEN-BY, PATH and FLAGS subfields, a Squish message near the
+// 34000 characters the store composes, one far longer as a tosser writes it,
+// and a Squish base of 100 000 tossed messages. (*.MSG conventions:
+// commands_test.cc.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "../msgbase/jam_fixture.h"
+#include "../msgbase/squish_peer_writer.h"
+#include "msgbase/squish_area.h"
 #include "reader/commands.h"
 
 namespace {
+
+std::string Output(reader::Options options) {
+  std::ostringstream out, err;
+  EXPECT_EQ(reader::RunCommand(options, out, err), 0) << err.str();
+  return out.str();
+}
 
 std::string Shown(const std::string& areaId, const std::string& number, bool kludges) {
   reader::Options options;
@@ -155,6 +166,77 @@ TEST(SquishControlArea, KludgesAndMsgIdOfAMessageWithAControlArea) {
   EXPECT_NE(out.str().find("\"kludges\":[\"MSGID: 2:5/6 1234abcd\",\"PID: Tosser 1\"]"),
             std::string::npos)
       << out.str();
+}
+
+}  // namespace
+
+namespace {
+
+// A Squish base at <tree>/squish made empty by the store, filled by a tosser.
+class SquishFromATosser : public ::testing::Test {
+ protected:
+  SquishFromATosser() {
+    msgbase::SquishArea area;
+    area.AssignPath(BasePath());
+    EXPECT_EQ(area.CreateArea(0, 0), 0);
+  }
+  std::string BasePath() const { return (tree_.Root() / "squish").string(); }
+  std::string Id() const { return "S" + BasePath(); }
+  void Toss(const std::string& text) {
+    msgbase::squishtest::PeerWriter peer(BasePath());
+    msgbase::squishtest::PeerWriter::Pending pending;
+    ASSERT_TRUE(peer.Begin(text, pending) && peer.Finish(pending));
+  }
+
+  testsupport::TempTree tree_;
+};
+
+TEST_F(SquishFromATosser, AMessageOf40KilobytesShowsWhole) {
+  std::string text;
+  for (int i = 0; text.size() < 40000; ++i) text += "Line " + std::to_string(i) + " of the news\r";
+  text += "SEEN-BY: 345/6 7\r\x01PATH: 345/6\r";
+  Toss(text);
+  const std::string shown = Shown(Id(), "1", true);
+  EXPECT_NE(shown.find("\nLine 0 of the news\n"), std::string::npos);
+  EXPECT_NE(shown.find("\nSEEN-BY: 345/6 7\n@PATH: 345/6\n"), std::string::npos)
+      << shown.substr(shown.size() - 200);
+}
+
+TEST_F(SquishFromATosser, AHundredThousandMessagesAreCountedListedShownAndPostedInto) {
+  constexpr int kMessages = 100000;
+  {
+    msgbase::squishtest::PeerWriter peer(BasePath());
+    for (int i = 1; i <= kMessages; ++i) {
+      msgbase::squishtest::PeerWriter::Pending pending;
+      ASSERT_TRUE(peer.Begin("tossed " + std::to_string(i) + "\r", pending) &&
+                  peer.Finish(pending));
+    }
+  }
+  reader::Options options;
+  options.areaId = Id();
+  options.command = "count";
+  EXPECT_EQ(Output(options), "100000 messages, highest number 100000\n");
+  options.command = "list";
+  const std::string list = Output(options);
+  EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), kMessages);
+  EXPECT_EQ(list.substr(list.rfind('\n', list.size() - 2) + 1, 8), "100000  ");
+  EXPECT_NE(Shown(Id(), "100000", false).find("\ntossed 100000\n"), std::string::npos);
+
+  std::unique_ptr<msgbase::MessageArea> area;
+  ASSERT_TRUE(msgbase::CreateAreaObject(area, Id()));
+  ASSERT_EQ(area->OpenArea(), 0);
+  area->BeginNewMessage();
+  area->AppendLine("posted");
+  area->PutFromName("Brevlin");
+  area->PutToName("All");
+  area->PutSubject("Report");
+  area->PutDateText("12-21-26");
+  area->PutTimeText("12:00:00");
+  ASSERT_EQ(area->SaveMessage(), 0);
+  msgbase::CloseAreaById(area);
+  options.command = "count";
+  EXPECT_EQ(Output(options), "100001 messages, highest number 100001\n");
+  EXPECT_NE(Shown(Id(), "100001", false).find("\nposted\n"), std::string::npos);
 }
 
 }  // namespace
