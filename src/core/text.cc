@@ -73,8 +73,12 @@ std::uint32_t PackedNow() {
 
 std::string LongDateText() {
   const platform::LocalDateTime now = platform::CurrentEnv().Now();
-  return NameAt(kDayNames, now.weekday) + " " + NameAt(kMonthNames, now.month - 1) + " " +
-         LongToStr(now.day) + ", " + LongToStr(now.year);
+  return LongDateText(now.year, now.month, now.day, now.weekday);
+}
+
+std::string LongDateText(int year, int month, int day, int weekday) {
+  return NameAt(kDayNames, weekday) + " " + NameAt(kMonthNames, month - 1) + " " + LongToStr(day) +
+         ", " + LongToStr(year);
 }
 
 std::string PackedDateText(std::uint32_t packed) {

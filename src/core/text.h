@@ -23,6 +23,8 @@ std::uint32_t PackedNow();
 std::uint32_t PackDateTime(const DateTimeFields& fields);
 DateTimeFields UnpackDateTime(std::uint32_t packed);
 std::string LongDateText();
+// The same text for a date of the calendar (weekday 0 = Sunday).
+std::string LongDateText(int year, int month, int day, int weekday);
 std::string PackedDateText(std::uint32_t packed);
 std::string PackedTimeText(std::uint32_t packed);
 std::string MonthAbbrev(int month);

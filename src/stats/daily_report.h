@@ -12,9 +12,15 @@
 namespace stats {
 
 inline constexpr std::string_view kReportStateFile = "brevlin.dat";
+// Beside brevlin.dat while a report is being saved: the day to record, the
+// report's MSGID and its area, one per line.
+inline constexpr std::string_view kReportIntentFile = "brevlin.pnd";
 
 // False when a report was due and could not be posted: the day then stays
-// unrecorded, so that the next run tries again, and stderr says why.
+// unrecorded, so that the next run tries again, and stderr says why. A
+// report is posted at most once for a day: brevlin.dat is made sure to take
+// the day before the report is saved, and a run stopped after the save is
+// finished by the next one, which finds the report by its MSGID.
 bool RunDailyReport(const RunState& state, StatusScreen& screen);
 
 // The first line of brevlin.dat, up to 255 characters.

@@ -136,6 +136,11 @@ CalendarDate Today() {
   return {now.year, now.month, now.day};
 }
 
+std::string LongDateOf(const CalendarDate& date) {
+  const std::int32_t dayNumber = core::DateToDayNumber(FieldsOf(date));
+  return core::LongDateText(date.Year, date.Month, date.Day, (dayNumber + 1) % 7);
+}
+
 Counts CountsOf(const DayStats& day) {
   return {day.CallsIn,
           day.CallsOut,

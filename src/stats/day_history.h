@@ -33,6 +33,8 @@ std::optional<CalendarDate> ParseIsoDate(std::string_view text);
 CalendarDate AddDays(const CalendarDate& date, int days);
 // The local date of the clock.
 CalendarDate Today();
+// "Sunday December 20, 2026", as brevlin.dat and the report spell a day.
+std::string LongDateOf(const CalendarDate& date);
 
 // The eight counters of a day, in the order of the file's columns.
 enum DayCounter : std::size_t {

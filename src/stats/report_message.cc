@@ -115,10 +115,13 @@ msgbase::AreaId ReportAreaId(const ConfigRecord& config) {
   return (store->letter + config.MsgBasePath).substr(0, kAreaIdLength);
 }
 
+std::string MsgIdValue(const core::FidoAddress& orig, std::uint32_t serial) {
+  return core::AddressText4D(orig) + " " + core::LowerCase(core::HexLong(serial));
+}
+
 void WriteMsgIdLine(msgbase::MessageArea& area, const core::FidoAddress& orig,
                     std::uint32_t serial) {
-  area.AppendControlLine(ControlLine("MSGID: " + core::AddressText4D(orig) + " " +
-                                     core::LowerCase(core::HexLong(serial))));
+  area.AppendControlLine(ControlLine("MSGID: " + MsgIdValue(orig, serial)));
 }
 
 std::string TzutcText(std::int16_t utcOffsetMinutes) {
@@ -171,7 +174,8 @@ void ComposeReport(msgbase::MessageArea& area, const ReportHeader& header, const
 }
 
 ReportOutcome PostDailyReport(ReportHeader& header, const RunState& state,
-                              std::string_view storedDate, StatusScreen& screen) {
+                              std::string_view reportDay, StatusScreen& screen,
+                              const std::function<void(const std::string&)>& beforeSave) {
   AddressReport(header, state.Config);
   const std::optional<StoreChoice> store = StoreFor(state.Config.MsgFormat);
   if (store) {
@@ -206,7 +210,8 @@ ReportOutcome PostDailyReport(ReportHeader& header, const RunState& state,
   msgbase::OwnedError saveError;
   if (serial.serial) {
     header.MsgIdSerial = *serial.serial;
-    ComposeReport(*area, header, state, storedDate);
+    ComposeReport(*area, header, state, reportDay);
+    beforeSave(MsgIdValue(header.Orig, header.MsgIdSerial));
     saveError = area->Owned(area->SaveMessage());
   }
   const bool posted = serial.serial && saveError.code == 0;

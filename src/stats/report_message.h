@@ -3,6 +3,7 @@
 // and (echomail) origin line a FidoNet message needs.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -53,16 +54,20 @@ struct ReportOutcome {
   std::string Repair;  // when posted: what the store repaired in the base, if anything
 };
 
-// Opens the configured area, composes the report of the day `storedDate`
+// Opens the configured area, composes the report of the day `reportDay`
 // from the previous-day counters of the task files and saves it; the outcome
-// shows on the status line and is returned.
+// shows on the status line and is returned. `beforeSave` is told the MSGID
+// value ("1:2/3 1a2b3c4d") of the report just before it is saved.
 ReportOutcome PostDailyReport(ReportHeader& header, const RunState& state,
-                              std::string_view storedDate, StatusScreen& screen);
+                              std::string_view reportDay, StatusScreen& screen,
+                              const std::function<void(const std::string&)>& beforeSave);
 
 // The MSGID control line: the 4D origin address and the serial as eight
 // lower-case hexadecimal digits.
 void WriteMsgIdLine(msgbase::MessageArea& area, const core::FidoAddress& orig,
                     std::uint32_t serial);
+// The value of that line: "1:2/3 1a2b3c4d".
+std::string MsgIdValue(const core::FidoAddress& orig, std::uint32_t serial);
 
 // The TZUTC value of a zone offset: hours and minutes, "-" west of
 // Greenwich and no sign east of it ("-0500", "0100").

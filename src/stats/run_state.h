@@ -24,6 +24,9 @@ struct RunOptions {
 
 struct RunState {
   RunOptions Options;
+  // The day the run started on (a RunState is made as the run starts): the
+  // day brevlin.dat records, however long the run's waits take.
+  CalendarDate RunDay = Today();
   std::string Version{core::kVersion};
   ConfigRecord Config;
   std::string InterMailDir;         // from IM, ending in exactly one backslash

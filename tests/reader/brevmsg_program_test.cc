@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include "../stats/mailer_files.h"
@@ -14,6 +15,18 @@
 #include "support/temp_tree.h"
 
 namespace {
+
+// The day before the host's today, as the report names the day it reports.
+std::string YesterdayText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm day = *std::localtime(&now);
+  day.tm_mday -= 1;
+  day.tm_hour = 12;  // clear of a zone change at midnight
+  std::mktime(&day);
+  char text[64];
+  std::strftime(text, sizeof text, "%A %B %-d, %Y", &day);
+  return text;
+}
 
 using namespace stats::testing_files;
 using testsupport::ProgramResult;
@@ -115,7 +128,7 @@ TEST_F(BrevmsgProgramTest, TheReportReadsTheSameInEveryFormat) {
     std::string number = format.msgFormat == 1 ? "2" : "1";
     ProgramResult shown = Run("brevmsg", {"show", format.areaId, number});
     ASSERT_EQ(shown.exitCode, 0) << format.name << shown.err;
-    EXPECT_NE(shown.out.find(" Report For Date              - Sunday December 20, 2026\n"),
+    EXPECT_NE(shown.out.find(" Report For Date              - " + YesterdayText() + "\n"),
               std::string::npos)
         << format.name << shown.out;
     EXPECT_NE(shown.out.find(" Total calls in today         - 37"), std::string::npos);

@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "mailer_files.h"
 #include "stats/config_record.h"
+#include "stats/day_history.h"
 #include "support/child_processes.h"
 #include "support/run_program.h"
 #include "support/temp_tree.h"
@@ -270,8 +271,10 @@ TEST_F(BrevlinProgram, AReportIsPostedForTheRememberedDayAndOnlyOnceADay) {
               "Using A *.MSG Message Base\n"
               "Message Saved\n")
         << remembered;
+    // The day the counters belong to, however old the remembered day.
     const std::string message = tree_.ReadFile("mail/stats/2.msg");
-    EXPECT_NE(message.find("\r Report For Date              - " + remembered + "\r"),
+    EXPECT_NE(message.find("\r Report For Date              - " + LongDateOf(AddDays(Today(), -1)) +
+                           "\r"),
               std::string::npos)
         << remembered;
     EXPECT_NE(message.find("\r Total calls in today         - 12 "), std::string::npos);
@@ -282,6 +285,43 @@ TEST_F(BrevlinProgram, AReportIsPostedForTheRememberedDayAndOnlyOnceADay) {
     EXPECT_EQ(r.out.substr(r.out.rfind("Creating ASCII")), "Creating ASCII Display File\n");
     EXPECT_FALSE(tree_.Exists("mail/stats/3.msg"));
   }
+}
+
+// brevlin.dat left read-only (by a run as root): no run posts a report it
+// cannot record, so the echo gets none instead of one per run.
+TEST_F(BrevlinProgram, AReportIsNotPostedWhileItsDayCannotBeRecorded) {
+  config_.SendMessage = 1;
+  WriteConfig();
+  WriteMailer();
+  tree_.MakeDir("mail/stats");
+  tree_.MakeDir("state");
+  tree_.WriteFile("bbs/brevlin.dat", "Friday December 4, 1998\r\n");
+  const bool root = geteuid() == 0;
+  namespace fs = std::filesystem;
+  for (const fs::path& dir : {tree_.Root(), tree_ / "bbs", tree_ / "mail", tree_ / "mail/stats",
+                              tree_ / "state", tree_ / "im"}) {
+    fs::permissions(dir, fs::perms::all);
+  }
+  fs::permissions(tree_ / "bbs/brevlin.dat",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  for (int run = 0; run < 3; ++run) {
+    const std::map<std::string, std::string> env = {
+        {"IM", "C:\\IM"},
+        {"BREVLIN_DRIVE_C", tree_.Root().string()},
+        {"BREVLIN_STATE_DIR", (tree_ / "state").string()},
+        {"TZ", kRunZone}};
+    // As root, the run is made as the user nobody, whom the file's bits stop.
+    const ProgramResult r = root ? RunProgram("/usr/bin/setpriv",
+                                              {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                               testsupport::ProgramPath("brevlin").string()},
+                                              tree_ / "bbs", env)
+                                 : RunProgram("brevlin", {}, tree_ / "bbs", env);
+    EXPECT_EQ(r.exitCode, 5) << r.err;
+    EXPECT_NE(r.err.find("runtime error 5 (access denied) opening brevlin.dat"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(tree_.Exists("mail/stats/2.msg")) << "run " << run;
+  }
+  EXPECT_EQ(tree_.ReadFile("bbs/brevlin.dat"), "Friday December 4, 1998\r\n");
 }
 
 // The report was due and could not be posted: exit 75 and the remembered
@@ -308,8 +348,9 @@ TEST_F(BrevlinProgram, AReportForAnAreaThatIsMissingIsPostedByTheNextRun) {
   const std::string today = core::LongDateText();
   r = Run();
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(tree_.ReadFile("mail/stats/2.msg").find(" - Friday December 4, 1998\r"),
-            std::string::npos);
+  EXPECT_NE(
+      tree_.ReadFile("mail/stats/2.msg").find(" - " + LongDateOf(AddDays(Today(), -1)) + "\r"),
+      std::string::npos);
   if (core::LongDateText() != today) GTEST_SKIP() << "the day changed during the test";
   EXPECT_EQ(tree_.ReadFile("bbs/BREVLIN.DAT"), today + "\r\n");
 }

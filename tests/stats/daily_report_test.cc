@@ -127,14 +127,69 @@ class MidnightClockEnv : public testsupport::ForwardingEnv {
   std::uint32_t slept_ = 0;
 };
 
-// Its waits (1000, 1000, 700 and 1000 ms) carry the report past midnight.
-TEST_F(DailyReportTest, AReportAcrossMidnightRemembersTheDayItEndsOn) {
+// Its waits (1000, 1000, 700 and 1000 ms) carry the report past midnight:
+// the day recorded is the one the run started on, whose report it posted;
+// Tuesday's report is still to come.
+TEST_F(DailyReportTest, AReportAcrossMidnightRemembersTheDayItStartedOn) {
   tree_.MakeDir("noarea");
   tree_.WriteFile("brevlin.dat", "Sunday December 20, 2026\r\n");
   MidnightClockEnv midnight(clock_);
   platform::ScopedEnv scoped(midnight);
+  state_.RunDay = Today();
   EXPECT_EQ(Run(), "Creating Daily Reports\nUsing A *.MSG Message Base\nMessage Saved\n");
-  EXPECT_EQ(tree_.ReadFile("brevlin.dat"), "Tuesday December 22, 2026\r\n");
+  EXPECT_EQ(tree_.ReadFile("brevlin.dat"), "Monday December 21, 2026\r\n");
+}
+
+// Days without a run: the report speaks of the day its counters belong to
+// (the mailer's previous day), not of the day brevlin.dat remembered.
+TEST_F(DailyReportTest, ALateReportIsForTheDayBeforeTheRun) {
+  for (const char* remembered : {"Saturday December 19, 2026", "Sunday December 20, 2026", ""}) {
+    tree_.MakeDir("noarea");
+    tree_.WriteFile("brevlin.dat", std::string(remembered) + "\r\n");
+    Run();
+    ASSERT_TRUE(done_) << err_;
+    EXPECT_NE(tree_.ReadFile("noarea/2.msg")
+                  .find(" Report For Date              - Sunday "
+                        "December 20, 2026\r"),
+              std::string::npos)
+        << remembered;
+    std::filesystem::remove_all(tree_ / "noarea");
+  }
+}
+
+// A run stopped after its report was saved and before the day was recorded
+// left its intent beside brevlin.dat: the next run finds the report by its
+// MSGID and records the day without posting again; an intent whose report
+// is not in the area is dropped and the report posted.
+TEST_F(DailyReportTest, AReportSavedByAStoppedRunIsNotPostedAgain) {
+  struct Case {
+    const char* what;
+    bool saved;  // the stopped run's report is in the area
+  };
+  for (const Case c : {Case{"saved", true}, Case{"not saved", false}}) {
+    SCOPED_TRACE(c.what);
+    tree_.MakeDir("noarea");
+    tree_.WriteFile("brevlin.dat", "Sunday December 20, 2026\r\n");
+    Run();
+    ASSERT_TRUE(done_) << err_;
+    const std::string report = tree_.ReadFile("noarea/2.msg");
+    const std::size_t msgid = report.find("\x01MSGID: ") + 8;
+    const std::string value = report.substr(msgid, report.find('\r', msgid) - msgid);
+    if (!c.saved) std::filesystem::remove(tree_ / "noarea/2.msg");
+    tree_.WriteFile("brevlin.dat", "Sunday December 20, 2026\r\n");
+    tree_.WriteFile("brevlin.pnd", kTestDayText + "\r\n" + value + "\r\nFC:\\NOAREA\r\n");
+
+    Run();
+    EXPECT_TRUE(done_) << err_;
+    EXPECT_EQ(tree_.ReadFile("brevlin.dat"), kTestDayText + "\r\n");
+    EXPECT_FALSE(tree_.Exists("brevlin.pnd"));
+    EXPECT_TRUE(tree_.Exists("noarea/2.msg"));
+    EXPECT_FALSE(tree_.Exists("noarea/3.msg")) << "one report for the day";
+    if (c.saved) {
+      EXPECT_NE(err_.find("its day is recorded now"), std::string::npos) << err_;
+    }
+    std::filesystem::remove_all(tree_ / "noarea");
+  }
 }
 
 TEST_F(DailyReportTest, OnlyTheFirst255CharactersOfTheLineAreTheDate) {

@@ -276,7 +276,8 @@ TEST_F(ReportMessageTest, AnAreaThatCannotBeOpenedIsNamedOnTheStatusLine) {
     ReportHeader header = InitReportHeader();
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    const ReportOutcome outcome = PostDailyReport(header, state, "Sunday December 20, 2026", plain);
+    const ReportOutcome outcome = PostDailyReport(header, state, "Sunday December 20, 2026", plain,
+                                                  [](const std::string&) {});
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.advice) << c.area;
     EXPECT_FALSE(outcome.Posted);
     if (c.format == 0) {

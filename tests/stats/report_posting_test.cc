@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "bbs_fixture.h"
 #include "msgbase/message_area.h"
 #include "stats/daily_report.h"
+#include "stats/msgid_serial.h"
 #include "stats/report_message.h"
 #include "support/area_lock_holder.h"
 #include "support/fault_env.h"
@@ -81,7 +83,7 @@ class ReportPosting : public BbsFixture {
     StatusScreen plain(StatusScreen::Output::kPlainLines, false);
     ReportHeader header = InitReportHeader();
     ::testing::internal::CaptureStdout();
-    PostDailyReport(header, state_, "Sunday December 20, 2026", plain);
+    PostDailyReport(header, state_, "Sunday December 20, 2026", plain, [](const std::string&) {});
     return ::testing::internal::GetCapturedStdout();
   }
 
@@ -156,15 +158,45 @@ TEST_F(ReportPosting, EachKindOfReportInAnEmptyMsgAreaByteForByte) {
 // MSGID serial's) made to fail in turn: the report is not saved, nothing is
 // left in the area, and the remembered day stays for the next run.
 TEST_F(ReportPosting, ASaveThatFailsLeavesNoFileAndKeepsTheDayForTheNextRun) {
-  std::array<int, 3> callsOfCleanPost{};
+  // A whole run calls in this order: the check that the day can be recorded,
+  // the MSGID serial, the record of the report about to be saved (made as
+  // brevlin.dat is written), the save, and brevlin.dat. The faults go to the
+  // serial's calls and the save's, each at its place in the run.
+  std::array<int, 3> callsOfCleanPost{}, callsOfSerial{}, callsOfCheck{}, callsOfRecording{};
   const std::array<Op, 3> ops = {Op::Write, Op::Rename, Op::CreateTemp};
-  {
+  ASSERT_EQ(Post(), "Using A *.MSG Message Base\nMessage Saved\n");  // the MSGID serial file made
+  const auto count = [&](std::array<int, 3>& calls, const std::function<void()>& body) {
     FaultInjectingEnv counting(clock_);
-    platform::ScopedEnv counted(counting);
-    ASSERT_EQ(Post(), "Using A *.MSG Message Base\nMessage Saved\n");
-    for (std::size_t i = 0; i < ops.size(); ++i) callsOfCleanPost[i] = counting.Calls(ops[i]);
-  }
+    {
+      platform::ScopedEnv counted(counting);
+      body();
+    }
+    for (std::size_t i = 0; i < ops.size(); ++i) calls[i] = counting.Calls(ops[i]);
+  };
+  const auto freshArea = [&] {
+    fs::remove_all(tree_ / "mail/stats");
+    tree_.MakeDir("mail/stats");
+    tree_.WriteFile("brevlin.dat", "Sunday December 20, 2026\r\n");
+  };
+  freshArea();
+  count(callsOfCleanPost,
+        [&] { ASSERT_EQ(Post(), "Using A *.MSG Message Base\nMessage Saved\n"); });
   ASSERT_GT(callsOfCleanPost[0], 0);
+  count(callsOfSerial, [] { ASSERT_TRUE(TakeMsgIdSerial(1).serial); });
+  count(callsOfRecording, [] { WriteStoredDate("Monday December 21, 2026"); });
+  freshArea();
+  count(callsOfCheck, [&] {
+    StatusScreen plain(StatusScreen::Output::kPlainLines, false);
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(RunDailyReport(state_, plain));
+    ::testing::internal::GetCapturedStdout();
+  });
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    callsOfCheck[i] -= callsOfCleanPost[i] + 2 * callsOfRecording[i];
+  }
+  const auto placeInRun = [&](std::size_t i, int n) {
+    return n <= callsOfSerial[i] ? callsOfCheck[i] + n : callsOfCheck[i] + callsOfRecording[i] + n;
+  };
 
   for (std::size_t i = 0; i < ops.size(); ++i) {
     for (int n = 1; n <= callsOfCleanPost[i]; ++n) {
@@ -172,7 +204,7 @@ TEST_F(ReportPosting, ASaveThatFailsLeavesNoFileAndKeepsTheDayForTheNextRun) {
       tree_.MakeDir("mail/stats");
       tree_.WriteFile("brevlin.dat", "Sunday December 20, 2026\r\n");
       FaultInjectingEnv faulty(clock_);
-      faulty.FailNth(ops[i], n, platform::dos::kDiskWrite);
+      faulty.FailNth(ops[i], placeInRun(i, n), platform::dos::kDiskWrite);
       std::string shown, err;
       {
         platform::ScopedEnv scoped(faulty);
