@@ -4,6 +4,8 @@
 // to stderr, and exit with the error number.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,5 +32,17 @@ void SetRuntimeErrorEnd(RuntimeErrorEnd end);
 // `operation` is a verb phrase ("reading", "writing", "opening", "creating");
 // `file` is the file as the user named it.
 [[noreturn]] void RuntimeError(DosError code, std::string_view operation, std::string_view file);
+
+// A runtime error met inside CatchRuntimeError: its number and the line the
+// program would have ended with.
+struct CaughtRuntimeError {
+  DosError code = dos::kOk;
+  std::string message;
+};
+
+// Runs `work` for a part of a program that must not end it (an extra beside
+// the main job): a runtime error inside ends `work` alone, unwinding it (the
+// files it opened are closed), runs no cleanup, and is handed back.
+std::optional<CaughtRuntimeError> CatchRuntimeError(const std::function<void()>& work);
 
 }  // namespace platform

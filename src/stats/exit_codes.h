@@ -15,6 +15,11 @@ inline constexpr int kExitFdSysMissing = 2;
 // The daily report was due and could not be posted; the day stays
 // unrecorded, so the next run tries again (EX_TEMPFAIL of sysexits.h).
 inline constexpr int kExitReportNotPosted = 75;
+// The job is done (bulletins written, the report posted or not due), but an
+// extra beside it, the history line or the statistics page, could not be
+// written; stderr names the file (EX_CANTCREAT of sysexits.h). The history
+// takes the day on a later run.
+inline constexpr int kExitExtrasFailed = 73;
 // brevlin --check found a line that fails: a run would not succeed as set up
 // (EX_CONFIG of sysexits.h).
 inline constexpr int kExitCheckFailed = 78;

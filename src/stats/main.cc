@@ -39,10 +39,12 @@ constexpr std::string_view kUsage =
     "  --json        with --history: one JSON object per line instead\n"
     "MSGID serials are kept in $BREVLIN_STATE_DIR, else $XDG_STATE_HOME/brevlin,\n"
     "else ~/.local/state/brevlin.\n"
-    "Exit codes: 0 done; 2 FD.SYS not found; 64 a wrong argument; 75 the daily\n"
-    "report was due and not posted (the day stays unrecorded, the next run tries\n"
-    "again); 78 --check found a failing line; otherwise the DOS runtime error number\n"
-    "of a file that failed (3 path not found, 15 drive not mapped, 101 disk full, ...).\n";
+    "Exit codes: 0 done; 2 FD.SYS not found; 64 a wrong argument; 73 done, but the\n"
+    "history line or the page could not be written (stderr names the file); 75 the\n"
+    "daily report was due and not posted (the day stays unrecorded, the next run\n"
+    "tries again); 78 --check found a failing line; otherwise the DOS runtime error\n"
+    "number of a file that failed (3 path not found, 15 drive not mapped, 101 disk\n"
+    "full, ...).\n";
 
 int UsageError(std::string_view message) {
   std::fprintf(stderr, "brevlin: %s\n%s", std::string(message).c_str(), kUsage.data());

@@ -25,7 +25,7 @@ std::optional<std::string> NonEmptyVariable(std::string_view name) {
 }
 
 std::string InDirectory(std::string dir, std::string_view name) {
-  if (dir.back() != '/' && dir.back() != '\\') dir += '/';
+  if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
   return dir + std::string(name);
 }
 
@@ -59,12 +59,12 @@ std::string ErrorText(DosError code, std::string_view doing) {
 SerialOutcome NextSerial(core::SharedFile& file, std::uint32_t candidate) {
   const std::string name = "the MSGID serial file " + file.Name();
   if (const DosError code = file.Lock(0, 1))
-    return {{}, name + ": " + ErrorText(code, "locking it")};
+    return {{}, name + ": " + ErrorText(code, "locking it"), {}};
 
   std::array<char, kSerialFileSize + 1> bytes{};
   std::size_t got = 0;
   if (const DosError code = file.ReadAt(0, bytes.data(), bytes.size(), got)) {
-    return {{}, name + ": " + ErrorText(code, "reading it")};
+    return {{}, name + ": " + ErrorText(code, "reading it"), {}};
   }
   std::uint32_t serial = candidate;
   if (got > 0) {
@@ -73,46 +73,51 @@ SerialOutcome NextSerial(core::SharedFile& file, std::uint32_t candidate) {
       return {{},
               name +
                   " holds no serial (8 hexadecimal digits); remove it, and the serials "
-                  "start again from the clock"};
+                  "start again from the clock",
+              {}};
     }
     if (serial <= *last) serial = *last + 1;
   }
 
   const std::string text = core::LowerCase(core::HexLong(serial)) + "\n";
   if (const DosError code = file.WriteAt(0, text.data(), text.size())) {
-    return {{}, name + ": " + ErrorText(code, "writing it")};
+    return {{}, name + ": " + ErrorText(code, "writing it"), {}};
   }
-  return {serial, {}};
+  return {serial, {}, {}};
 }
 
 }  // namespace
 
-std::optional<std::string> StateDirectory() {
-  if (std::optional<std::string> dir = NonEmptyVariable(kStateDirVariable)) return dir;
+StatePlace StateDirectory() {
+  if (std::optional<std::string> dir = NonEmptyVariable(kStateDirVariable)) return {*dir, {}};
   // A relative XDG_STATE_HOME is not valid and counts as unset.
   if (std::optional<std::string> xdg = NonEmptyVariable("XDG_STATE_HOME");
       xdg && xdg->front() == '/') {
-    return InDirectory(*xdg, "brevlin");
+    return {InDirectory(*xdg, "brevlin"), {}};
   }
-  if (std::optional<std::string> home = NonEmptyVariable("HOME")) {
-    return InDirectory(*home, ".local/state/brevlin");
-  }
-  return std::nullopt;
+  const std::optional<std::string> home = NonEmptyVariable("HOME");
+  if (home && core::DirExists(*home)) return {InDirectory(*home, ".local/state/brevlin"), {}};
+  return {{},
+          (home ? "the home directory " + *home + " does not exist"
+                : std::string("neither ") + std::string(kStateDirVariable) +
+                      ", XDG_STATE_HOME nor HOME is set") +
+              ", so the MSGID serial file is kept beside BREVLIN.CFG"};
 }
-
-namespace {
-
-std::string NoStateDirectoryText() {
-  return "no place for the MSGID serial file: set " + std::string(kStateDirVariable) +
-         ", XDG_STATE_HOME or HOME";
-}
-
-}  // namespace
 
 std::optional<std::string> SerialFileProblem(std::string& path) {
-  const std::optional<std::string> dir = StateDirectory();
-  if (!dir) return NoStateDirectoryText();
-  path = InDirectory(*dir, kSerialFileName);
+  const std::string dir = StateDirectory().dir;
+  path = InDirectory(dir, kSerialFileName);
+  // A missing directory is made by the run: it cannot be where a file stands
+  // in the way.
+  std::string up = dir;
+  while (!up.empty() && !core::EntryExists(up)) {
+    while (!up.empty() && up.back() == '/') up.pop_back();
+    const std::size_t slash = up.rfind('/');
+    up.resize(slash == std::string::npos ? 0 : slash);
+  }
+  if (!up.empty() && !core::DirExists(up)) {
+    return "the state directory " + dir + " cannot be made: " + up + " is not a directory";
+  }
   if (!core::EntryExists(path)) return std::nullopt;  // the first run makes it
   core::SharedFile file;
   if (const DosError code = file.Open(path, platform::open_mode::kReadShared)) {
@@ -130,20 +135,22 @@ std::optional<std::string> SerialFileProblem(std::string& path) {
 }
 
 SerialOutcome TakeMsgIdSerial(std::uint32_t candidate) {
-  const std::optional<std::string> dir = StateDirectory();
-  if (!dir) return {{}, NoStateDirectoryText()};
-  if (!core::MakePath(*dir)) return {{}, "the state directory " + *dir + " cannot be made"};
-  const std::string path = InDirectory(*dir, kSerialFileName);
+  const StatePlace place = StateDirectory();
+  if (!place.dir.empty() && !core::MakePath(place.dir)) {
+    return {{}, "the state directory " + place.dir + " cannot be made", {}};
+  }
+  const std::string path = InDirectory(place.dir, kSerialFileName);
   core::SharedFile file;
   if (const DosError code = file.OpenOrCreate(path, platform::open_mode::kReadWriteShared)) {
-    return {{}, "the MSGID serial file " + path + ": " + ErrorText(code, "opening it")};
+    return {{}, "the MSGID serial file " + path + ": " + ErrorText(code, "opening it"), {}};
   }
   SerialOutcome outcome = NextSerial(file, candidate);
+  outcome.note = place.besideConfig;
   // Closing lets the lock go; a close that fails has still released it, but
   // the serial may not have been kept.
   const DosError closed = file.Close();
   if (outcome.serial && closed != dos::kOk) {
-    return {{}, "the MSGID serial file " + path + ": " + ErrorText(closed, "closing it")};
+    return {{}, "the MSGID serial file " + path + ": " + ErrorText(closed, "closing it"), {}};
   }
   return outcome;
 }

@@ -18,18 +18,24 @@ inline constexpr std::string_view kSerialFileName = "msgid-serial";
 
 // Where the system keeps its state beyond the working directory:
 // BREVLIN_STATE_DIR, else $XDG_STATE_HOME/brevlin, else
-// $HOME/.local/state/brevlin. Nothing when none of them is set.
-std::optional<std::string> StateDirectory();
+// $HOME/.local/state/brevlin. A system user's cron often has no home
+// (HOME=/nonexistent): without any of them, or with a home that is no
+// directory, the state is kept beside BREVLIN.CFG, in the current directory.
+struct StatePlace {
+  std::string dir;           // empty: the current directory
+  std::string besideConfig;  // when kept there: why, for the sysop
+};
+StatePlace StateDirectory();
 
 struct SerialOutcome {
   std::optional<std::uint32_t> serial;
   std::string problem;  // without a serial: what went wrong, naming the file
+  std::string note;     // with a serial: where the serial file was kept and why
 };
 
 // What keeps a run from taking a serial, found without changing anything
-// (brevlin --check): no state directory, or a serial file that cannot be
-// read or holds no serial. Nothing when a run can take one; `path` receives
-// the serial file's name when there is a state directory.
+// (brevlin --check): a serial file that cannot be read or holds no serial.
+// Nothing when a run can take one; `path` receives the serial file's name.
 std::optional<std::string> SerialFileProblem(std::string& path);
 
 // `candidate` when it is above the last serial handed out, else the one after

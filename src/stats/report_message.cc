@@ -207,6 +207,7 @@ ReportOutcome PostDailyReport(ReportHeader& header, const RunState& state,
   }
 
   const SerialOutcome serial = TakeMsgIdSerial(core::PackedNow());
+  if (serial.serial && !serial.note.empty()) screen.TellOnStderr(serial.note);
   msgbase::OwnedError saveError;
   if (serial.serial) {
     header.MsgIdSerial = *serial.serial;

@@ -292,12 +292,13 @@ void CheckSerialFile(Checklist& list) {
   std::string path;
   if (const std::optional<std::string> problem = SerialFileProblem(path)) {
     list.Fail(Shown(*problem),
-              path.empty()
+              problem->starts_with("the state directory")
                   ? "set " + std::string(kStateDirVariable) + " to a directory brevlin may write in"
                   : "remove " + Shown(path) + "; the serials start again from the clock");
     return;
   }
-  list.Ok("MSGID serial file " + Shown(path));
+  const std::string beside = StateDirectory().besideConfig;
+  list.Ok("MSGID serial file " + Shown(path) + (beside.empty() ? "" : " (" + Shown(beside) + ")"));
 }
 
 // Whether the next run posts a report, from brevlin.dat.

@@ -1,8 +1,11 @@
 #include "stats/run_driver.h"
 
+#include <functional>
+
 #include "core/file_layer.h"
 #include "platform/cp437.h"
 #include "platform/env.h"
+#include "platform/runtime_error.h"
 #include "stats/ansi_display_file.h"
 #include "stats/ascii_display_file.h"
 #include "stats/daily_report.h"
@@ -34,6 +37,21 @@ std::string FdSysMissingText(const std::optional<std::string>& im, const std::st
                     : "; IM is not set: set it to the InterMail directory");
 }
 
+// The history line and the page are extras beside the job (the bulletins
+// and the report): a file of theirs that fails is told on stderr and ends
+// only that extra. True when it was done.
+bool RunExtra(StatusScreen& screen, const std::function<void()>& extra) {
+  const std::optional<platform::CaughtRuntimeError> caught = platform::CatchRuntimeError(extra);
+  if (!caught) return true;
+  std::string line = caught->message;
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  // The message names the program already.
+  const std::string prefix = platform::ProgramName() + ": ";
+  if (line.starts_with(prefix)) line.erase(0, prefix.size());
+  screen.TellOnStderr(line + "; the bulletins and the report are not affected");
+  return false;
+}
+
 }  // namespace
 
 int RunGenerator(StatusScreen& screen, const RunOptions& options) {
@@ -61,15 +79,22 @@ int RunGenerator(StatusScreen& screen, const RunOptions& options) {
     screen.ShowStatus("Creating Display Files");
   }
   state.NodeLastCall = ReadNodeLastCall(state.SystemPath, state.Config.LastCallNode, screen);
-  state.History = KeepHistory(state.SystemPath, state.DailyTotals.PreviousDay);
+  bool extrasDone = RunExtra(screen, [&] {
+    state.History = KeepHistory(state.SystemPath, state.DailyTotals.PreviousDay);
+  });
+  // A history that could not take the day may still be read for the week.
+  if (!extrasDone) RunExtra(screen, [&] { state.History = ReadHistory(); });
   if (createFiles) {
     if (!state.Config.AnsiFileName.empty()) WriteAnsiDisplayFile(state, screen);
     if (!state.Config.AsciiFileName.empty()) WriteAsciiDisplayFile(state, screen);
   }
   const bool reportDone = state.Config.SendMessage != 1 || RunDailyReport(state, screen);
-  if (options.HtmlFile) WriteStatsPage(*options.HtmlFile, state);
+  if (options.HtmlFile) {
+    extrasDone = RunExtra(screen, [&] { WriteStatsPage(*options.HtmlFile, state); }) && extrasDone;
+  }
   screen.EndScreen();
-  return reportDone ? kExitOk : kExitReportNotPosted;
+  if (!reportDone) return kExitReportNotPosted;
+  return extrasDone ? kExitOk : kExitExtrasFailed;
 }
 
 }  // namespace stats

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "child_process.h"
@@ -116,3 +117,24 @@ TEST(RuntimeError, AnEndPutInPlaceGetsTheMessageInsteadOfTheExit) {
 }
 
 }  // namespace
+
+// An extra's failure ends the extra only: the program goes on with its
+// terminal untouched (no cleanup ran), and a second catch works as the first.
+TEST(RuntimeError, ACaughtErrorEndsOnlyTheWorkAroundIt) {
+  const auto result = RunInChild([] {
+    platform::AtRuntimeError(FirstCleanup);
+    for (int round = 0; round < 2; ++round) {
+      const auto caught = platform::CatchRuntimeError(
+          [] { platform::RuntimeError(dos::kAccessDenied, "opening", "brevlin-history.csv"); });
+      if (caught) std::fprintf(stderr, "caught %u: %s", caught->code, caught->message.c_str());
+    }
+    if (!platform::CatchRuntimeError([] {})) std::fputs("nothing to catch\n", stderr);
+    platform::RuntimeError(dos::kDiskWrite, "writing", "BREVLIN.ASC");
+  });
+  EXPECT_EQ(result.exitCode, 101);
+  EXPECT_EQ(result.err,
+            "caught 5: brevlin: runtime error 5 (access denied) opening brevlin-history.csv\n"
+            "caught 5: brevlin: runtime error 5 (access denied) opening brevlin-history.csv\n"
+            "nothing to catch\n"
+            "[first]brevlin: runtime error 101 (disk write error) writing BREVLIN.ASC\n");
+}

@@ -181,9 +181,11 @@ TEST_F(BrevlinCheck, EachFaultFailsItsLineWithTheFix) {
          t.WriteConfig();
        },
        "ANSI display file C:\\BBS\\DISPLAY (", "give the ANSI file's name in brevset"},
-      {"no place for the serial file", [](BbsTree& t) { t.env_.erase("BREVLIN_STATE_DIR"); },
-       "no place for the MSGID serial file: set BREVLIN_STATE_DIR, XDG_STATE_HOME or HOME",
-       "set BREVLIN_STATE_DIR to a directory brevlin may write in"},
+      {"no place for the serial file",
+       [](BbsTree& t) {
+         t.env_["BREVLIN_STATE_DIR"] = (t.tree_ / "bbs/BREVLIN.CFG/state").string();
+       },
+       "the state directory ", "set BREVLIN_STATE_DIR to a directory brevlin may write in"},
       {"damaged serial file",
        [](BbsTree& t) { t.tree_.WriteFile("state/msgid-serial", "not a serial\n"); },
        "the MSGID serial file ", "remove "},

@@ -100,7 +100,7 @@ TEST_F(BrevlinProgram, HelpVersionAndUsageErrors) {
   EXPECT_FALSE(tree_.Exists("bbs/BREVLIN.CFG"));  // nothing ran
   const std::string help = Run("C:\\IM", {"--help"}).out;
   for (const char* line : {"  --tzutc ", "  --chrs ",
-                           "Exit codes: 0 done; 2 FD.SYS not found; 64 a wrong argument; 75 the",
+                           "Exit codes: 0 done; 2 FD.SYS not found; 64 a wrong argument; 73 done,",
                            "$BREVLIN_STATE_DIR"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }
@@ -284,6 +284,47 @@ TEST_F(BrevlinProgram, AReportIsPostedForTheRememberedDayAndOnlyOnceADay) {
     r = Run();  // the same day again: no second report
     EXPECT_EQ(r.out.substr(r.out.rfind("Creating ASCII")), "Creating ASCII Display File\n");
     EXPECT_FALSE(tree_.Exists("mail/stats/3.msg"));
+  }
+}
+
+// The history line and the page are extras: one that cannot be written is
+// named on stderr and the exit code is 73, but the bulletins are written and
+// the report is posted and recorded all the same.
+TEST_F(BrevlinProgram, AnExtraThatFailsNeverStopsTheBulletinsOrTheReport) {
+  struct Case {
+    const char* what;
+    bool historyFails, pageFails;
+    std::vector<std::string> named;
+  };
+  const std::vector<Case> cases = {
+      {"history", true, false, {"brevlin-history.csv"}},
+      {"page", false, true, {"BREVLIN.CFG/page.html"}},
+      {"both", true, true, {"brevlin-history.csv", "BREVLIN.CFG/page.html"}},
+  };
+  config_.SendMessage = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(tree_ / "mail");
+    std::filesystem::remove_all(tree_ / "bbs");
+    tree_.MakeDir("bbs");
+    tree_.MakeDir("mail/stats");
+    WriteConfig();
+    WriteMailer();
+    tree_.WriteFile("bbs/brevlin.dat", "Friday December 4, 1998\r\n");
+    if (c.historyFails) tree_.MakeDir("bbs/brevlin-history.csv/inside");
+    const std::string page = c.pageFails ? "BREVLIN.CFG/page.html" : "page.html";
+    const ProgramResult r = Run("C:\\IM", {"--html", page});
+    EXPECT_EQ(r.exitCode, 73) << r.err;
+    for (const std::string& file : c.named) {
+      EXPECT_NE(r.err.find(file + "; the bulletins and the report are not affected\n"),
+                std::string::npos)
+          << r.err;
+    }
+    EXPECT_TRUE(tree_.Exists("bbs/brevlin.ans"));
+    EXPECT_TRUE(tree_.Exists("bbs/brevlin.txt"));
+    EXPECT_TRUE(tree_.Exists("mail/stats/2.msg"));
+    EXPECT_NE(tree_.ReadFile("bbs/brevlin.dat"), "Friday December 4, 1998\r\n");
+    EXPECT_EQ(tree_.Exists("bbs/page.html"), !c.pageFails);
   }
 }
 

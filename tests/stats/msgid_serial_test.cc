@@ -39,43 +39,56 @@ TEST_F(MsgIdSerialTest, TheClocksSerialUnlessItWasHandedOutBefore) {
 }
 
 TEST_F(MsgIdSerialTest, TheStateDirectoryComesFromTheFirstVariableSet) {
+  stateTree_.MakeDir("ann");
+  const std::string ann = (stateTree_ / "ann").string();
   struct Case {
     const char* own;
     const char* xdg;
     const char* home;
-    std::optional<std::string> dir;
+    std::string dir;
+    std::string beside;  // why it is kept beside BREVLIN.CFG
   };
+  const std::string kept = ", so the MSGID serial file is kept beside BREVLIN.CFG";
   const std::vector<Case> cases = {
-      {"/srv/brevlin", "/x/state", "/home/ann", "/srv/brevlin"},
-      {nullptr, "/x/state", "/home/ann", "/x/state/brevlin"},
-      {nullptr, "/x/state/", "/home/ann", "/x/state/brevlin"},
-      {"", "/x/state", "/home/ann", "/x/state/brevlin"},                    // empty counts as unset
-      {nullptr, "x/state", "/home/ann", "/home/ann/.local/state/brevlin"},  // not absolute
-      {nullptr, nullptr, "/home/ann", "/home/ann/.local/state/brevlin"},
-      {nullptr, nullptr, nullptr, std::nullopt},
+      {"/srv/brevlin", "/x/state", ann.c_str(), "/srv/brevlin", ""},
+      {nullptr, "/x/state", ann.c_str(), "/x/state/brevlin", ""},
+      {nullptr, "/x/state/", ann.c_str(), "/x/state/brevlin", ""},
+      {"", "/x/state", ann.c_str(), "/x/state/brevlin", ""},  // empty counts as unset
+      {nullptr, "x/state", ann.c_str(), ann + "/.local/state/brevlin", ""},  // not absolute
+      {nullptr, nullptr, ann.c_str(), ann + "/.local/state/brevlin", ""},
+      // A system user's cron: a home that is not there.
+      {nullptr, nullptr, "/nonexistent", "",
+       "the home directory /nonexistent does not exist" + kept},
+      {nullptr, nullptr, nullptr, "",
+       "neither BREVLIN_STATE_DIR, XDG_STATE_HOME nor HOME is set" + kept},
   };
   for (const Case& c : cases) {
     ScopedVariable own(std::string(kStateDirVariable), c.own);
     ScopedVariable xdg("XDG_STATE_HOME", c.xdg);
     ScopedVariable home("HOME", c.home);
-    EXPECT_EQ(StateDirectory(), c.dir) << c.dir.value_or("none");
+    const StatePlace place = StateDirectory();
+    EXPECT_EQ(place.dir, c.dir) << c.dir;
+    EXPECT_EQ(place.besideConfig, c.beside) << c.dir;
   }
 }
 
-TEST_F(MsgIdSerialTest, TheDirectoriesAreMadeWhenMissingAndWithoutAPlaceThereIsNoSerial) {
+TEST_F(MsgIdSerialTest, TheDirectoriesAreMadeWhenMissingAndWithoutAHomeTheFileIsBesideTheConfig) {
   ScopedVariable own(std::string(kStateDirVariable), nullptr);
   ScopedVariable xdg("XDG_STATE_HOME", nullptr);
+  stateTree_.MakeDir("home");
   {
     ScopedVariable home("HOME", (stateTree_ / "home").c_str());
-    EXPECT_EQ(TakeMsgIdSerial(7).serial, 7u);
+    const SerialOutcome outcome = TakeMsgIdSerial(7);
+    EXPECT_EQ(outcome.serial, 7u);
+    EXPECT_EQ(outcome.note, "");
     EXPECT_EQ(testsupport::ReadHostFile(stateTree_ / "home/.local/state/brevlin/msgid-serial"),
               "00000007\n");
   }
-  ScopedVariable home("HOME", nullptr);
-  const SerialOutcome none = TakeMsgIdSerial(7);
-  EXPECT_FALSE(none.serial);
-  EXPECT_EQ(none.problem,
-            "no place for the MSGID serial file: set BREVLIN_STATE_DIR, XDG_STATE_HOME or HOME");
+  ScopedVariable home("HOME", "/nonexistent");
+  const SerialOutcome beside = TakeMsgIdSerial(7);
+  EXPECT_EQ(beside.serial, 7u);
+  EXPECT_NE(beside.note.find("kept beside BREVLIN.CFG"), std::string::npos);
+  EXPECT_EQ(tree_.ReadFile("msgid-serial"), "00000007\n");
 }
 
 // What cannot be the last serial is not guessed at: the file is left as it is
