@@ -172,7 +172,16 @@ ParsedHistory ParseHistory(std::string_view text) {
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
+    if (end == std::string_view::npos) {
+      // Lines are added whole with their end: one without it is an append
+      // that was cut short (a full disk, a kill), never a day, even where
+      // what stands there reads as one.
+      parsed.UnfinishedAt = start;
+      parsed.Warnings.push_back("line " + std::to_string(lineNumber + 1) +
+                                ": an unfinished line (no line end) is dropped, and its day "
+                                "is recorded again");
+      break;
+    }
     std::string_view line = text.substr(start, end - start);
     start = end + 1;
     ++lineNumber;
@@ -221,8 +230,12 @@ std::vector<HistoryDay> RecordHistoryDay(const HistoryDay& day) {
   if (found == parsed.Days.end()) {
     std::string lines;
     if (text.empty()) lines = HistoryHeader() + "\n";
-    // A last line left without its end (cut short, or edited) keeps its own.
-    if (!text.empty() && text.back() != '\n') lines += "\n";
+    // An unfinished last line is cut off before the new one goes in.
+    if (parsed.UnfinishedAt) {
+      file.Seek(static_cast<std::int64_t>(*parsed.UnfinishedAt));
+      file.Truncate();
+      if (*parsed.UnfinishedAt == 0) lines = HistoryHeader() + "\n";
+    }
     lines += HistoryLine(day) + "\n";
     file.Write(lines);
     parsed.Days.insert(

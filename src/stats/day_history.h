@@ -72,11 +72,14 @@ std::string HistoryLine(const HistoryDay& day);
 struct ParsedHistory {
   std::vector<HistoryDay> Days;       // in date order, each date once
   std::vector<std::string> Warnings;  // "line 4: ...", one per line skipped
+  // Where a last line without its line end begins: an append cut short.
+  std::optional<std::size_t> UnfinishedAt;
 };
 
 // Reads the file's text. Blank lines and header lines are passed over; a line
 // that is not a date and eight counters, and a second line of a date already
-// read, are skipped with a warning.
+// read, are skipped with a warning; a last line without its line end is
+// dropped with a warning (recording the day cuts it off).
 ParsedHistory ParseHistory(std::string_view text);
 
 // The history in the current directory; none when there is no file yet.

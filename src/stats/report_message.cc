@@ -136,8 +136,11 @@ void AddressReport(ReportHeader& header, const ConfigRecord& config) {
   header.Orig = config.Address;
   if (kind == msgbase::kNetMail) header.Dest = config.Address;
   // Names leave the BBS: its colour codes mean nothing to other systems.
-  // The configured addressee as typed; the built-in one in proper case.
-  const std::string addressee = core::StripColourCodes(config.MsgTo);
+  // The configured addressee as typed, without the blanks a cleared field
+  // keeps (a search for the name would miss it); the built-in one in proper
+  // case.
+  const std::string addressee =
+      core::TrimRightChar(core::TrimLeftChar(core::StripColourCodes(config.MsgTo), ' '), ' ');
   header.Recipient = addressee.empty() ? core::ProperCase(header.Recipient) : addressee;
   header.Private = config.MsgPrivate == kPrivate;
 }
@@ -182,6 +185,17 @@ ReportOutcome PostDailyReport(ReportHeader& header, const RunState& state,
     header.Area = ReportAreaId(state.Config);
     screen.Wait(700);
     screen.ShowStatus(store->status);
+  }
+
+  // A path the store would cut would put the report into another directory.
+  if (const std::size_t limit = msgbase::MaxAreaPathLength(header.Area);
+      limit != 0 && header.Area.size() - 1 > limit) {
+    screen.ShowStatus("Unable to open " + header.Area);
+    return {false,
+            header.Area + ": the path is " + std::to_string(header.Area.size() - 1) +
+                " characters long, and the store takes at most " + std::to_string(limit) +
+                "; correct the message base path in brevset",
+            {}};
   }
 
   // OpenAreaById in its two steps, for the store's error word.

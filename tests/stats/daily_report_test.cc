@@ -109,6 +109,23 @@ TEST_F(DailyReportTest, AReportThatIsNotPostedLeavesTheDayToTheNextRun) {
   }
 }
 
+// A path longer than the store takes would be cut, and the report land in
+// the directory the cut names: it is refused, naming the area.
+TEST_F(DailyReportTest, AnAreaPathTooLongForTheStoreIsRefused) {
+  const std::string cut(108, 'A');  // what the *.MSG store would keep of the path
+  tree_.MakeDir(cut);
+  state_.Config.MsgBasePath = "C:\\" + cut + "\\MORE";
+  tree_.WriteFile("brevlin.dat", "Sunday December 20, 2026\r\n");
+  Run();
+  EXPECT_FALSE(done_);
+  EXPECT_NE(err_.find(": the path is 116 characters long, and the store takes at most 110; "
+                      "correct the message base path in brevset\n"),
+            std::string::npos)
+      << err_;
+  EXPECT_TRUE(std::filesystem::is_empty(tree_ / cut));
+  EXPECT_EQ(tree_.ReadFile("brevlin.dat"), "Sunday December 20, 2026\r\n");
+}
+
 // The clock at 23:59:58 of the test day; the waits pass its time, and after
 // 3 seconds of them it is Tuesday.
 class MidnightClockEnv : public testsupport::ForwardingEnv {

@@ -131,22 +131,41 @@ TEST_F(HistoryTest, DamagedLinesAreSkippedWithAWarningAndTheRestKept) {
                                  "line 7: calls_in '70000' is not a number it can hold",
                                  "line 8: kbytes_sent 'x8' is not a number it can hold",
                                  "line 10: 2026-12-18 is there already",
-                                 "line 12: not a date and 8 counters",
+                                 "line 12: an unfinished line (no line end) is dropped, and its "
+                                 "day is recorded again",
                              }));
 
-  // Recording keeps every byte there and ends the unfinished line first; the
+  // Recording keeps every whole line and cuts the unfinished one off; the
   // skipped lines are named on stderr.
   tree_.WriteFile("bbs/brevlin-history.csv", text);
   ::testing::internal::CaptureStderr();
   const std::vector<HistoryDay> days = RecordHistoryDay(Day(2026, 12, 21, {}));
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(days.size(), 3u);
-  EXPECT_EQ(tree_.ReadFile("bbs/brevlin-history.csv"), text + "\n2026-12-21,0,0,0,0,0,0,0,0\n");
+  EXPECT_EQ(tree_.ReadFile("bbs/brevlin-history.csv"),
+            text.substr(0, text.size() - 16) + "2026-12-21,0,0,0,0,0,0,0,0\n");
   EXPECT_NE(err.find("brevlin: brevlin-history.csv line 5: '2026-02-30' is not a date "
                      "(YYYY-MM-DD); the line is skipped (mend or delete it)\n"),
             std::string::npos)
       << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 7);
+}
+
+// A disk that filled while a line was appended leaves part of it; when the
+// cut falls inside the last field it reads as a day ("...,24,2" for
+// "...,24,26"). It is no day: the next run that records the day cuts it off
+// and writes the line whole.
+TEST_F(HistoryTest, ALineCutShortIsNeverADayAndIsWrittenAgainWhole) {
+  const std::string whole = "2026-12-20,1,2,3,4,5,6,24,26\n";
+  for (std::size_t cut = 1; cut < whole.size(); ++cut) {
+    tree_.WriteFile("bbs/brevlin-history.csv", kHeader + whole.substr(0, cut));
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(ParseHistory(kHeader + whole.substr(0, cut)).Days.empty()) << cut;
+    RecordHistoryDay(Day(2026, 12, 20, {1, 2, 3, 4, 5, 6, 24, 26}));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(tree_.ReadFile("bbs/brevlin-history.csv"), kHeader + whole) << cut;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
 }
 
 // Several runs at once (two configurations started by the same cron line)

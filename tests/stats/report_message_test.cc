@@ -189,6 +189,14 @@ TEST_F(ReportMessageTest, TheConfiguredAddresseeAndPrivacyAndNamesWithoutColourC
        2,
        "%141%Test BBS%070%",  // only 1 is private
        {"AppendLine( * Origin: Test BBS (1:2/3))", "PutToName(Ann)", "MarkPrivate(off)"}},
+      {"Al" + std::string(33, ' '),
+       0,
+       "Ostrevel BBS",  // the blanks of a cleared field are not the name's
+       {"AppendLine( * Origin: Ostrevel BBS (1:2/3))", "PutToName(Al)", "MarkPrivate(off)"}},
+      {"   ",
+       0,
+       "Ostrevel BBS",  // only blanks: nobody, so the sysop
+       {"AppendLine( * Origin: Ostrevel BBS (1:2/3))", "PutToName(Sysop)", "MarkPrivate(off)"}},
       {"%141%",
        0,
        "100% Test",  // nothing but a code: the sysop; a lone % is text
@@ -283,6 +291,11 @@ TEST_F(ReportMessageTest, AnAreaThatCannotBeOpenedIsNamedOnTheStatusLine) {
     if (c.format == 0) {
       EXPECT_EQ(outcome.Reason,
                 "BREVLIN.CFG chooses no message base. Run brevset to choose the message base.");
+    } else if (c.path.size() > 110) {
+      // Longer than the store takes: refused before the store would cut it.
+      EXPECT_EQ(outcome.Reason, c.area +
+                                    ": the path is 127 characters long, and the store takes at "
+                                    "most 110; correct the message base path in brevset");
     } else {
       // The store's error word, whatever its meaning.
       EXPECT_TRUE(outcome.Reason.starts_with(c.area + ": error ")) << outcome.Reason;
