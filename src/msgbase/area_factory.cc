@@ -7,6 +7,7 @@
 #include "msgbase/message_area.h"
 #include "msgbase/msg_dir_area.h"
 #include "msgbase/squish_area.h"
+#include "platform/dos_path.h"
 
 namespace msgbase {
 
@@ -73,6 +74,15 @@ bool CloseAreaById(std::unique_ptr<MessageArea>& area) {
   const ErrorWord result = area->CloseArea();
   DestroyAreaObject(area);
   return result == 0;
+}
+
+std::vector<std::string> AreaTwinSpellings(const MessageArea& area) {
+  std::vector<std::string> lines;
+  for (const std::string& file : area.AreaFiles()) {
+    const std::optional<platform::TwinSpelling> twin = platform::FindTwinSpelling(file);
+    if (twin) lines.push_back("the area's file " + platform::TwinSpellingText(*twin));
+  }
+  return lines;
 }
 
 }  // namespace msgbase

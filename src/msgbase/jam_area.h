@@ -48,6 +48,9 @@ class JamArea final : public MessageArea {
   JamArea& operator=(const JamArea&) = delete;
 
   ErrorOwner Store() const override { return ErrorOwner::kJam; }
+  std::vector<std::string> AreaFiles() const override {
+    return {FileName(".JHR"), FileName(".JDT"), FileName(".JDX"), FileName(".JLR")};
+  }
   void AssignPath(std::string_view path) override;
   ErrorWord OpenArea() override;
   ErrorWord CloseArea() override;

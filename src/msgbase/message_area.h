@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/address.h"
 
@@ -160,6 +161,9 @@ class MessageArea {
 
   // The store this area is; its own error words mean what it says.
   virtual ErrorOwner Store() const { return ErrorOwner::kDos; }
+  // The paths (as assigned, DOS or host) of the files and directories the
+  // area is made of.
+  virtual std::vector<std::string> AreaFiles() const { return {}; }
   // `code`, an error word this area gave last, with its owner.
   OwnedError Owned(ErrorWord code) const {
     return {code != 0 && code == ownCode_ ? Store() : ErrorOwner::kDos, code};
@@ -198,5 +202,11 @@ bool OpenAreaById(std::unique_ptr<MessageArea>& area, std::string_view id,
                   AreaAccess access = AreaAccess::kReadWrite);
 // CloseArea, then destroy; true when CloseArea returned 0.
 bool CloseAreaById(std::unique_ptr<MessageArea>& area);
+
+// One line for each file of the area that its directory also holds in
+// another spelling of the same name (SQECHO.SQD beside sqecho.sqd): "the
+// area's file ... is also there as ...; this one is used". Other programs on Linux open the
+// spelling in their own configuration, so the two may well not be the same base to them.
+std::vector<std::string> AreaTwinSpellings(const MessageArea& area);
 
 }  // namespace msgbase

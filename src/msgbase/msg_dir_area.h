@@ -55,6 +55,7 @@ class MsgDirArea : public MessageArea {
   MsgDirArea& operator=(const MsgDirArea&) = delete;
 
   ErrorOwner Store() const override { return ErrorOwner::kMsgDir; }
+  std::vector<std::string> AreaFiles() const override { return {areaPath_}; }
   void AssignPath(std::string_view path) override;
   ErrorWord OpenArea() override;
   ErrorWord CloseArea() override;

@@ -169,6 +169,9 @@ class SquishArea final : public MessageArea {
 
   // The message-area operations, in the interface's order.
   ErrorOwner Store() const override { return ErrorOwner::kSquish; }
+  std::vector<std::string> AreaFiles() const override {
+    return {FileName(".SQD"), FileName(".SQI"), FileName(".SQL")};
+  }
   void AssignPath(std::string_view path) override;
   ErrorWord OpenArea() override;
   ErrorWord CloseArea() override;

@@ -1,5 +1,6 @@
 #include "platform/dos_path.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -114,9 +115,10 @@ DosError AsSpelledOnHost(Env& env, const std::vector<std::string_view>& names, s
 
 }  // namespace
 
-// As spelled, then in upper case (the first in byte order of all case
-// spellings), then in lower case (as this system and Linux mail programs make
-// names). Only then are the mixed spellings tried in byte order: each in turn
+// As spelled, then in lower case (as this system and the Linux mail programs
+// make names: a base copied from DOS beside the one a tosser made is the
+// tosser's), then in upper case. Only then are the mixed spellings tried in
+// byte order: each in turn
 // for a short name, through a listing of the directory for a longer one. A
 // '?' in the name also stands for host characters that code page 437 cannot
 // spell, which only a listing finds.
@@ -134,7 +136,7 @@ DosError MatchDosName(std::string_view name, const HostNameLookUp& lookUp,
   if (const DosError error = tryName(Cp437NameToHost(name)); !IsAbsent(error)) return error;
   const std::string upper = UpperCaseName(name);
   const std::string lower = LowerCaseName(name);
-  for (const std::string& spelling : {upper, lower}) {
+  for (const std::string& spelling : {lower, upper}) {
     if (spelling == name) continue;
     if (const DosError error = tryName(Cp437NameToHost(spelling)); !IsAbsent(error)) return error;
   }
@@ -355,6 +357,41 @@ DosError ResolveDosPath(std::string_view path, std::string& hostPath) {
   }
   hostPath = current;
   return dos::kOk;
+}
+
+std::optional<TwinSpelling> FindTwinSpelling(std::string_view path) {
+  Env& env = CurrentEnv();
+  std::string host;
+  if (ResolveDosPath(path, host) != dos::kOk) return std::nullopt;
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  const std::size_t slash = host.rfind('/');
+  if (slash == std::string::npos) return std::nullopt;
+  const std::string dir = slash == 0 ? "/" : host.substr(0, slash);
+  const std::string name = host.substr(slash + 1);
+  HostEntryInfo info;
+  std::vector<std::string> names;
+  if (name.empty() || env.ExamineHostEntry(host, false, info) != dos::kOk ||
+      env.ListHostNames(dir, names) != dos::kOk) {
+    return std::nullopt;
+  }
+  TwinSpelling twin{host, {}};
+  const std::string dosName = HostNameToCp437(name);
+  for (const std::string& other : names) {
+    if (other != name && SameDosName(HostNameToCp437(other), dosName)) {
+      twin.others.push_back((dir == "/" ? "" : dir) + "/" + other);
+    }
+  }
+  if (twin.others.empty()) return std::nullopt;
+  std::sort(twin.others.begin(), twin.others.end());
+  return twin;
+}
+
+std::string TwinSpellingText(const TwinSpelling& twin) {
+  std::string text = HostNameToCp437(twin.chosen) + " is also there as ";
+  for (std::size_t i = 0; i < twin.others.size(); ++i) {
+    text += (i == 0 ? "" : " and ") + HostNameToCp437(twin.others[i]);
+  }
+  return text + "; this one is used";
 }
 
 }  // namespace platform

@@ -55,6 +55,22 @@ DosError FindDriveRoot(char letter, std::string& root);
 // the host met on the way as it is. Trailing blanks of each name are dropped.
 DosError ResolveDosPath(std::string_view path, std::string& hostPath);
 
+// A name the path resolves to that its directory also holds in another
+// spelling DOS takes for the same name (SQECHO.SQD beside sqecho.sqd, a base
+// copied from DOS beside the one a Linux tosser made): resolution takes one
+// of them, and the other programs may well use the other. Host paths.
+struct TwinSpelling {
+  std::string chosen;
+  std::vector<std::string> others;
+};
+// The twins of the last name of `path`, found with one listing of its
+// directory; nothing when the path does not resolve to an existing entry or
+// its name is the only spelling there.
+std::optional<TwinSpelling> FindTwinSpelling(std::string_view path);
+// "/srv/mail/SQECHO.SQD is also there as /srv/mail/sqecho.sqd; this one is
+// used" (code page 437, as the programs show host names).
+std::string TwinSpellingText(const TwinSpelling& twin);
+
 // The host name of a directory that DOS takes for a name, and what it is.
 struct HostNameMatch {
   std::string name;

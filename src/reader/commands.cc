@@ -238,6 +238,10 @@ int RunCommand(const Options& options, std::ostream& out, std::ostream& err) {
   }
   msgbase::MessageArea& area = *opened.area;
   int exitCode = kExitOk;
+  for (const std::string& twin : msgbase::AreaTwinSpellings(area)) {
+    err << "brevmsg: warning: " << ShownArgument(twin)
+        << "; other programs may use the other: remove or merge one of them\n";
+  }
 
   if (options.command == "count") {
     std::int32_t count = area.MessageCount();

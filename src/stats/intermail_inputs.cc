@@ -69,6 +69,7 @@ LastCallRecord SumTaskFiles(const std::string& systemPath, StatusScreen& screen)
     screen.ShowStatus(task == 1 ? "Reading LASTCALL.IM     "
                                 : "Reading LASTCALL.00" + core::LongToStr(task) + "    ");
     screen.Wait(700);
+    screen.WarnOfTwinSpelling(path);
     const LastCallRecord record = LoadTaskFile(path);
     AddDayStats(totals.Today, record.Today);
     AddDayStats(totals.PreviousDay, record.PreviousDay);

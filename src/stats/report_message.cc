@@ -202,6 +202,10 @@ ReportOutcome PostDailyReport(ReportHeader& header, const RunState& state,
   std::unique_ptr<msgbase::MessageArea> area;
   msgbase::OwnedError openError;
   if (msgbase::CreateAreaObject(area, header.Area)) {
+    for (const std::string& twin : msgbase::AreaTwinSpellings(*area)) {
+      screen.TellOnStderr("warning: " + header.Area + ": " + twin +
+                          "; other programs may use the other: remove or merge one of them");
+    }
     openError = area->Owned(area->OpenArea());
     if (openError.code != 0) msgbase::DestroyAreaObject(area);
   }

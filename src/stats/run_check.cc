@@ -66,6 +66,17 @@ void FailUnmapped(Checklist& list, const std::string& what, char letter) {
   }
 }
 
+// A name that its directory also holds in another spelling: the run takes
+// one and warns, and the other programs may take the other.
+constexpr std::string_view kTwinFix =
+    "remove or merge one of the two spellings: another program may use the other";
+
+void CheckTwinSpelling(Checklist& list, std::string_view path) {
+  if (const auto twin = platform::FindTwinSpelling(path)) {
+    list.Fail(Shown(platform::TwinSpellingText(*twin)), std::string(kTwinFix));
+  }
+}
+
 // Worded as the runtime error that would end a run.
 std::string FailureText(const core::FileFailure& failure) {
   return "runtime error " + std::to_string(failure.code) + " (" +
@@ -90,6 +101,7 @@ std::optional<ConfigRecord> CheckConfig(Checklist& list) {
     return std::nullopt;
   }
   list.Ok("BREVLIN.CFG read: " + Located(kGeneratorConfigName));
+  CheckTwinSpelling(list, kGeneratorConfigName);
   return config;
 }
 
@@ -175,6 +187,7 @@ void CheckTaskFiles(Checklist& list, const std::string& systemPath, const Config
       FailTaskFile(list, name, *failure);
       continue;
     }
+    CheckTwinSpelling(list, path);
     found += (found.empty() ? "" : ", ") + name;
   }
   if (found.empty()) {
@@ -276,6 +289,12 @@ void CheckReportArea(Checklist& list, const ConfigRecord& config) {
     return;
   }
   std::unique_ptr<msgbase::MessageArea> area;
+  if (msgbase::CreateAreaObject(area, id)) {
+    for (const std::string& twin : msgbase::AreaTwinSpellings(*area)) {
+      list.Fail(Shown(id) + ": " + Shown(twin), std::string(kTwinFix));
+    }
+    msgbase::DestroyAreaObject(area);
+  }
   if (!msgbase::OpenAreaById(area, id)) {
     list.Fail(what + " cannot be opened: " + Located(id.substr(1)),
               "brevlin never makes a message base: make it with the tosser or the BBS program, "

@@ -58,6 +58,7 @@ int RunGenerator(StatusScreen& screen, const RunOptions& options) {
   RunState state;
   state.Options = options;
   screen.ShowStartupScreen(state.Version);
+  screen.WarnOfTwinSpelling(kGeneratorConfigName);
   state.Config = LoadOrCreateConfig();
 
   const std::optional<std::string> im = platform::CurrentEnv().GetVariable("IM");

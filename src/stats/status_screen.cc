@@ -223,6 +223,13 @@ void StatusScreen::TellOnStderr(std::string_view text) {
   PrintOnStderr("brevlin: " + platform::PrintableCp437(text) + "\n");
 }
 
+void StatusScreen::WarnOfTwinSpelling(std::string_view path) {
+  if (const auto twin = platform::FindTwinSpelling(path)) {
+    TellOnStderr("warning: " + platform::TwinSpellingText(*twin) +
+                 "; other programs may use the other: remove or merge one of them");
+  }
+}
+
 // The screen neither hides a line held back nor is spoilt by it.
 void StatusScreen::PrintOnStderr(std::string line) {
   if (platform::TerminalActive()) {

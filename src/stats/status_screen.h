@@ -55,6 +55,9 @@ class StatusScreen {
   // One line "brevlin: " + text on stderr; held back, as the advice is, while
   // the terminal is taken.
   void TellOnStderr(std::string_view text);
+  // Warns on stderr when the file or directory `path` names is also there in
+  // another spelling of its name (see platform::FindTwinSpelling).
+  void WarnOfTwinSpelling(std::string_view path);
 
  private:
   // 800 Hz for 150 ms, then 600 Hz for 100 ms.

@@ -78,10 +78,11 @@ TEST_F(DosPathTest, ResolvesDosPathsAgainstMappedDrives) {
       // A drive without a path: that drive's current directory.
       {"C:FD.SYS", dos::kOk, "c/IM/Fd.Sys"},
       {"J:JAM", dos::kOk, "j/Jam"},
-      // Several names differing only in case: the first in byte order.
+      // Several names differing only in case: the exact spelling, else the
+      // lower-case one (the Linux programs'), else the first in byte order.
       {"C:\\DUP\\DUP.TXT", dos::kOk, "c/dup/DUP.txt"},
       {"C:\\dup\\dup.TXT", dos::kOk, "c/dup/dup.TXT"},
-      {"C:\\dup\\Two.Txt", dos::kOk, "c/dup/TWO.TXT"},
+      {"C:\\dup\\Two.Txt", dos::kOk, "c/dup/two.txt"},
       {"C:\\DUP\\12.msg", dos::kOk, "c/dup/12.Msg"},
       {"C:\\DUP\\13.MSG", dos::kOk, "c/dup/13.msg"},
       // A host character code page 437 cannot spell reads as '?'.

@@ -7,9 +7,12 @@
 #include <map>
 #include <string>
 
+#include "core/text.h"
 #include "mailer_files.h"
+#include "msgbase/message_area.h"
 #include "stats/config_record.h"
 #include "stats/exit_codes.h"
+#include "support/le_bytes.h"
 #include "support/run_program.h"
 #include "support/temp_tree.h"
 
@@ -261,6 +264,64 @@ TEST_F(BrevlinCheck, QuietPrintsNothingOnAGoodRunAndTheErrorOnABadOne) {
     const ProgramResult r = t.RunBrevlin({"--quiet"});
     EXPECT_EQ(r.out, "") << c.fault;
     EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart) << c.fault << "\n" << r.err;
+  }
+}
+
+// A base copied from DOS beside the one a Linux tosser made: the exact
+// spelling of BREVLIN.CFG's path is taken, else the lower-case one; the run
+// warns naming both, and --check fails the area's line.
+TEST_F(BrevlinCheck, TwinSpellingsOfTheAreaAreTakenByRuleWarnedOfAndFailed) {
+  struct Case {
+    const char* what;
+    std::uint8_t format;
+    const char* configured;
+    std::vector<std::string> spellings;  // of the area's files or directory under mail/
+    std::string chosen;                  // where the report goes
+  };
+  const std::vector<Case> cases = {
+      {"Squish, exact", 3, "C:\\MAIL\\SQECHO", {"SQECHO", "sqecho"}, "SQECHO.SQD"},
+      // A DOS path is upper case to the Squish store; a host path keeps its own.
+      {"Squish, lower", 3, "/mail/SqEcho", {"SQECHO", "sqecho"}, "sqecho.sqd"},
+      {"*.MSG directory", 1, "C:\\MAIL\\NETMAIL", {"NETMAIL", "netmail"}, "NETMAIL/2.msg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BbsTree t;
+    t.config_.MsgFormat = MessageFormat{c.format};
+    t.config_.MsgBasePath =
+        c.configured[0] == '/' ? t.tree_.Root().string() + c.configured : std::string(c.configured);
+    t.WriteConfig();
+    if (c.format == 1) {
+      for (const std::string& spelling : c.spellings) t.tree_.MakeDir("mail/" + spelling);
+    } else {
+      // The tosser's base, and a copy from DOS that keeps its upper-case names.
+      std::unique_ptr<msgbase::MessageArea> area;
+      ASSERT_TRUE(msgbase::CreateAreaObject(area, "S" + (t.tree_ / "mail/sqecho").string()));
+      ASSERT_EQ(area->CreateArea(0, 0), 0);
+      msgbase::DestroyAreaObject(area);
+      for (const char* ext : {".sqd", ".sqi", ".sql"}) {
+        std::filesystem::copy_file(t.tree_ / "mail" / ("sqecho" + std::string(ext)),
+                                   t.tree_ / "mail" / ("SQECHO" + core::UpperCase(ext)));
+      }
+    }
+
+    const ProgramResult check = t.RunBrevlin({"--check"});
+    EXPECT_EQ(check.exitCode, kExitCheckFailed) << check.out;
+    EXPECT_NE(check.out.find("is also there as"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("fix: remove or merge one of the two spellings"), std::string::npos)
+        << check.out;
+
+    const ProgramResult run = t.RunBrevlin({});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("warning: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("this one is used; other programs may use the other"), std::string::npos)
+        << run.err;
+    if (c.format == 1) {
+      EXPECT_TRUE(t.tree_.Exists("mail/" + c.chosen)) << run.err;
+    } else {
+      const std::string sqd = testsupport::ReadHostFile(t.tree_ / "mail" / c.chosen);
+      EXPECT_EQ(testsupport::U32(sqd, 4), 1u) << "the report is in " << c.chosen;
+    }
   }
 }
 
