@@ -66,6 +66,7 @@ std::string JsonSummaryMembers(const MessageSummary& s) {
          ",\"time\":" + JsonString(s.time) + ",\"from\":" + JsonString(s.from) +
          ",\"to\":" + JsonString(s.to) + ",\"subject\":" + JsonString(s.subject) +
          ",\"orig\":" + JsonString(Ascii(AddressOrEmpty(s.orig))) +
+         ",\"orig_from\":" + JsonString(Ascii(s.origSource)) +
          ",\"dest\":" + JsonString(Ascii(AddressOrEmpty(s.dest))) +
          ",\"replyTo\":" + std::to_string(s.replyTo) +
          ",\"firstReply\":" + std::to_string(s.firstReply) +
@@ -82,7 +83,7 @@ std::u32string Column(std::u32string text, std::size_t width) {
 }
 
 // A number right-aligned in at least `width` places; never cut.
-std::string RightAligned(std::int32_t number, std::size_t width) {
+std::string RightAligned(std::int64_t number, std::size_t width) {
   std::string text = std::to_string(number);
   if (text.size() < width) text.insert(0, width - text.size(), ' ');
   return text;
@@ -150,12 +151,13 @@ void ShowMessage(msgbase::MessageArea& area, const Options& options, std::ostrea
   }
 }
 
-// A message number: 1 to the highest a message area can hold.
+// A message number as list prints it: 0 to the highest a message area can
+// hold (a Squish number is an unsigned 32-bit value).
 bool ParseNumber(const std::string& text, long& value) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && ptr == end && value > 0 &&
-         value <= std::numeric_limits<std::int32_t>::max();
+  return ec == std::errc() && ptr == end && value >= 0 &&
+         value <= std::numeric_limits<std::uint32_t>::max();
 }
 
 }  // namespace
@@ -205,7 +207,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
     for (std::size_t i = 2; i < positional.size(); ++i) {
       long n = 0;
       if (!ParseNumber(positional[i], n)) {
-        error = "not a message number (1 to 2147483647): " + ShownArgument(positional[i]);
+        error = "not a message number (0 to 4294967295): " + ShownArgument(positional[i]);
         return false;
       }
       options.numbers.push_back(n);
@@ -244,14 +246,21 @@ int RunCommand(const Options& options, std::ostream& out, std::ostream& err) {
   }
 
   if (options.command == "count") {
-    std::int32_t count = area.MessageCount();
-    std::int32_t highest = area.HighestNumber();
+    // What list shows; the base header's own count can lag behind it (a
+    // tosser writes it back later, a writer stopped half-way).
+    std::int64_t count = 0;
+    for (area.FindFrom(1); area.FindOk(); area.FindNext()) ++count;
+    const std::int32_t headerCount = area.MessageCount();
+    const std::int32_t highest = area.HighestNumber();
     if (options.json) {
       out << "{\"area\":" << JsonString(MessageCharset::Utf8().Decode(options.areaId))
-          << ",\"count\":" << count << ",\"highest\":" << highest << "}\n";
+          << ",\"count\":" << count << ",\"highest\":" << highest;
+      if (headerCount != count) out << ",\"header_count\":" << headerCount;
+      out << "}\n";
     } else {
-      out << count << (count == 1 ? " message" : " messages") << ", highest number " << highest
-          << "\n";
+      out << count << (count == 1 ? " message" : " messages");
+      if (headerCount != count) out << " (the base header says " << headerCount << ")";
+      out << ", highest number " << highest << "\n";
     }
   } else if (options.command == "list") {
     for (area.FindFrom(1); area.FindOk(); area.FindNext()) {
@@ -265,7 +274,7 @@ int RunCommand(const Options& options, std::ostream& out, std::ostream& err) {
   } else {
     bool first = true;
     for (long number : options.numbers) {
-      if (!FindExactly(area, static_cast<std::int32_t>(number))) {
+      if (!FindExactly(area, number)) {
         err << "brevmsg: no message " << number << " in area " << ShownArgument(options.areaId)
             << "\n";
         exitCode = kExitFailure;

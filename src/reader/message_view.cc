@@ -1,6 +1,8 @@
 #include "reader/message_view.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 namespace reader {
 
@@ -62,6 +64,73 @@ std::vector<std::string> RawLines(msgbase::MessageArea& area) {
   return lines;
 }
 
+// No address: a zone alone (a store's default) says nothing of the sender.
+bool IsZero(const core::FidoAddress& a) { return a.Net == 0 && a.Node == 0; }
+
+// The address a MSGID value begins with ("2:250/2 1a2b3c4d"), when it is one.
+std::optional<core::FidoAddress> MsgIdAddress(std::string_view msgId) {
+  core::FidoAddress address;
+  if (!core::ParseAddress(msgId.substr(0, msgId.find(' ')), {}, address) || address.Zone == 0) {
+    return std::nullopt;
+  }
+  return address;
+}
+
+// The address at the end of the last Origin line (" * Origin: Name
+// (2:250/2)"), and whether the message carries an INTL line.
+struct TextAddresses {
+  std::optional<core::FidoAddress> origin;
+  bool intl = false;
+};
+
+TextAddresses ScanTextAddresses(msgbase::MessageArea& area) {
+  TextAddresses found;
+  area.RewindText();
+  while (!area.AtTextEnd()) {
+    const std::string_view line = area.NextLineView(255);
+    if (line.starts_with("\x01INTL")) found.intl = true;
+    if (!line.starts_with(" * Origin:")) continue;
+    const std::size_t open = line.rfind('(');
+    const std::size_t close = line.rfind(')');
+    core::FidoAddress address;
+    if (open != std::string_view::npos && close != std::string_view::npos && close > open &&
+        core::ParseAddress(line.substr(open + 1, close - open - 1), {}, address) &&
+        address.Zone != 0) {
+      found.origin = address;
+    }
+  }
+  return found;
+}
+
+// JAM: a header without its OADDRESS subfield takes the address of the
+// MSGID or the Origin line. *.MSG: without an INTL line the zone is only the
+// default; the MSGID or Origin address of the same net and node gives it.
+// Otherwise the header's numbers stay.
+void CompleteOrigin(msgbase::MessageArea& area, MessageSummary& s) {
+  const bool zoneGuessed = area.Store() == msgbase::ErrorOwner::kMsgDir;
+  if (!IsZero(s.orig) && !zoneGuessed) return;
+  std::optional<core::FidoAddress> claimed = MsgIdAddress(area.MsgIdText());
+  std::string source = "msgid";
+  bool intl = false;
+  if (!claimed || zoneGuessed) {
+    const TextAddresses text = ScanTextAddresses(area);
+    intl = text.intl;
+    if (!claimed) {
+      claimed = text.origin;
+      source = "origin";
+    }
+  }
+  if (!claimed) return;
+  if (IsZero(s.orig)) {
+    s.orig = *claimed;
+    s.origSource = source;
+  } else if (!intl && claimed->Net == s.orig.Net && claimed->Node == s.orig.Node &&
+             claimed->Zone != s.orig.Zone) {
+    s.orig.Zone = claimed->Zone;
+    s.origSource = source;
+  }
+}
+
 }  // namespace
 
 OpenResult OpenForReading(std::string_view areaId) {
@@ -80,7 +149,7 @@ MessageSummary ReadSummary(msgbase::MessageArea& area) {
   s.charset = FindCharset(area);
   // The date and time are the store's own texts, read from the header: code page 437.
   const MessageCharset pc;
-  s.number = area.MsgNumber();
+  s.number = static_cast<std::uint32_t>(area.MsgNumber());
   s.displayNumber = area.DisplayNumber();
   s.date = pc.Decode(area.DateText());
   // The interface's time form is HH:MM; a Squish area also gives the seconds.
@@ -89,6 +158,7 @@ MessageSummary ReadSummary(msgbase::MessageArea& area) {
   s.to = s.charset.Decode(area.ToName());
   s.subject = s.charset.Decode(area.Subject());
   area.OrigAddr(s.orig);
+  CompleteOrigin(area, s);
   area.DestAddr(s.dest);
   s.replyTo = area.ReplyTo();
   s.firstReply = area.FirstReply();
@@ -139,13 +209,21 @@ std::vector<BodyLine> ReadBody(msgbase::MessageArea& area, const MessageCharset&
   return body;
 }
 
-bool FindExactly(msgbase::MessageArea& area, std::int32_t number) {
-  if (number <= 0) return false;
-  area.FindFrom(number);
-  if (!area.FindOk()) return false;
+bool FindExactly(msgbase::MessageArea& area, std::int64_t number) {
+  const auto wanted = static_cast<std::uint32_t>(number);
   // A JAM area knows the number of the message only once its header is read.
-  area.ReadHeader();
-  return area.MsgNumber() == number;
+  const auto isWanted = [&] {
+    area.ReadHeader();
+    return static_cast<std::uint32_t>(area.MsgNumber()) == wanted;
+  };
+  if (number >= 1 && number <= std::numeric_limits<std::int32_t>::max()) {
+    area.FindFrom(static_cast<std::int32_t>(number));
+    if (area.FindOk() && isWanted()) return true;
+  }
+  for (area.FindFrom(1); area.FindOk(); area.FindNext()) {
+    if (isWanted()) return true;
+  }
+  return false;
 }
 
 }  // namespace reader

@@ -15,7 +15,9 @@
 namespace reader {
 
 struct MessageSummary {
-  std::int32_t number = 0;
+  // The store's number, as an unsigned 32-bit value: a Squish base numbers
+  // its messages up to 2^32 - 1.
+  std::int64_t number = 0;
   std::int32_t displayNumber = 0;
   std::u32string date;  // MM-DD-YY
   std::u32string time;  // HH:MM
@@ -23,6 +25,10 @@ struct MessageSummary {
   std::u32string to;
   std::u32string subject;
   core::FidoAddress orig;
+  // Where `orig` came from: "header", or where a header without it (a
+  // tosser's rewrite drops JAM's OADDRESS) or with only a guessed zone (an
+  // echomail *.MSG has no INTL line) was completed from: "msgid", "origin".
+  std::string origSource = "header";
   core::FidoAddress dest;
   std::int32_t replyTo = 0;             // the message this one replies to
   std::int32_t firstReply = 0;          // the first reply to this one
@@ -58,7 +64,10 @@ MessageSummary ReadSummary(msgbase::MessageArea& area);
 // line where the character set has one.
 std::vector<BodyLine> ReadBody(msgbase::MessageArea& area, const MessageCharset& charset);
 
-// Makes message `number` current; false when there is no such message.
-bool FindExactly(msgbase::MessageArea& area, std::int32_t number);
+// Makes message `number` (0 to 2^32 - 1, as list gives it) current; false
+// when there is no such message. Found where the store's numbering puts it,
+// else by a walk over every message, so that a damaged base (numbers out of
+// order, or not where the index puts them) shows what list shows.
+bool FindExactly(msgbase::MessageArea& area, std::int64_t number);
 
 }  // namespace reader

@@ -100,13 +100,15 @@ TEST_F(ReaderCommandsTest, CountsMessagesAndTheHighestNumber) {
 TEST_F(ReaderCommandsTest, JsonCarriesTheHeaderTheControlLinesAndTheText) {
   Output r = Brevmsg({"show", area_, "2", "--json"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "{\"number\":2,\"display\":2,\"date\":\"12-21-26\",\"time\":\"23:59\","
-            "\"from\":\"Brevlin\",\"to\":\"Sysop\",\"subject\":\"Today's Stats\","
-            "\"orig\":\"\",\"dest\":\"\",\"replyTo\":0,\"firstReply\":0,\"nextReply\":0,"
-            "\"attributes\":[\"private\",\"local\"],\"charset\":\"CP437\","
-            "\"msgid\":\"1:2/3 12345678\",\"kludges\":[\"MSGID: 1:2/3 12345678\"],"
-            "\"lines\":[\"Calls In: 12\",\"Calls Out: 7\"]}\n");
+  EXPECT_EQ(
+      r.out,
+      "{\"number\":2,\"display\":2,\"date\":\"12-21-26\",\"time\":\"23:59\","
+      "\"from\":\"Brevlin\",\"to\":\"Sysop\",\"subject\":\"Today's Stats\","
+      "\"orig\":\"1:2/"
+      "3\",\"orig_from\":\"msgid\",\"dest\":\"\",\"replyTo\":0,\"firstReply\":0,\"nextReply\":0,"
+      "\"attributes\":[\"private\",\"local\"],\"charset\":\"CP437\","
+      "\"msgid\":\"1:2/3 12345678\",\"kludges\":[\"MSGID: 1:2/3 12345678\"],"
+      "\"lines\":[\"Calls In: 12\",\"Calls Out: 7\"]}\n");
 }
 
 TEST_F(ReaderCommandsTest, ControlBytesFromOtherSystemsNeverReachTheOutputRaw) {
@@ -188,7 +190,8 @@ TEST_F(ReaderCommandsTest, MessagesAreDecodedByTheCharacterSetTheyName) {
     tree_.WriteFile("area/7.msg", StoredMessage(h, kludge + "\x01MSGID: 2:5020/1 abcd\r" + c.name +
                                                        "\r" + std::string(1, '\0')));
     Output shown = Brevmsg({"show", area_, "7"});
-    EXPECT_NE(shown.out.find("From:    " + c.utf8 + "\n"), std::string::npos)
+    // The header has no address: the MSGID gives it.
+    EXPECT_NE(shown.out.find("From:    " + c.utf8 + " (2:5020/1)\n"), std::string::npos)
         << c.charset << shown.out;
     EXPECT_NE(shown.out.find("Subject: " + c.utf8 + "\n"), std::string::npos) << c.charset;
     EXPECT_NE(shown.out.find("-\n" + c.utf8 + "\n"), std::string::npos) << c.charset << shown.out;
@@ -272,16 +275,52 @@ TEST_F(ReaderCommandsTest, FailuresNameTheAreaOrTheNumber) {
   EXPECT_EQ(Brevmsg({"list", "X" + area_}).code, reader::kExitUsage);
 }
 
+// *.MSG echomail has no INTL line: its zone is only the default (1) until
+// the MSGID or the Origin line of the same net and node gives it; an INTL
+// line, and numbers that are not the sender's, keep the header's.
+TEST_F(ReaderCommandsTest, AnEchomailZoneComesFromTheMsgIdOrTheOriginLine) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string from;  // as shown
+    std::string source;
+  };
+  const std::vector<Case> cases = {
+      {"MSGID", "\x01MSGID: 2:250/2 1234abcd\rHello\r", "(2:250/2)", "msgid"},
+      {"Origin line", "Hello\r * Origin: A BBS (2:250/2)\r", "(2:250/2)", "origin"},
+      {"INTL", "\x01INTL 1:2/3 1:250/2\rHello\r * Origin: A BBS (2:250/2)\r", "(1:250/2)",
+       "header"},
+      {"another node", "Hello\r * Origin: A BBS (2:999/9)\r", "(1:250/2)", "header"},
+      {"nothing", "Hello\r", "(1:250/2)", "header"},
+  };
+  for (const Case& c : cases) {
+    StoredHeader echo;
+    echo.from = "Ann";
+    echo.to = "All";
+    echo.subject = "Zone";
+    echo.date = "07 Mar 96  09:05:00";
+    echo.origNet = 250;
+    echo.origNode = 2;
+    tree_.WriteFile("area/9.msg", StoredMessage(echo, c.text + std::string(1, '\0')));
+    EXPECT_NE(Brevmsg({"show", area_, "9"}).out.find("From:    Ann " + c.from + "\n"),
+              std::string::npos)
+        << c.what;
+    EXPECT_NE(Brevmsg({"show", area_, "9", "--json"}).out.find("\"orig_from\":\"" + c.source),
+              std::string::npos)
+        << c.what;
+  }
+}
+
 TEST(ReaderArgumentsTest, UsageErrors) {
-  // Numbers beyond a message number's range are refused, not wrapped.
+  // Numbers beyond a message number's range (0 to 2^32 - 1, the numbers a
+  // Squish base can give) are refused, not wrapped.
   const std::vector<std::vector<std::string>> bad = {{},
                                                      {"list"},
                                                      {"frob", "Fx"},
                                                      {"show", "Fx"},
                                                      {"show", "Fx", "two"},
-                                                     {"show", "Fx", "0"},
                                                      {"show", "Fx", "4294967298"},
-                                                     {"show", "Fx", "2147483648"},
+                                                     {"show", "Fx", "4294967296"},
                                                      {"show", "Fx", "-1"},
                                                      {"count", "Fx", "3"},
                                                      {"list", "Fx", "--kludges"},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 
 #include "../msgbase/jam_fixture.h"
@@ -58,6 +59,35 @@ TEST_F(EchomailFromATosser, JamSubfieldsShowAsTheirControlLines) {
   for (const char* line : {"@MSGID: 2:345/6 1a2b3c4d\n", "@Via 2:345/6 @20261221.120000.UTC\n",
                            "@PATH: 345/6\n", "@FLAGS IMM\n", "SEEN-BY: 345/6 2/3\n"}) {
     EXPECT_NE(all.find(line), std::string::npos) << line << " in " << all;
+  }
+}
+
+// A tosser that rewrites a header to mark it sent drops its OADDRESS: the
+// sender's address then comes from the MSGID, else from the Origin line.
+TEST_F(EchomailFromATosser, AHeaderWithoutItsOriginAddressTakesItFromTheText) {
+  std::vector<jamtest::RawMessage> messages(3);
+  messages[0].subfields = {{2, "Ann"}, {3, "All"}, {6, "One"}, {4, "2:345/6 1a2b3c4d"}};
+  messages[0].text = "Hello\r * Origin: Elsewhere (2:999/9)\r";
+  messages[1].subfields = {{2, "Ann"}, {3, "All"}, {6, "Two"}};
+  messages[1].text = "Hello\r * Origin: Ostrevel (2:345/6.7)\r";
+  messages[2].subfields = {{0, "1:2/3"}, {2, "Ann"}, {3, "All"}, {6, "Three"}};
+  messages[2].text = "Hello\r * Origin: Elsewhere (2:999/9)\r";
+  PutRawBase(jamtest::BuildRawBase(messages));
+  const std::string id = "J" + BasePath();
+  const std::pair<const char*, const char*> expected[] = {
+      {"From:    Ann (2:345/6)\n", "\"orig\":\"2:345/6\",\"orig_from\":\"msgid\""},
+      {"From:    Ann (2:345/6.7)\n", "\"orig\":\"2:345/6.7\",\"orig_from\":\"origin\""},
+      {"From:    Ann (1:2/3)\n", "\"orig\":\"1:2/3\",\"orig_from\":\"header\""},
+  };
+  for (int n = 1; n <= 3; ++n) {
+    const auto& [text, json] = expected[n - 1];
+    EXPECT_NE(Shown(id, std::to_string(n), false).find(text), std::string::npos) << n;
+    reader::Options options;
+    options.command = "show";
+    options.areaId = id;
+    options.numbers = {n};
+    options.json = true;
+    EXPECT_NE(Output(options).find(json), std::string::npos) << n << Output(options);
   }
 }
 
@@ -240,3 +270,65 @@ TEST_F(SquishFromATosser, AHundredThousandMessagesAreCountedListedShownAndPosted
 }
 
 }  // namespace
+
+namespace {
+
+// The numbers list prints, each shown by show: the message of that number.
+void EveryListedNumberShows(const std::string& id, const std::vector<std::string>& texts) {
+  reader::Options options;
+  options.areaId = id;
+  options.command = "list";
+  options.json = true;
+  const std::string list = Output(options);
+  std::vector<std::string> numbers;
+  for (std::size_t at = list.find("\"number\":"); at != std::string::npos;
+       at = list.find("\"number\":", at + 1)) {
+    const std::size_t from = at + 9;
+    numbers.push_back(list.substr(from, list.find_first_not_of("0123456789", from) - from));
+  }
+  ASSERT_EQ(numbers.size(), texts.size()) << list;
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const std::string shown = Shown(id, numbers[i], false);
+    EXPECT_NE(shown.find("Message: " + numbers[i]), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\n" + texts[i] + "\n"), std::string::npos) << numbers[i] << shown;
+  }
+}
+
+}  // namespace
+
+// A JAM header whose number is not its place in the index: list and show
+// go by the number the header gives.
+TEST_F(EchomailFromATosser, NumbersOfADamagedBaseListAndShowAlike) {
+  std::vector<jamtest::RawMessage> messages(3);
+  for (int i = 0; i < 3; ++i) {
+    messages[static_cast<std::size_t>(i)].subfields = {{2, "Ann"}, {3, "All"}, {6, "Number"}};
+    messages[static_cast<std::size_t>(i)].text = "text " + std::to_string(i) + "\r";
+  }
+  jamtest::RawBase base = jamtest::BuildRawBase(messages);
+  const std::size_t second = testsupport::U32(base.jdx, 12);  // the second header's offset
+  base.jhr.replace(second + 48, 4, testsupport::LE32(7));
+  base.jhr.replace(12, 4, testsupport::LE32(1));  // ActiveMsgs written back by a tosser, late
+  PutRawBase(base);
+  const std::string id = "J" + BasePath();
+  EveryListedNumberShows(id, {"text 0", "text 1", "text 2"});
+
+  reader::Options options;
+  options.areaId = id;
+  options.command = "count";
+  EXPECT_EQ(Output(options).substr(0, 41), "3 messages (the base header says 1), high");
+  options.json = true;
+  EXPECT_NE(Output(options).find("\"count\":3,"), std::string::npos);
+  EXPECT_NE(Output(options).find("\"header_count\":1}"), std::string::npos);
+}
+
+// Squish numbers out of order, and at or above 2^31 and 0, as a damaged or
+// renumbered base holds them: each listed number shows its message.
+TEST_F(SquishFromATosser, NumbersOfADamagedBaseListAndShowAlike) {
+  for (int i = 0; i < 4; ++i) Toss("tossed " + std::to_string(i) + "\r");
+  const std::filesystem::path sqi = tree_.Root() / "squish.sqi";
+  std::string index = testsupport::ReadHostFile(sqi);
+  const std::uint32_t numbers[] = {5, 3, 0x80000005u, 0};
+  for (std::size_t i = 0; i < 4; ++i) index.replace(i * 12 + 4, 4, testsupport::LE32(numbers[i]));
+  std::ofstream(sqi, std::ios::binary) << index;
+  EveryListedNumberShows(Id(), {"tossed 0", "tossed 1", "tossed 2", "tossed 3"});
+}
