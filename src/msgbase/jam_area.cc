@@ -38,6 +38,8 @@ std::string_view JamErrorMeaning(ErrorWord code) {
       return "a message header's subfields run over another header; the base needs repair";
     case jam_error::kNoHeader:
       return "the index file (.JDX) points at no message header";
+    case jam_error::kUnindexedHeadersIndexed:
+      return "messages a writer stopped before indexing them were indexed";
     default:
       return {};
   }

@@ -33,6 +33,10 @@ inline constexpr ErrorWord kNoHeader = 1108;  // the index record points at no m
 inline constexpr ErrorWord kHeadersOverlap = 1110;  // a header's subfields run over another
 inline constexpr ErrorWord kCutMessagesClosed =
     1109;  // a save cut messages that ran past the end of a file to what it holds
+// A save found whole headers behind the last index record that no record
+// stands for (a writer stopped between a header and its index record), and
+// indexed them before its own message.
+inline constexpr ErrorWord kUnindexedHeadersIndexed = 1111;
 }  // namespace jam_error
 
 // The meaning of a JAM store code; empty for a code that is not its own.
@@ -205,7 +209,14 @@ class JamArea final : public MessageArea {
     // The messages' headers looked at: where each starts and where its
     // subfields say it ends.
     std::vector<std::pair<std::int64_t, std::int64_t>> headers;
+    // Whole headers behind the last message that carry the numbers next in
+    // turn but have no index record: where each starts and its recipient's
+    // CRC.
+    std::vector<std::pair<std::int64_t, std::uint32_t>> unindexed;
   };
+  // The CRC of the recipient in the subfields of the header at `at` (its
+  // fixed part in `fixed`), as the index record keeps it.
+  ErrorWord ReceiverCrcOf(std::int64_t at, const std::uint8_t* fixed, std::uint32_t& crc);
   ErrorWord ExamineTail(std::int64_t indexCount, std::int64_t headerSize, std::int64_t textSize,
                         Tail& tail);
   ErrorWord RepairsStayInTheirHeaders(const Tail& tail);

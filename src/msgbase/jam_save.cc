@@ -306,6 +306,23 @@ ErrorWord JamArea::ExamineTail(std::int64_t indexCount, std::int64_t headerSize,
     return headerEnd;
   };
 
+  // A whole header in `fixed` that carries the number next in turn, and is
+  // not deleted, is a message a writer stopped before indexing.
+  const auto NoteUnindexed = [&](std::int64_t at) -> ErrorWord {
+    const std::int64_t nextNumber =
+        BaseNumber() + indexCount + static_cast<std::int64_t>(tail.unindexed.size());
+    const std::int64_t headerEnd =
+        at + std::int64_t{kFixedSize} + core::GetU32(fixed.data(), kMsgSubfieldLen);
+    if (core::GetU32(fixed.data(), kMsgNumber) != nextNumber || headerEnd > headerSize ||
+        (core::GetU32(fixed.data(), kMsgAttribute) & attribute::kDeleted) != 0) {
+      return 0;
+    }
+    std::uint32_t crc = kNoCrc;
+    if (ErrorWord result = ReceiverCrcOf(at, fixed.data(), crc)) return result;
+    tail.unindexed.push_back({at, crc});
+    return 0;
+  };
+
   bool messageFound = false;
   for (std::int64_t k = indexCount - 1; k >= 0 && !(headerEndMet && textEndMet); --k) {
     IndexRecord record;
@@ -332,10 +349,20 @@ ErrorWord JamArea::ExamineTail(std::int64_t indexCount, std::int64_t headerSize,
     // side by side, so that deleting the last message does not send the
     // next post through the whole index.
     while (!messageFound && !(headerEndMet && textEndMet) && headerAt(next, result)) {
+      if (ErrorWord noted = NoteUnindexed(next)) return noted;
       next = examine(next);
     }
     if (result != 0) return result;
     messageFound = true;
+  }
+  // A base whose only messages were never indexed.
+  if (indexCount == 0) {
+    ErrorWord result = 0;
+    for (std::int64_t next = kBlockSize; !(headerEndMet && textEndMet) && headerAt(next, result);) {
+      if (ErrorWord noted = NoteUnindexed(next)) return noted;
+      next = examine(next);
+    }
+    if (result != 0) return result;
   }
   // A message to be cut means a writer stopped; then every header an index
   // record stands for is looked at, once, through the read window: any of
@@ -422,14 +449,17 @@ ErrorWord JamArea::AppendMessage() {
   // An empty base numbered from 0 would give its first message a number no
   // reader takes for a message: it starts at 1.
   if (indexCount == 0 && BlockField(kBlockBaseMsgNum) == 0) PutBlockField(kBlockBaseMsgNum, 1);
-  const std::int64_t number = indexCount + BlockField(kBlockBaseMsgNum);
-  if (number > std::numeric_limits<std::int32_t>::max()) {
-    return refuse(OwnCode(jam_error::kNumbersUsedUp));
-  }
 
   Tail tail;
   if (ErrorWord result = ExamineTail(indexCount, headerSize, textSize, tail)) {
     return refuse(result);
+  }
+  // Messages a stopped writer left without their index records take the
+  // numbers their headers carry, before this one.
+  const auto unindexed = static_cast<std::int64_t>(tail.unindexed.size());
+  const std::int64_t number = indexCount + unindexed + BlockField(kBlockBaseMsgNum);
+  if (number > std::numeric_limits<std::int32_t>::max()) {
+    return refuse(OwnCode(jam_error::kNumbersUsedUp));
   }
 
   if (!toName_.empty()) AddSubfield(subfield::kReceiverName, toName_);
@@ -451,14 +481,22 @@ ErrorWord JamArea::AppendMessage() {
   if (result == 0) result = WriteText(textSize);
   if (result == 0) result = WriteAt(headerFile_, 1, headerSize, header_.data(), headerBytes);
   if (result == 0) {
-    std::array<std::uint8_t, kIndexRecordSize> record{};
-    core::PutU32(record.data(), 0, core::NameCrc(toName_));
-    core::PutU32(record.data(), 4, static_cast<std::uint32_t>(headerSize));
-    result = WriteAt(indexFile_, kIndexRecordSize, indexCount, record.data(), 1);
+    std::vector<std::uint8_t> records(static_cast<std::size_t>(unindexed + 1) * kIndexRecordSize);
+    for (std::size_t i = 0; i < tail.unindexed.size(); ++i) {
+      core::PutU32(records.data(), i * kIndexRecordSize, tail.unindexed[i].second);
+      core::PutU32(records.data(), i * kIndexRecordSize + 4,
+                   static_cast<std::uint32_t>(tail.unindexed[i].first));
+    }
+    const std::size_t own = tail.unindexed.size() * kIndexRecordSize;
+    core::PutU32(records.data(), own, core::NameCrc(toName_));
+    core::PutU32(records.data(), own + 4, static_cast<std::uint32_t>(headerSize));
+    result = WriteAt(indexFile_, kIndexRecordSize, indexCount, records.data(),
+                     static_cast<std::size_t>(unindexed + 1));
   }
   if (result == 0) {
-    PutBlockField(kBlockActiveMsgs, BlockField(kBlockActiveMsgs) + 1);
-    PutBlockField(kBlockModCounter, BlockField(kBlockModCounter) + 1);
+    const auto added = static_cast<std::uint32_t>(unindexed + 1);
+    PutBlockField(kBlockActiveMsgs, BlockField(kBlockActiveMsgs) + added);
+    PutBlockField(kBlockModCounter, BlockField(kBlockModCounter) + added);
     if (lockDepth_ == 1) result = WriteBlockImage();
   }
   if (result != 0) {
@@ -472,10 +510,34 @@ ErrorWord JamArea::AppendMessage() {
   }
   if (tail.cutMessages) {
     NoteRepair(jam_error::kCutMessagesClosed);
+  } else if (!tail.unindexed.empty()) {
+    NoteRepair(jam_error::kUnindexedHeadersIndexed);
   } else if (tail.orphans > 0) {
     NoteRepair(jam_error::kOrphansSkipped);
   }
   DiscardSpillFile();
+  return 0;
+}
+
+ErrorWord JamArea::ReceiverCrcOf(std::int64_t at, const std::uint8_t* fixed, std::uint32_t& crc) {
+  const std::uint32_t length = core::GetU32(fixed, kMsgSubfieldLen);
+  std::vector<std::uint8_t> subfields(length);
+  std::size_t got = 0;
+  if (ErrorWord result = headerWindow_.ReadAt(headerFile_, at + std::int64_t{kFixedSize},
+                                              subfields.data(), length, got)) {
+    return result;
+  }
+  for (std::size_t pos = 0; pos + kSubfieldHead <= got;) {
+    const std::uint16_t id = core::GetU16(subfields.data(), pos);
+    const std::uint32_t size = core::GetU32(subfields.data(), pos + 4);
+    if (size > got - pos - kSubfieldHead) break;
+    if (id == subfield::kReceiverName) {
+      crc = core::NameCrc(std::string_view(
+          reinterpret_cast<const char*>(subfields.data()) + pos + kSubfieldHead, size));
+      break;
+    }
+    pos += kSubfieldHead + size;
+  }
   return 0;
 }
 

@@ -3,13 +3,16 @@
 // writer stopped before their end, a failed post into such a base, a base
 // grown to the limit of what readers reach, odd numbering, a half-made base,
 // and changes asked of a message whose header was not read.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
 
+#include "../support/child_processes.h"
 #include "../support/fault_env.h"
 #include "jam_fixture.h"
 
@@ -98,9 +101,11 @@ class JamCrashTest : public JamTest {
 // The program stops at the k-th write of a post, for every k: nothing is
 // written from there on, not even the undoing of what was written. The base
 // reads with the message either complete or absent, and the next post is
-// numbered and placed right.
+// numbered and placed right. A post stopped with its text and header whole
+// but before its index record is indexed by the next post, which says so.
 TEST_F(JamCrashTest, PostStoppedAtAnyWriteLeavesASoundBase) {
   for (std::size_t textLength : {20u, 9000u}) {  // without and with the spill file
+    int mends = 0;
     for (int k = 1;; ++k) {
       SCOPED_TRACE("write " + std::to_string(k) + " of a text of " + std::to_string(textLength));
       ClearDirectory();
@@ -131,10 +136,100 @@ TEST_F(JamCrashTest, PostStoppedAtAnyWriteLeavesASoundBase) {
       auto area = OpenBase();
       Compose(*area, "four");
       ASSERT_EQ(area->SaveMessage(), 0);
-      EXPECT_EQ(area->MsgNumber(), kept ? 4 : 3);
+      const bool mended = area->SaveRepair().code == jam_error::kUnindexedHeadersIndexed;
+      if (mended) subjects.push_back("three");
+      mends += mended ? 1 : 0;
+      EXPECT_TRUE(!mended || !kept);
+      EXPECT_EQ(area->MsgNumber(), kept || mended ? 4 : 3);
       subjects.push_back("four");
       EXPECT_EQ(ReadEveryMessage(), subjects);
       if (!stopped) break;  // the post got through every write
+    }
+    EXPECT_EQ(mends, 1) << "one write, the index record's, falls between header and index";
+  }
+}
+
+// A tosser appends text, header and index record under the base's lock (a
+// classic fcntl lock on the header file's first byte), and writes the
+// counters of the header block back only later, without the lock. Beside
+// it, saves of our own lose no message of its and none of theirs.
+TEST_F(JamCrashTest, ATosserBesideOurSavesLosesNoMessage) {
+  { NewBase(); }
+  constexpr int kTossed = 300, kSavers = 2, kEach = 30;
+  testsupport::ScopedRetries patient({60000, 1});
+  testsupport::ChildProcesses programs;
+  ASSERT_TRUE(programs.Start([this] {
+    const int jhr = ::open((BasePath() + ".jhr").c_str(), O_RDWR);
+    const int jdt = ::open((BasePath() + ".jdt").c_str(), O_RDWR);
+    const int jdx = ::open((BasePath() + ".jdx").c_str(), O_RDWR);
+    if (jhr < 0 || jdt < 0 || jdx < 0) return 2;
+    std::minstd_rand pause(11);
+    const auto lock = [jhr](short type) {
+      struct flock region = {};
+      region.l_type = type;
+      region.l_whence = SEEK_SET;
+      region.l_len = 1;
+      return ::fcntl(jhr, F_SETLKW, &region) == 0;
+    };
+    for (int i = 0; i < kTossed; ++i) {
+      if (!lock(F_WRLCK)) return 3;
+      std::string block(1024, '\0');
+      if (::pread(jhr, block.data(), block.size(), 0) != 1024) return 4;
+      const off_t textAt = ::lseek(jdt, 0, SEEK_END);
+      const off_t headerAt = ::lseek(jhr, 0, SEEK_END);
+      const off_t indexAt = ::lseek(jdx, 0, SEEK_END);
+      const std::string subject = "tossed " + std::to_string(i);
+      const std::string text = std::string(20, 't') + " " + subject + "\r";
+      std::string subfields;
+      for (const RawSubfield& field : std::vector<RawSubfield>{{3, "Sysop"}, {6, subject}}) {
+        subfields += jamtest::SubfieldBytes(field);
+      }
+      const std::uint32_t number = U32(block, 20) + static_cast<std::uint32_t>(indexAt / 8);
+      const std::string header =
+          Signature() + jamtest::LE16(1) + jamtest::LE16(0) +
+          LE32(static_cast<std::uint32_t>(subfields.size())) + LE32(0) + LE32(0xFFFFFFFF) +
+          LE32(0xFFFFFFFF) + LE32(0) + LE32(0) + LE32(0) + LE32(0) + LE32(0) + LE32(0) +
+          LE32(number) + LE32(0) + LE32(0) + LE32(static_cast<std::uint32_t>(textAt)) +
+          LE32(static_cast<std::uint32_t>(text.size())) + LE32(0xFFFFFFFF) + LE32(0) + subfields;
+      const std::string record =
+          LE32(jamtest::kSysopCrc) + LE32(static_cast<std::uint32_t>(headerAt));
+      if (::pwrite(jdt, text.data(), text.size(), textAt) != static_cast<ssize_t>(text.size()) ||
+          ::pwrite(jhr, header.data(), header.size(), headerAt) !=
+              static_cast<ssize_t>(header.size()) ||
+          ::pwrite(jdx, record.data(), 8, indexAt) != 8) {
+        return 5;
+      }
+      lock(F_UNLCK);
+      ::usleep(static_cast<useconds_t>(pause() % 1500));
+      // The counters, late and without the lock, from the block read before.
+      Put32(block, 12, U32(block, 12) + 1);
+      Put32(block, 8, U32(block, 8) + 1);
+      if (::pwrite(jhr, block.data(), 1024, 0) != 1024) return 6;
+    }
+    return 0;
+  }));
+  for (int saver = 0; saver < kSavers; ++saver) {
+    ASSERT_TRUE(programs.Start([this, saver] {
+      JamArea area;
+      area.AssignPath(BasePath());
+      if (area.OpenArea() != 0) return 2;
+      for (int i = 0; i < kEach; ++i) {
+        Compose(area, "ours " + std::to_string(saver) + " " + std::to_string(i));
+        if (area.SaveMessage() != 0) return 1;
+        ::usleep(8000);
+      }
+      return 0;
+    }));
+  }
+  ASSERT_TRUE(programs.AllEndWell());
+
+  const std::vector<std::string> subjects = ReadEveryMessage();
+  const std::set<std::string> seen(subjects.begin(), subjects.end());
+  EXPECT_EQ(subjects.size(), seen.size());
+  for (int i = 0; i < kTossed; ++i) EXPECT_EQ(seen.count("tossed " + std::to_string(i)), 1u);
+  for (int saver = 0; saver < kSavers; ++saver) {
+    for (int i = 0; i < kEach; ++i) {
+      EXPECT_EQ(seen.count("ours " + std::to_string(saver) + " " + std::to_string(i)), 1u);
     }
   }
 }
