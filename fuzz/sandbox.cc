@@ -134,9 +134,10 @@ platform::DosError Sandbox::ConfinedEnv::MakeDir(std::string_view path) {
   return ForwardingEnv::MakeDir(path);
 }
 
-platform::DosError Sandbox::ConfinedEnv::CreateTempFile(std::string_view dir, std::string& name) {
+platform::DosError Sandbox::ConfinedEnv::CreateTempFile(std::string_view dir, std::string& name,
+                                                        platform::FileHandle& handle) {
   if (const platform::DosError error = Confine(dir.empty() ? "." : dir)) return error;
-  return ForwardingEnv::CreateTempFile(dir, name);
+  return ForwardingEnv::CreateTempFile(dir, name, handle);
 }
 
 platform::LocalDateTime Sandbox::ConfinedEnv::Now() {

@@ -49,7 +49,8 @@ class Sandbox {
     platform::DosError Rename(std::string_view from, std::string_view to) override;
     platform::DosError Erase(std::string_view path) override;
     platform::DosError MakeDir(std::string_view path) override;
-    platform::DosError CreateTempFile(std::string_view dir, std::string& name) override;
+    platform::DosError CreateTempFile(std::string_view dir, std::string& name,
+                                      platform::FileHandle& handle) override;
     platform::LocalDateTime Now() override;
     void SleepMs(std::uint32_t) override {}
 

@@ -112,7 +112,9 @@ std::string TempFileName(std::string_view dir) {
   std::string directory(dir);
   if (!directory.empty() && !IsSeparator(directory.back())) directory += '\\';
   std::string name;
-  if (CurrentEnv().CreateTempFile(directory, name) != dos::kOk) return {};
+  platform::FileHandle handle = platform::kNoHandle;
+  if (CurrentEnv().CreateTempFile(directory, name, handle) != dos::kOk) return {};
+  CurrentEnv().Close(handle);
   return name;
 }
 

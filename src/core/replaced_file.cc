@@ -19,37 +19,44 @@ std::string_view DirectoryOf(std::string_view name) {
   return end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1);
 }
 
-platform::DosError WriteWhole(const std::string& tempName, std::string_view bytes) {
+// Writes the whole of `bytes` into the file just made and puts it on the
+// disk, then closes it: a power cut after the rename finds the new content,
+// never an empty file.
+platform::DosError WriteWhole(platform::FileHandle handle, std::string_view bytes) {
   platform::Env& env = platform::CurrentEnv();
-  platform::FileHandle handle = platform::kNoHandle;
-  if (const platform::DosError code = env.Open(tempName, platform::open_mode::kWrite, handle)) {
-    return code;
-  }
   std::size_t written = 0;
   platform::DosError code = env.Write(handle, bytes.data(), bytes.size(), written);
   if (code == dos::kOk && written < bytes.size()) code = dos::kDiskWrite;
+  if (code == dos::kOk) code = env.SyncFile(handle);
   const platform::DosError closed = env.Close(handle);
   return code != dos::kOk ? code : closed;
 }
 
+// The content goes through the handle the temporary file was made with,
+// never through its name again: another user of a shared directory cannot
+// swap a link in and have the bytes written elsewhere.
 void WriteBeside(std::string_view name, std::string_view bytes, bool replace) {
   platform::Env& env = platform::CurrentEnv();
   std::string tempName;
-  if (const platform::DosError code = env.CreateTempFile(DirectoryOf(name), tempName)) {
+  platform::FileHandle handle = platform::kNoHandle;
+  if (const platform::DosError code = env.CreateTempFile(DirectoryOf(name), tempName, handle)) {
     platform::RuntimeError(code, "creating", name);
   }
-  platform::DosError code = WriteWhole(tempName, bytes);
+  platform::DosError code = WriteWhole(handle, bytes);
   const char* operation = "writing";
   if (code == dos::kOk) {
     code = replace ? env.RenameReplacing(tempName, name) : env.Rename(tempName, name);
     operation = "creating";
   }
-  if (code != dos::kOk) {
-    env.Erase(tempName);
-    std::string target(name);
-    if (!replace && EntryExists(name)) target += ", which already exists";
-    platform::RuntimeError(code, operation, target);
+  if (code == dos::kOk) {
+    code = env.SyncDirectory(DirectoryOf(name));
+    if (code != dos::kOk) platform::RuntimeError(code, "writing", name);
+    return;
   }
+  env.Erase(tempName);
+  std::string target(name);
+  if (!replace && EntryExists(name)) target += ", which already exists";
+  platform::RuntimeError(code, operation, target);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // A file of the program's own that others read while the program renews it
 // (a web server serving a page): the new content is written beside it under
 // a temporary name and then put in its place in one step, so a reader sees
-// the old file or the whole new one, never part of one.
+// the old file or the whole new one, never part of one. The new content is
+// synced before the rename and the directory after it, so a power cut leaves
+// the old file or the new one too.
 #pragma once
 
 #include <string_view>

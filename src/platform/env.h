@@ -147,6 +147,13 @@ class Env {
   virtual DosError LockRegion(FileHandle handle, std::int64_t offset, std::int64_t length) = 0;
   virtual DosError UnlockRegion(FileHandle handle, std::int64_t offset, std::int64_t length) = 0;
 
+  // What was written to the file is on the disk when this returns, so that
+  // a power cut cannot take it back.
+  virtual DosError SyncFile(FileHandle handle) = 0;
+  // The names made, renamed or removed in the directory `path` are on the
+  // disk when this returns.
+  virtual DosError SyncDirectory(std::string_view path) = 0;
+
   // Never replaces an existing file: an existing target is 5.
   virtual DosError Rename(std::string_view from, std::string_view to) = 0;
   // Puts `from` in the place of `to` in one step, replacing an existing `to`:
@@ -206,8 +213,11 @@ class Env {
   virtual DosError LinkNameIn(DirHandle dir, FileHandle handle, std::string_view name) = 0;
 
   // Reserves a unique name in `dir` (a DOS path, empty = current directory)
-  // by creating the empty file exclusively; `name` receives dir + the name.
-  virtual DosError CreateTempFile(std::string_view dir, std::string& name) = 0;
+  // by creating the empty file exclusively; `name` receives dir + the name,
+  // `handle` the file, open for reading and writing, so that what is written
+  // into it never goes through its name again (another program could have
+  // put something else there meanwhile).
+  virtual DosError CreateTempFile(std::string_view dir, std::string& name, FileHandle& handle) = 0;
 
   // The variable's value as a code page 437 text (the host's UTF-8 turned
   // back, as in file names); nothing when it is not set.

@@ -50,15 +50,17 @@ DosError HostEnvironment::ResolvePath(std::string_view path, std::string& hostPa
   return ResolveDosPath(path, hostPath);
 }
 
-DosError HostEnvironment::CreateTempFile(std::string_view dir, std::string& name) {
+DosError HostEnvironment::CreateTempFile(std::string_view dir, std::string& name,
+                                         FileHandle& handle) {
+  handle = kNoHandle;
   std::string hostDir;
   if (const DosError error = ResolveDosPath(dir, hostDir)) return error;
   struct stat st;
   if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return dos::kPathNotFound;
 
   // Names like the ones DOS makes up: eight hex digits, no extension. The
-  // name is reserved by creating the file exclusively, so no other program
-  // can take it between here and the caller's open.
+  // name is reserved by creating the file exclusively, and the file is kept
+  // open, so no other program can take it or change what the caller writes.
   const std::string separator =
       dir.empty() || dir.back() == '\\' || dir.back() == '/' || dir.back() == ':'
           ? ""
@@ -69,7 +71,7 @@ DosError HostEnvironment::CreateTempFile(std::string_view dir, std::string& name
     const std::string hostPath = hostDir + (hostDir == "/" ? "" : "/") + LowerCaseName(digits);
     const int fd = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
-      ::close(fd);
+      handle = fd;
       name = std::string(dir) + separator + digits;
       return dos::kOk;
     }

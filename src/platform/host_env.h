@@ -52,7 +52,9 @@ class HostEnvironment final : public Env {
   DosError CreateUnnamedIn(DirHandle dir, FileHandle& handle) override;
   DosError LinkNameIn(DirHandle dir, FileHandle handle, std::string_view name) override;
 
-  DosError CreateTempFile(std::string_view dir, std::string& name) override;
+  DosError CreateTempFile(std::string_view dir, std::string& name, FileHandle& handle) override;
+  DosError SyncFile(FileHandle handle) override;
+  DosError SyncDirectory(std::string_view path) override;
 
   ProcessId CurrentProcess() override;
   bool ProcessRuns(ProcessId process) override;

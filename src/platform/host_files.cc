@@ -6,12 +6,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
 #include "platform/host_dir.h"
 #include "platform/host_env.h"
+#include "platform/runtime_error.h"
 
 namespace platform {
 namespace {
@@ -40,25 +42,90 @@ DosError NameMakingError(int err) {
   return err == EEXIST ? dos::kAccessDenied : DosErrorFromErrno(err);
 }
 
+// Whether a link may be followed: one the user running made, root made, or
+// the owner of the directory holding it made. In a directory others may
+// write in (a BBS's group-writable bases and display directories), a link
+// another user planted would otherwise turn a write of ours into a write of
+// any file we may write. Decided on the link's own descriptor, so no link
+// swapped in after the look is followed.
+bool MayFollow(const struct stat& link, const struct stat& dir) {
+  return link.st_uid == ::geteuid() || link.st_uid == 0 || link.st_uid == dir.st_uid;
+}
+
+void TellRefusedLink(const std::string& host, uid_t owner) {
+  std::fprintf(stderr, "%s: %s is a link another user (uid %u) made; it is not followed\n",
+               ProgramName().c_str(), host.c_str(), static_cast<unsigned>(owner));
+}
+
+// The most links one open follows, as the host allows about as many.
+constexpr int kMostLinksFollowed = 16;
+
+// Opens `host` relative to `dirFd` with `flags` (O_NOFOLLOW and O_NONBLOCK
+// among them): a last name that is a link is followed only as MayFollow
+// allows, its target read from the link itself. -1 with errno set.
+int OpenFollowingTrustedLinks(int dirFd, const std::string& host, int flags, int depth) {
+  const int fd = ::openat(dirFd, host.c_str(), flags, 0666);
+  if (fd >= 0 || errno != ELOOP) return fd;
+  if (depth >= kMostLinksFollowed) return -1;  // errno is ELOOP
+  const std::size_t slash = host.rfind('/');
+  const std::string parent =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : host.substr(0, slash));
+  const std::string name = slash == std::string::npos ? host : host.substr(slash + 1);
+  const int parentFd = ::openat(dirFd, parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (parentFd < 0) return -1;
+  int result = -1;
+  const int linkFd = ::openat(parentFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  struct stat link, dir;
+  if (linkFd >= 0 && ::fstatat(linkFd, "", &link, AT_EMPTY_PATH) == 0 &&
+      ::fstat(parentFd, &dir) == 0) {
+    if (!S_ISLNK(link.st_mode)) {
+      // No longer a link: what stands there now is opened as any name is.
+      result = ::openat(parentFd, name.c_str(), flags, 0666);
+    } else if (!MayFollow(link, dir)) {
+      TellRefusedLink(host, link.st_uid);
+      errno = EACCES;
+    } else {
+      std::string target(PATH_MAX, '\0');
+      const ssize_t length = ::readlinkat(linkFd, "", target.data(), target.size());
+      if (length > 0 && static_cast<std::size_t>(length) < target.size()) {
+        target.resize(static_cast<std::size_t>(length));
+        result = OpenFollowingTrustedLinks(parentFd, target, flags, depth + 1);
+      } else if (length >= 0) {
+        errno = ENAMETOOLONG;
+      }
+    }
+  }
+  const int saved = errno;
+  if (linkFd >= 0) ::close(linkFd);
+  ::close(parentFd);
+  errno = saved;
+  return result;
+}
+
 // Opens `host` (a path, or a name of the directory `dirFd`); `size` is the
-// file's size as the open found it.
+// file's size as the open found it. Only a regular file is opened: a
+// directory, a FIFO (which would hang the program), a device or a socket
+// put where a message, a base or a file of the program's own belongs is
+// refused (5), and the open does not wait on it.
 DosError OpenHost(int dirFd, const std::string& host, int flags, FileHandle& handle,
                   std::int64_t& size) {
   handle = kNoHandle;
   size = 0;
-  const int fd = ::openat(dirFd, host.c_str(), flags | O_CLOEXEC, 0666);
+  const int fd =
+      OpenFollowingTrustedLinks(dirFd, host, flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
   if (fd < 0) return DosErrorFromErrno(errno);
-  // The host opens a directory for reading; DOS refuses it.
   struct stat st;
   if (fstat(fd, &st) != 0) {
     const DosError error = DosErrorFromErrno(errno);
     ::close(fd);
     return error;
   }
-  if (S_ISDIR(st.st_mode)) {
+  if (!S_ISREG(st.st_mode)) {
     ::close(fd);
     return dos::kAccessDenied;
   }
+  // Regular files never block; the flag is taken off all the same.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   handle = fd;
   size = st.st_size;
   return dos::kOk;
@@ -226,6 +293,22 @@ DosError HostEnvironment::LockRegion(FileHandle handle, std::int64_t offset, std
 DosError HostEnvironment::UnlockRegion(FileHandle handle, std::int64_t offset,
                                        std::int64_t length) {
   return SetLock(handle, F_UNLCK, offset, length);
+}
+
+DosError HostEnvironment::SyncFile(FileHandle handle) {
+  return ::fsync(handle) == 0 ? dos::kOk : WriteErrorFromErrno(errno);
+}
+
+DosError HostEnvironment::SyncDirectory(std::string_view path) {
+  std::string host;
+  if (const DosError error = ResolveDosPath(path.empty() ? "." : path, host)) return error;
+  const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  // Some file systems cannot sync a directory (EINVAL): nothing to wait for.
+  const DosError result =
+      ::fsync(fd) == 0 || errno == EINVAL ? dos::kOk : WriteErrorFromErrno(errno);
+  ::close(fd);
+  return result;
 }
 
 DosError HostEnvironment::RenameReplacing(std::string_view from, std::string_view to) {

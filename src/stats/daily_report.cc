@@ -80,9 +80,10 @@ void RequireRecordableDay() {
   }
   env.Close(handle);
   std::string tempName;
-  if (const platform::DosError code = env.CreateTempFile("", tempName)) {
+  if (const platform::DosError code = env.CreateTempFile("", tempName, handle)) {
     platform::RuntimeError(code, "creating a file beside", kReportStateFile);
   }
+  env.Close(handle);
   env.Erase(tempName);
 }
 

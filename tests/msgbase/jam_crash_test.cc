@@ -275,8 +275,12 @@ TEST_F(JamCrashTest, KilledPosterLeavesASoundBase) {
     auto area = OpenBase();
     Compose(*area, "after" + std::to_string(round));
     ASSERT_EQ(area->SaveMessage(), 0);
-    EXPECT_EQ(area->MsgNumber(), static_cast<std::int32_t>(subjects.size() + 1));
-    saved = static_cast<int>(subjects.size() + 1);
+    // A kill between a header and its index record left a message the post
+    // indexes first.
+    const std::size_t mended =
+        area->SaveRepair().code == jam_error::kUnindexedHeadersIndexed ? 1 : 0;
+    EXPECT_EQ(area->MsgNumber(), static_cast<std::int32_t>(subjects.size() + mended + 1));
+    saved = static_cast<int>(subjects.size() + mended + 1);
   }
   EXPECT_EQ(static_cast<int>(ReadEveryMessage().size()), saved);
 }

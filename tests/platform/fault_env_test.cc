@@ -73,7 +73,7 @@ TEST_F(FaultEnvTest, FailedCallsLeaveTheFilesAlone) {
   EXPECT_EQ(env.MakeDir("SUB"), dos::kAccessDenied);
   EXPECT_EQ(env.CreateNew("C.TXT", h), dos::kAccessDenied);
   EXPECT_EQ(h, platform::kNoHandle);
-  EXPECT_EQ(env.CreateTempFile("", name), dos::kAccessDenied);
+  EXPECT_EQ(env.CreateTempFile("", name, h), dos::kAccessDenied);
   EXPECT_EQ(drives_.Tree().ReadFile("c/IM/a.txt"), "a");
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& entry :

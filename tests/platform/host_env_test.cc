@@ -162,13 +162,70 @@ TEST_F(HostEnvTest, OpenAndCreateFailures) {
   EXPECT_EQ(env_.Close(platform::kNoHandle), dos::kInvalidHandle);
 }
 
+// /dev/full stands for a full disk (the Env opens no device itself).
 TEST_F(HostEnvTest, WriteOnAFullDiskIsADiskWriteError) {
-  FileHandle h = platform::kNoHandle;
-  ASSERT_EQ(env_.Open("/dev/full", open_mode::kWrite, h), dos::kOk);
+  const FileHandle h = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(h, 0);
   std::size_t written = 99;
   EXPECT_EQ(env_.Write(h, "abc", 3, written), dos::kDiskWrite);
   EXPECT_EQ(written, 0u);
   EXPECT_EQ(env_.Close(h), dos::kOk);
+}
+
+// Only regular files are opened: a FIFO put where a message or a base
+// belongs would hang the program, a device would take what is written.
+// Each is refused at once, for reading and for writing.
+TEST_F(HostEnvTest, OnlyRegularFilesAreOpened) {
+  ASSERT_EQ(::mkfifo(drives_.Host("c/IM/6.msg").c_str(), 0666), 0);
+  tree_.MakeDir("c/IM/sub.msg");
+  for (const std::string path : {"C:\\IM\\6.MSG", "C:\\IM\\SUB.MSG", "/dev/full", "/dev/null"}) {
+    for (const std::uint8_t mode : {open_mode::kReadShared, open_mode::kReadWriteShared}) {
+      FileHandle h = platform::kNoHandle;
+      EXPECT_EQ(env_.Open(path, mode, h), dos::kAccessDenied) << path;
+      EXPECT_EQ(h, platform::kNoHandle);
+    }
+    FileHandle h = platform::kNoHandle;
+    EXPECT_EQ(env_.Create(path, h), dos::kAccessDenied) << path;
+    EXPECT_EQ(env_.OpenAppend(path, h), dos::kAccessDenied) << path;
+  }
+}
+
+// A link as the last name is followed only when the user running, root or
+// the directory's owner made it: one another user planted in a shared
+// directory is refused, and what it points at is left as it was.
+TEST_F(HostEnvTest, OnlyLinksOfTrustedOwnersAreFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a link of another user needs root";
+  tree_.WriteFile("c/IM/target", "not yours");
+  const std::string target = drives_.Host("c/IM/target");
+  struct Case {
+    const char* link;
+    uid_t owner;
+    bool followed;
+  };
+  ::chown(drives_.Host("c/IM").c_str(), 1000, 1000);  // the BBS user's directory
+  for (const Case c :
+       {Case{"planted", 65534, false}, Case{"sysops", 0, true}, Case{"bbs-user", 1000, true}}) {
+    const std::string link = drives_.Host("c/IM/") + c.link;
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), c.owner, c.owner), 0);
+    FileHandle h = platform::kNoHandle;
+    const std::string dosName = std::string("C:\\IM\\") + c.link;
+    ::testing::internal::CaptureStderr();
+    const platform::DosError opened = env_.Open(dosName, open_mode::kReadWriteShared, h);
+    if (h != platform::kNoHandle) env_.Close(h);
+    const platform::DosError created = env_.Create(dosName, h);
+    if (h != platform::kNoHandle) env_.Close(h);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(opened, c.followed ? dos::kOk : dos::kAccessDenied) << c.link;
+    EXPECT_EQ(created, c.followed ? dos::kOk : dos::kAccessDenied) << c.link;
+    EXPECT_EQ(err.find("a link another user (uid 65534) made") != std::string::npos, !c.followed)
+        << err;
+    if (!c.followed) {
+      EXPECT_EQ(tree_.ReadFile("c/IM/target"), "not yours");
+    }
+    tree_.WriteFile("c/IM/target", "not yours");
+  }
+  ::chown(drives_.Host("c/IM").c_str(), 0, 0);
 }
 
 TEST_F(HostEnvTest, RenameNeverReplacesAnExistingFile) {
@@ -199,11 +256,19 @@ TEST_F(HostEnvTest, EraseAndMakeDirFailures) {
   EXPECT_EQ(env_.MakeDir("Q:\\NEW"), dos::kInvalidDrive);
 }
 
+// Each made empty and handed over open: what goes into it is written
+// through the handle, never through its name.
 TEST_F(HostEnvTest, TempFilesAreDistinctReservedFiles) {
   std::string first;
   std::string second;
-  ASSERT_EQ(env_.CreateTempFile("C:\\IM", first), dos::kOk);
-  ASSERT_EQ(env_.CreateTempFile("C:\\IM\\", second), dos::kOk);
+  FileHandle made = platform::kNoHandle;
+  ASSERT_EQ(env_.CreateTempFile("C:\\IM", first, made), dos::kOk);
+  std::int64_t size = -1;
+  EXPECT_EQ(env_.FileSize(made, size), dos::kOk);  // open, and empty
+  EXPECT_EQ(size, 0);
+  EXPECT_EQ(env_.Close(made), dos::kOk);
+  ASSERT_EQ(env_.CreateTempFile("C:\\IM\\", second, made), dos::kOk);
+  EXPECT_EQ(env_.Close(made), dos::kOk);
   EXPECT_NE(first, second);
   for (const std::string& name : {first, second}) {
     ASSERT_EQ(name.size(), std::string("C:\\IM\\").size() + 8) << name;
@@ -222,14 +287,16 @@ TEST_F(HostEnvTest, TempFilesAreDistinctReservedFiles) {
   }
 
   std::string inCurrent;
-  ASSERT_EQ(env_.CreateTempFile("", inCurrent), dos::kOk);
+  ASSERT_EQ(env_.CreateTempFile("", inCurrent, made), dos::kOk);
+  EXPECT_EQ(env_.Close(made), dos::kOk);
   EXPECT_EQ(inCurrent.size(), 8u);
   EXPECT_EQ(env_.Erase(inCurrent), dos::kOk);
 
   std::string name;
-  EXPECT_EQ(env_.CreateTempFile("C:\\NODIR", name), dos::kPathNotFound);
+  EXPECT_EQ(env_.CreateTempFile("C:\\NODIR", name, made), dos::kPathNotFound);
+  EXPECT_EQ(made, platform::kNoHandle);
   tree_.WriteFile("c/IM/Plain", "");
-  EXPECT_EQ(env_.CreateTempFile("C:\\IM\\PLAIN", name), dos::kPathNotFound);
+  EXPECT_EQ(env_.CreateTempFile("C:\\IM\\PLAIN", name, made), dos::kPathNotFound);
 }
 
 TEST_F(HostEnvTest, ForkedProcessesTryTempNamesOfTheirOwn) {
@@ -237,11 +304,15 @@ TEST_F(HostEnvTest, ForkedProcessesTryTempNamesOfTheirOwn) {
   // already under way, as the workers of a tosser do. Each then makes its
   // first name in a directory of its own, where nothing can be in the way.
   std::string name;
-  ASSERT_EQ(env_.CreateTempFile("C:\\IM", name), dos::kOk);
+  FileHandle handle = platform::kNoHandle;
+  ASSERT_EQ(env_.CreateTempFile("C:\\IM", name, handle), dos::kOk);
+  env_.Close(handle);
   const auto firstNameIn = [&](const std::string& dir) {
     tree_.MakeDir("c/" + dir);
     std::string made;
-    EXPECT_EQ(env_.CreateTempFile("C:\\" + dir, made), dos::kOk) << dir;
+    FileHandle madeHandle = platform::kNoHandle;
+    EXPECT_EQ(env_.CreateTempFile("C:\\" + dir, made, madeHandle), dos::kOk) << dir;
+    env_.Close(madeHandle);
     return made.substr(made.rfind('\\') + 1);
   };
   std::set<std::string> names;

@@ -182,9 +182,18 @@ DosError ForwardingEnv::LinkNameIn(platform::DirHandle dir, FileHandle handle,
   if (const DosError code = Intercept(Op::LinkNameIn)) return code;
   return inner_.LinkNameIn(dir, handle, name);
 }
-DosError ForwardingEnv::CreateTempFile(std::string_view dir, std::string& name) {
+DosError ForwardingEnv::CreateTempFile(std::string_view dir, std::string& name,
+                                       platform::FileHandle& handle) {
   if (const DosError code = Intercept(Op::CreateTemp)) return code;
-  return inner_.CreateTempFile(dir, name);
+  return inner_.CreateTempFile(dir, name, handle);
+}
+DosError ForwardingEnv::SyncFile(FileHandle handle) {
+  if (const DosError code = Intercept(Op::Sync)) return code;
+  return inner_.SyncFile(handle);
+}
+DosError ForwardingEnv::SyncDirectory(std::string_view path) {
+  if (const DosError code = Intercept(Op::Sync)) return code;
+  return inner_.SyncDirectory(path);
 }
 platform::LocalDateTime ForwardingEnv::Now() { return inner_.Now(); }
 void ForwardingEnv::SleepMs(std::uint32_t milliseconds) { inner_.SleepMs(milliseconds); }

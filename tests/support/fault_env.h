@@ -49,6 +49,7 @@ enum class Op {
   MakeDir,
   RemoveDir,
   CreateTemp,
+  Sync,
   // Names within a held directory.
   OpenDirectory,
   CloseDirectory,
@@ -122,7 +123,10 @@ class ForwardingEnv : public platform::Env {
                                      platform::FileHandle& handle) override;
   platform::DosError LinkNameIn(platform::DirHandle dir, platform::FileHandle handle,
                                 std::string_view name) override;
-  platform::DosError CreateTempFile(std::string_view dir, std::string& name) override;
+  platform::DosError CreateTempFile(std::string_view dir, std::string& name,
+                                    platform::FileHandle& handle) override;
+  platform::DosError SyncFile(platform::FileHandle handle) override;
+  platform::DosError SyncDirectory(std::string_view path) override;
   platform::ProcessId CurrentProcess() override { return inner_.CurrentProcess(); }
   bool ProcessRuns(platform::ProcessId process) override { return inner_.ProcessRuns(process); }
   platform::LocalDateTime Now() override;
