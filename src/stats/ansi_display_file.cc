@@ -32,8 +32,8 @@ std::string Counter(std::int32_t value) { return CounterText(value, kCounterWidt
 std::string AnsiDisplayText(std::uint8_t bbsType, const LastCallRecord& node, const DayStats& today,
                             std::string_view version) {
   const BbsCodes codes = CodesForBbs(bbsType);
-  const std::string lastIn = LastInText(node, kAnsiSeparator, kLastCallWidth);
-  const std::string lastOut = LastOutText(node, kAnsiSeparator, kLastCallWidth);
+  const std::string lastIn = LastInText(node, kAnsiSeparator, kLastCallWidth, codes.CodeLeads);
+  const std::string lastOut = LastOutText(node, kAnsiSeparator, kLastCallWidth, codes.CodeLeads);
   // The blank before the frame of the BBS calls row starts the next file line.
   const std::string bbsCalls = CounterText(today.BbsCalls, kCounterWidth - 1);
 

@@ -36,10 +36,10 @@ std::string AsciiDisplayText(std::uint8_t bbsType, const LastCallRecord& node,
   AddLine(t, " ");
   AddLine(t, Rule('\xDA', '\xBF'));
   AddLine(t, Row(" The last call received was from:" + Fill(42, ' ')));
-  AddLine(t, Row(" " + LastInText(node, " - ", kLastCallWidth) + " "));
+  AddLine(t, Row(" " + LastInText(node, " - ", kLastCallWidth, codes.CodeLeads) + " "));
   AddLine(t, Rule('\xC3', '\xB4'));
   AddLine(t, Row(" The last call made was to:" + Fill(48, ' ')));
-  AddLine(t, Row(" " + LastOutText(node, " - ", kLastCallWidth) + " "));
+  AddLine(t, Row(" " + LastOutText(node, " - ", kLastCallWidth, codes.CodeLeads) + " "));
   AddLine(t, Rule('\xC3', '\xB4'));
   AddLine(t, Row(Fill(kBoxInside, ' ')));
   AddLine(t, CounterRow("Total calls in today", today.CallsIn));

@@ -15,6 +15,11 @@ struct BbsCodes {
   std::optional<std::string> AsciiFirst;
   std::optional<std::string> AsciiLast;
   std::optional<std::string> Status;
+  // The characters that begin the program's codes in a display file
+  // (|CLS| and pipe colours, %CL, @HANGUP@, @PAUSE@): in a text a remote
+  // system chose, each becomes a blank, so that no caller's name makes the
+  // BBS clear, pause or hang up on whoever reads the bulletin.
+  std::string CodeLeads;
 };
 
 // A BbsType outside 0 to 10 gets no codes, as an unlisted BBS.

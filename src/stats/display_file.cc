@@ -10,12 +10,13 @@ constexpr std::size_t kOutSystemShown = 35;
 
 // The names of the last calls come from the remote systems (their EMSI
 // data). A control byte in them (ESC above all) would act on every caller's
-// terminal when the BBS shows the bulletin, so each becomes a blank.
-std::string RemoteText(std::string_view text) {
+// terminal when the BBS shows the bulletin, and a code of the BBS program
+// ("@HANGUP@") would act on the BBS itself: each such byte becomes a blank.
+std::string RemoteText(std::string_view text, std::string_view codeLeads) {
   std::string shown(text);
   for (char& c : shown) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = ' ';
+    if (byte < 0x20 || byte == 0x7F || codeLeads.find(c) != std::string_view::npos) c = ' ';
   }
   return shown;
 }
@@ -28,14 +29,17 @@ std::string CounterText(std::int32_t value, int width) {
 
 std::int32_t Kilobytes(std::int32_t bytes) { return bytes / 1024; }
 
-std::string LastInText(const LastCallRecord& node, std::string_view separator, int width) {
-  return core::PadRight(
-      RemoteText(node.InName) + std::string(separator) + RemoteText(node.InSystem), ' ', width);
+std::string LastInText(const LastCallRecord& node, std::string_view separator, int width,
+                       std::string_view codeLeads) {
+  return core::PadRight(RemoteText(node.InName, codeLeads) + std::string(separator) +
+                            RemoteText(node.InSystem, codeLeads),
+                        ' ', width);
 }
 
-std::string LastOutText(const LastCallRecord& node, std::string_view separator, int width) {
-  return core::PadRight(RemoteText(node.OutName) + std::string(separator) +
-                            RemoteText(node.OutSystem.substr(0, kOutSystemShown)),
+std::string LastOutText(const LastCallRecord& node, std::string_view separator, int width,
+                        std::string_view codeLeads) {
+  return core::PadRight(RemoteText(node.OutName, codeLeads) + std::string(separator) +
+                            RemoteText(node.OutSystem.substr(0, kOutSystemShown), codeLeads),
                         ' ', width);
 }
 

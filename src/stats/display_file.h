@@ -18,9 +18,12 @@ std::int32_t Kilobytes(std::int32_t bytes);
 
 // Name, separator and system of the last inbound (outbound) call, padded or
 // cut to `width`; only the first 35 characters of the outbound system show.
-// Control bytes in the remote systems' texts show as blanks.
-std::string LastInText(const LastCallRecord& node, std::string_view separator, int width);
-std::string LastOutText(const LastCallRecord& node, std::string_view separator, int width);
+// Control bytes in the remote systems' texts show as blanks, and so do the
+// `codeLeads` of the BBS program (BbsCodes::CodeLeads).
+std::string LastInText(const LastCallRecord& node, std::string_view separator, int width,
+                       std::string_view codeLeads);
+std::string LastOutText(const LastCallRecord& node, std::string_view separator, int width,
+                        std::string_view codeLeads);
 
 // Appends the line and CR LF; a code line the BBS program does not have adds
 // nothing.

@@ -1,5 +1,7 @@
 // The clear-screen and pause codes of every BBS program in both bulletins,
 // and the status text the ANSI bulletin shows for them, with its wait.
+#include "stats/bbs_codes.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -100,6 +102,52 @@ TEST_F(BbsCodesTest, EveryBbsProgramGetsItsCodesInBothBulletinsAndItsStatusText)
 
     const std::string shown = c.status.value_or("Creating ANSI Display File");
     EXPECT_EQ(ansiStatus_.substr(0, shown.size() + 1), shown + "x") << which;
+  }
+}
+
+// A remote system may name itself after a BBS code ("@HANGUP@" hangs up
+// everyone who reads the statistics on a PCBoard): in both bulletins the
+// codes of the configured BBS program lose their lead characters in the
+// remote texts, byte for byte, while the BBS's own codes stay.
+TEST(RemoteTextCodesTest, CodesInRemoteTextsAreBrokenForTheirOwnBbs) {
+  struct Case {
+    std::uint8_t bbsType;
+    std::string shown;  // what the remote name becomes
+  };
+  const std::string remote = "@HANGUP@|CLS|%CL^X`1";
+  const std::vector<Case> cases = {
+      {0, remote},                  // no BBS program: nothing acts on codes
+      {1, "@HANGUP@ CLS %CL^X`1"},  // Nexus
+      {2, "@HANGUP@ CLS  CL X`1"},  // Renegade
+      {3, " HANGUP |CLS|%CL^X`1"},  // TriBBS
+      {4, " HANGUP |CLS|%CL^X`1"},  // FeatherNet
+      {5, " HANGUP |CLS|%CL^X`1"},  // PCBoard
+      {6, remote},                  // Super BBS: control bytes only
+      {7, " HANGUP |CLS|%CL^X`1"},  // WildCat!
+      {8, remote},                  // Spitfire: control bytes only
+      {9, " HANGUP  CLS %CL^X 1"},  // Telegard
+      {10, remote},                 // Remote Access: control bytes only
+  };
+  LastCallRecord node;
+  node.InName = remote;
+  node.InSystem = "Sys";
+  node.OutName = remote;
+  node.OutSystem = "Sys";
+  for (const Case& c : cases) {
+    const BbsCodes codes = CodesForBbs(c.bbsType);
+    for (const auto& [text, last] :
+         {std::pair{AnsiDisplayText(c.bbsType, node, {}, "3.00"), codes.AnsiLast},
+          std::pair{AsciiDisplayText(c.bbsType, node, {}, "3.00"), codes.AsciiLast}}) {
+      std::size_t names = 0;
+      for (std::size_t at = text.find("HANGUP"); at != std::string::npos;
+           at = text.find("HANGUP", at + 1), ++names) {
+        EXPECT_EQ(text.substr(at - 1, remote.size()), c.shown) << int{c.bbsType};
+      }
+      EXPECT_EQ(names, 2u) << int{c.bbsType};
+      if (last) {
+        EXPECT_NE(text.find(*last), std::string::npos) << "the BBS's own code stays";
+      }
+    }
   }
 }
 

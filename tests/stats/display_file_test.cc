@@ -14,10 +14,10 @@ TEST(LastCallTextTest, ControlBytesOfRemoteSystemsShowAsBlanks) {
       "BBS";
   node.OutName = "Mallory\r\n";
   node.OutSystem = std::string("Hub\0X", 5);
-  EXPECT_EQ(stats::LastInText(node, " - ", 20), "Eve [2J - Evil  BBS ");
-  EXPECT_EQ(stats::LastOutText(node, " - ", 20), "Mallory   - Hub X   ");
+  EXPECT_EQ(stats::LastInText(node, " - ", 20, ""), "Eve [2J - Evil  BBS ");
+  EXPECT_EQ(stats::LastOutText(node, " - ", 20, ""), "Mallory   - Hub X   ");
   node.InName = "Caf\x82 \xC4";  // code page 437 letters and lines stay
-  EXPECT_EQ(stats::LastInText(node, "/", 12), "Caf\x82 \xC4/Evil ");
+  EXPECT_EQ(stats::LastInText(node, "/", 12, ""), "Caf\x82 \xC4/Evil ");
 }
 
 }  // namespace
