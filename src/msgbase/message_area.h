@@ -161,6 +161,10 @@ class MessageArea {
 
   // The store this area is; its own error words mean what it says.
   virtual ErrorOwner Store() const { return ErrorOwner::kDos; }
+  // Why the message of the last ReadHeader could not be read at all (its
+  // file would not open: missing, a FIFO, a link not followed); nothing
+  // when it was read.
+  virtual OwnedError MessageReadError() const { return {}; }
   // The paths (as assigned, DOS or host) of the files and directories the
   // area is made of.
   virtual std::vector<std::string> AreaFiles() const { return {}; }

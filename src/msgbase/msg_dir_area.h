@@ -56,6 +56,9 @@ class MsgDirArea : public MessageArea {
 
   ErrorOwner Store() const override { return ErrorOwner::kMsgDir; }
   std::vector<std::string> AreaFiles() const override { return {areaPath_}; }
+  OwnedError MessageReadError() const override {
+    return {fileStatus_ != 0 ? ErrorOwner::kMsgDir : ErrorOwner::kDos, fileStatus_};
+  }
   void AssignPath(std::string_view path) override;
   ErrorWord OpenArea() override;
   ErrorWord CloseArea() override;

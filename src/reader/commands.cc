@@ -280,6 +280,12 @@ int RunCommand(const Options& options, std::ostream& out, std::ostream& err) {
         exitCode = kExitFailure;
         continue;
       }
+      if (const msgbase::OwnedError unread = area.MessageReadError(); unread.code != 0) {
+        err << "brevmsg: message " << number << " of area " << ShownArgument(options.areaId)
+            << " cannot be read: " << msgbase::ErrorWordText(unread) << "\n";
+        exitCode = kExitFailure;
+        continue;
+      }
       if (!first && !options.json) out << "\n";
       first = false;
       ShowMessage(area, options, out);

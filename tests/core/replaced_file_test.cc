@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
+#include "platform/runtime_error.h"
 #include "support/fault_env.h"
 #include "support/temp_tree.h"
 
@@ -59,6 +62,36 @@ TEST(ReplacedFile, AFailureLeavesTheOldFileAndNoTemporaryOne) {
     EXPECT_EQ(tree.ReadFile("stats.html"), "the old page");
     EXPECT_EQ(Names(tree.Root()), std::vector<std::string>{"stats.html"});
   }
+}
+
+// Another user of a shared directory watches for the temporary file and
+// swaps a link to a file of theirs choosing into its place, at every step
+// of the write: the content goes through the handle the file was made
+// with, so the file the link points at is never written.
+TEST(ReplacedFile, ALinkSwappedInForTheTemporaryFileIsNeverWrittenThrough) {
+  testsupport::TempTree tree, elsewhere;
+  elsewhere.WriteFile("victim", "untouched");
+  const std::filesystem::path victim = elsewhere.Root() / "victim";
+  std::atomic<bool> done = false;
+  std::thread watcher([&] {
+    while (!done) {
+      std::error_code ignored;
+      for (const auto& entry : std::filesystem::directory_iterator(tree.Root(), ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() != 8 || entry.is_symlink(ignored)) continue;
+        std::filesystem::remove(entry.path(), ignored);
+        std::filesystem::create_symlink(victim, entry.path(), ignored);
+      }
+    }
+  });
+  const std::string page = (tree / "stats.html").string();
+  for (int round = 0; round < 200; ++round) {
+    const auto caught = platform::CatchRuntimeError([&] { ReplaceFileContent(page, "the page"); });
+    (void)caught;  // a rename that met a swapped name may fail; nothing else may happen
+  }
+  done = true;
+  watcher.join();
+  EXPECT_EQ(elsewhere.ReadFile("victim"), "untouched");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "reader/commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <sstream>
 
@@ -308,6 +310,33 @@ TEST_F(ReaderCommandsTest, AnEchomailZoneComesFromTheMsgIdOrTheOriginLine) {
     EXPECT_NE(Brevmsg({"show", area_, "9", "--json"}).out.find("\"orig_from\":\"" + c.source),
               std::string::npos)
         << c.what;
+  }
+}
+
+// A FIFO named as a message, and a link another user planted as one, in a
+// directory others may write in: neither is read (nothing hangs, nothing of
+// the file the link points at is shown), the messages beside them are.
+TEST_F(ReaderCommandsTest, NeitherAFifoNorAPlantedLinkIsReadAsAMessage) {
+  ASSERT_EQ(::mkfifo((tree_ / "area/6.msg").c_str(), 0666), 0);
+  testsupport::TempTree elsewhere;
+  elsewhere.WriteFile("secret", std::string(190, 'S') + "root's secret\r");
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    std::filesystem::create_symlink(elsewhere.Root() / "secret", tree_ / "area/7.msg");
+    ASSERT_EQ(::lchown((tree_ / "area/7.msg").c_str(), 65534, 65534), 0);
+  }
+  const Output list = Brevmsg({"list", area_});
+  EXPECT_NE(list.out.find("Today's Stats"), std::string::npos) << list.out;
+  EXPECT_EQ(list.out.find("secret"), std::string::npos) << list.out;
+  const Output fifo = Brevmsg({"show", area_, "6"});
+  EXPECT_NE(fifo.code, 0);
+  if (root) {
+    ::testing::internal::CaptureStderr();
+    const Output link = Brevmsg({"show", area_, "7"});
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(link.code, 0);
+    EXPECT_EQ(link.out.find("secret"), std::string::npos) << link.out;
+    EXPECT_NE(said.find("a link another user (uid 65534) made"), std::string::npos) << said;
   }
 }
 
