@@ -134,6 +134,14 @@ platform::DosError Sandbox::ConfinedEnv::MakeDir(std::string_view path) {
   return ForwardingEnv::MakeDir(path);
 }
 
+platform::DosError Sandbox::ConfinedEnv::CreateReplacementFile(std::string_view path,
+                                                               std::string& tempName,
+                                                               std::string& target,
+                                                               platform::FileHandle& handle) {
+  if (const platform::DosError error = Confine(path)) return error;
+  return ForwardingEnv::CreateReplacementFile(path, tempName, target, handle);
+}
+
 platform::DosError Sandbox::ConfinedEnv::CreateTempFile(std::string_view dir, std::string& name,
                                                         platform::FileHandle& handle) {
   if (const platform::DosError error = Confine(dir.empty() ? "." : dir)) return error;

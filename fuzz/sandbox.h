@@ -51,6 +51,9 @@ class Sandbox {
     platform::DosError MakeDir(std::string_view path) override;
     platform::DosError CreateTempFile(std::string_view dir, std::string& name,
                                       platform::FileHandle& handle) override;
+    platform::DosError CreateReplacementFile(std::string_view path, std::string& tempName,
+                                             std::string& target,
+                                             platform::FileHandle& handle) override;
     platform::LocalDateTime Now() override;
     void SleepMs(std::uint32_t) override {}
 

@@ -34,29 +34,31 @@ platform::DosError WriteWhole(platform::FileHandle handle, std::string_view byte
 
 // The content goes through the handle the temporary file was made with,
 // never through its name again: another user of a shared directory cannot
-// swap a link in and have the bytes written elsewhere.
+// swap a link in and have the bytes written elsewhere. A file the sysop
+// linked stays a link (its target is replaced), and keeps its mode and
+// owner.
 void WriteBeside(std::string_view name, std::string_view bytes, bool replace) {
   platform::Env& env = platform::CurrentEnv();
-  std::string tempName;
+  std::string tempName, target;
   platform::FileHandle handle = platform::kNoHandle;
-  if (const platform::DosError code = env.CreateTempFile(DirectoryOf(name), tempName, handle)) {
+  if (const platform::DosError code = env.CreateReplacementFile(name, tempName, target, handle)) {
     platform::RuntimeError(code, "creating", name);
   }
   platform::DosError code = WriteWhole(handle, bytes);
   const char* operation = "writing";
   if (code == dos::kOk) {
-    code = replace ? env.RenameReplacing(tempName, name) : env.Rename(tempName, name);
+    code = replace ? env.RenameReplacing(tempName, target) : env.Rename(tempName, target);
     operation = "creating";
   }
   if (code == dos::kOk) {
-    code = env.SyncDirectory(DirectoryOf(name));
+    code = env.SyncDirectory(DirectoryOf(target));
     if (code != dos::kOk) platform::RuntimeError(code, "writing", name);
     return;
   }
   env.Erase(tempName);
-  std::string target(name);
-  if (!replace && EntryExists(name)) target += ", which already exists";
-  platform::RuntimeError(code, operation, target);
+  std::string shown(name);
+  if (!replace && EntryExists(target)) shown += ", which already exists";
+  platform::RuntimeError(code, operation, shown);
 }
 
 }  // namespace

@@ -218,6 +218,15 @@ class Env {
   // into it never goes through its name again (another program could have
   // put something else there meanwhile).
   virtual DosError CreateTempFile(std::string_view dir, std::string& name, FileHandle& handle) = 0;
+  // The temporary file (as CreateTempFile makes it) for a file `path` that
+  // is to be replaced by renaming it over: beside the file itself, a link
+  // that may be followed (see OpenIn's rule for links) followed, so that a
+  // linked file stays a link; with the mode and owner of the file there,
+  // so that a replaced file keeps them. `target` receives the host path to
+  // rename over (the file need not exist yet); 5 for a link another user
+  // made.
+  virtual DosError CreateReplacementFile(std::string_view path, std::string& tempName,
+                                         std::string& target, FileHandle& handle) = 0;
 
   // The variable's value as a code page 437 text (the host's UTF-8 turned
   // back, as in file names); nothing when it is not set.

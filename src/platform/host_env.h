@@ -53,6 +53,8 @@ class HostEnvironment final : public Env {
   DosError LinkNameIn(DirHandle dir, FileHandle handle, std::string_view name) override;
 
   DosError CreateTempFile(std::string_view dir, std::string& name, FileHandle& handle) override;
+  DosError CreateReplacementFile(std::string_view path, std::string& tempName, std::string& target,
+                                 FileHandle& handle) override;
   DosError SyncFile(FileHandle handle) override;
   DosError SyncDirectory(std::string_view path) override;
 

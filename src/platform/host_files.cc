@@ -295,6 +295,44 @@ DosError HostEnvironment::UnlockRegion(FileHandle handle, std::int64_t offset,
   return SetLock(handle, F_UNLCK, offset, length);
 }
 
+DosError HostEnvironment::CreateReplacementFile(std::string_view path, std::string& tempName,
+                                                std::string& target, FileHandle& handle) {
+  handle = kNoHandle;
+  if (const DosError error = ResolveDosPath(path, target)) return error;
+  struct stat st;
+  for (int links = 0; ::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode); ++links) {
+    const std::size_t slash = target.rfind('/');
+    const std::string dir = slash == 0 ? "/" : target.substr(0, slash);
+    struct stat dirSt;
+    if (links >= kMostLinksFollowed || ::stat(dir.c_str(), &dirSt) != 0) return dos::kPathNotFound;
+    if (!MayFollow(st, dirSt)) {
+      TellRefusedLink(target, st.st_uid);
+      return dos::kAccessDenied;
+    }
+    std::string linked(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(target.c_str(), linked.data(), linked.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= linked.size()) {
+      return dos::kPathNotFound;
+    }
+    linked.resize(static_cast<std::size_t>(length));
+    target = linked.front() == '/' ? linked : dir + "/" + linked;
+  }
+  const std::size_t slash = target.rfind('/');
+  if (const DosError error =
+          CreateTempFile(slash == 0 ? "/" : target.substr(0, slash), tempName, handle)) {
+    return error;
+  }
+  // The file there keeps what the sysop gave it: its mode, and its owner
+  // where this user may give it (root running for the BBS user).
+  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    ::fchmod(handle, st.st_mode & 07777);
+    if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
+      (void)!::fchown(handle, st.st_uid, st.st_gid);
+    }
+  }
+  return dos::kOk;
+}
+
 DosError HostEnvironment::SyncFile(FileHandle handle) {
   return ::fsync(handle) == 0 ? dos::kOk : WriteErrorFromErrno(errno);
 }

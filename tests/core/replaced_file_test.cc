@@ -1,6 +1,8 @@
 #include "core/replaced_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -22,6 +24,32 @@ std::vector<std::string> Names(const std::filesystem::path& dir) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// A file the sysop linked stays a link, its target replaced; the file keeps
+// its mode (and, for root, its owner), as brevset's save of a BREVLIN.CFG
+// shared by two configurations must.
+TEST(ReplacedFile, ALinkedFileStaysALinkAndKeepsItsModeAndOwner) {
+  testsupport::TempTree tree, elsewhere;
+  elsewhere.WriteFile("shared.cfg", "old record");
+  const std::filesystem::path target = elsewhere.Root() / "shared.cfg";
+  std::filesystem::permissions(target, std::filesystem::perms(0640));
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(target.c_str(), 1000, 1000), 0);
+  }
+  std::filesystem::create_symlink(target, tree / "BREVLIN.CFG");
+  ReplaceFileContent((tree / "BREVLIN.CFG").string(), "new record");
+  EXPECT_TRUE(std::filesystem::is_symlink(tree / "BREVLIN.CFG"));
+  EXPECT_EQ(elsewhere.ReadFile("shared.cfg"), "new record");
+  struct stat st;
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 1000u);
+  }
+  EXPECT_EQ(Names(tree.Root()), std::vector<std::string>{"BREVLIN.CFG"});
+  EXPECT_EQ(Names(elsewhere.Root()), std::vector<std::string>{"shared.cfg"});
 }
 
 TEST(ReplacedFile, TheNewContentTakesThePlaceOfTheOld) {
@@ -69,6 +97,7 @@ TEST(ReplacedFile, AFailureLeavesTheOldFileAndNoTemporaryOne) {
 // of the write: the content goes through the handle the file was made
 // with, so the file the link points at is never written.
 TEST(ReplacedFile, ALinkSwappedInForTheTemporaryFileIsNeverWrittenThrough) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a link of another user needs root to make";
   testsupport::TempTree tree, elsewhere;
   elsewhere.WriteFile("victim", "untouched");
   const std::filesystem::path victim = elsewhere.Root() / "victim";
@@ -81,16 +110,19 @@ TEST(ReplacedFile, ALinkSwappedInForTheTemporaryFileIsNeverWrittenThrough) {
         if (name.size() != 8 || entry.is_symlink(ignored)) continue;
         std::filesystem::remove(entry.path(), ignored);
         std::filesystem::create_symlink(victim, entry.path(), ignored);
+        (void)::lchown(entry.path().c_str(), 65534, 65534);
       }
     }
   });
   const std::string page = (tree / "stats.html").string();
+  ::testing::internal::CaptureStderr();  // each refused link is named there
   for (int round = 0; round < 200; ++round) {
     const auto caught = platform::CatchRuntimeError([&] { ReplaceFileContent(page, "the page"); });
     (void)caught;  // a rename that met a swapped name may fail; nothing else may happen
   }
   done = true;
   watcher.join();
+  ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(elsewhere.ReadFile("victim"), "untouched");
 }
 

@@ -187,6 +187,11 @@ DosError ForwardingEnv::CreateTempFile(std::string_view dir, std::string& name,
   if (const DosError code = Intercept(Op::CreateTemp)) return code;
   return inner_.CreateTempFile(dir, name, handle);
 }
+DosError ForwardingEnv::CreateReplacementFile(std::string_view path, std::string& tempName,
+                                              std::string& target, FileHandle& handle) {
+  if (const DosError code = Intercept(Op::CreateTemp)) return code;
+  return inner_.CreateReplacementFile(path, tempName, target, handle);
+}
 DosError ForwardingEnv::SyncFile(FileHandle handle) {
   if (const DosError code = Intercept(Op::Sync)) return code;
   return inner_.SyncFile(handle);

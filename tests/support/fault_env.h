@@ -125,6 +125,9 @@ class ForwardingEnv : public platform::Env {
                                 std::string_view name) override;
   platform::DosError CreateTempFile(std::string_view dir, std::string& name,
                                     platform::FileHandle& handle) override;
+  platform::DosError CreateReplacementFile(std::string_view path, std::string& tempName,
+                                           std::string& target,
+                                           platform::FileHandle& handle) override;
   platform::DosError SyncFile(platform::FileHandle handle) override;
   platform::DosError SyncDirectory(std::string_view path) override;
   platform::ProcessId CurrentProcess() override { return inner_.CurrentProcess(); }
