@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: brevlin [--quiet] [--html FILE] [--week-line] [--tzutc] [--chrs]\n"
-    "       brevlin --check\n"
+    "       brevlin --check [--quiet] [--html FILE] [--week-line] [--tzutc] [--chrs]\n"
     "       brevlin --history [--json]\n"
     "       brevlin --help | --version\n"
     "Writes the BBS display files from the InterMail task files and posts the daily\n"
@@ -29,7 +29,8 @@ constexpr std::string_view kUsage =
     "  --quiet       print nothing on standard output (for cron); errors still go to\n"
     "                stderr\n"
     "  --check       read everything a run reads, change nothing, and print a\n"
-    "                checklist; exit 0 only when a run would succeed, else 78\n"
+    "                checklist; exit 0 only when a run would succeed, else 78;\n"
+    "                with the run's own options (a cron line with --check added)\n"
     "  --html FILE   after the run, write the statistics page (HTML) to FILE\n"
     "  --week-line   the daily report adds the calls of the last 7 days\n"
     "  --tzutc       the report carries a TZUTC line: the host's zone at the posting\n"
@@ -101,13 +102,14 @@ int main(int argc, char** argv) {
     }
   }
   if (json && !history) return UsageError("--json goes with --history");
-  if (check && args.size() > 1) return UsageError("--check reads and changes nothing else");
+  // The cron line itself can be checked: --check takes the run's options.
+  if (check && history) return UsageError("--check reads and changes nothing else");
   if (history && args.size() > (json ? 2u : 1u)) {
     return UsageError("--history prints the history and runs nothing else");
   }
 
   platform::SetProgramName("brevlin");
-  if (check) return stats::RunCheck();
+  if (check) return stats::RunCheck(options);
   if (history) {
     const std::string listing =
         stats::HistoryListing(stats::ReadHistory(), stats::AddDays(stats::Today(), -1),

@@ -77,6 +77,38 @@ void CheckTwinSpelling(Checklist& list, std::string_view path) {
   }
 }
 
+// Whether a new file can be made in the directory `dir` (a DOS path, empty
+// for the current one), as the user the check runs as: a file is made there
+// and removed at once, which is all the check leaves. The DOS error, 0 when
+// it can.
+platform::DosError NewFileErrorIn(std::string_view dir) {
+  std::string name;
+  platform::FileHandle handle = platform::kNoHandle;
+  const platform::DosError code = CurrentEnv().CreateTempFile(dir, name, handle);
+  if (code != dos::kOk) return code;
+  CurrentEnv().Close(handle);
+  CurrentEnv().Erase(name);
+  return dos::kOk;
+}
+
+// Whether the existing file `name` opens for writing (nothing in it changes).
+platform::DosError WriteErrorOf(std::string_view name) {
+  platform::FileHandle handle = platform::kNoHandle;
+  const platform::DosError code = CurrentEnv().Open(name, platform::open_mode::kWrite, handle);
+  if (code == dos::kOk) CurrentEnv().Close(handle);
+  return code;
+}
+
+std::string DosErrorText(platform::DosError code) {
+  return "DOS error " + std::to_string(code) + ", " + std::string(platform::DosErrorMeaning(code));
+}
+
+// The directory part of a DOS or host path, with its separator.
+std::string_view DirectoryPart(std::string_view name) {
+  const std::size_t end = name.find_last_of("\\/:");
+  return end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1);
+}
+
 // Worded as the runtime error that would end a run.
 std::string FailureText(const core::FileFailure& failure) {
   return "runtime error " + std::to_string(failure.code) + " (" +
@@ -154,8 +186,10 @@ bool CheckSystemDir(Checklist& list, const std::string& systemPath) {
     return false;
   }
   if (!platform::IsDosSeparator(dir.back())) {
-    list.Fail(what + " does not end in a backslash: no task file would be found",
-              "end the system path with a backslash in InterMail's setup");
+    // A run goes on with it, finding no task file: the totals are zero.
+    list.Note(what +
+              " does not end in a backslash: no task file is found, the totals are zero "
+              "(end the system path with a backslash in InterMail's setup)");
     return false;
   }
   if (!core::DirExists(dir)) {
@@ -244,6 +278,12 @@ void CheckDisplayFile(Checklist& list, const std::string& kind, const std::strin
     return;
   }
   if (!core::EntryExists(name)) {
+    if (const platform::DosError code = NewFileErrorIn(DirectoryPart(name))) {
+      list.Fail(located + " cannot be created (" + DosErrorText(code) + ")",
+                "let the user brevlin runs as write in its directory, or correct the " + kind +
+                    " file name in brevset");
+      return;
+    }
     list.Ok(located + " will be created");
     return;
   }
@@ -302,6 +342,15 @@ void CheckReportArea(Checklist& list, const ConfigRecord& config) {
     return;
   }
   msgbase::CloseAreaById(area);
+  // A *.MSG area is a directory: the report is a new file in it.
+  if (config.MsgFormat == MessageFormat::kMsgDir) {
+    if (const platform::DosError code = NewFileErrorIn(id.substr(1))) {
+      list.Fail(what + ": no message can be made in " + Located(id.substr(1)) + " (" +
+                    DosErrorText(code) + ")",
+                "let the user brevlin runs as write in the message directory");
+      return;
+    }
+  }
   list.Ok(what + " opened");
 }
 
@@ -334,14 +383,40 @@ void CheckReportDue(Checklist& list) {
   }
   if (storedDate == core::LongDateText()) {
     list.Ok("no report due: today's is done (brevlin.dat)");
-  } else {
-    list.Ok("a report is due, for " + Shown(storedDate) + " (brevlin.dat)");
+    return;
   }
+  // A run posts nothing it cannot record: brevlin.dat must take the new day.
+  platform::DosError code = WriteErrorOf(kReportStateFile);
+  if (code == dos::kOk) code = NewFileErrorIn("");
+  if (code != dos::kOk) {
+    list.Fail("a report is due, but brevlin.dat cannot take the new day (" + DosErrorText(code) +
+                  "): the run would post nothing",
+              "let the user brevlin runs as write brevlin.dat and its directory (a run as root "
+              "may have left them so)");
+    return;
+  }
+  list.Ok("a report is due, for " + Shown(storedDate) + " (brevlin.dat)");
 }
 
 }  // namespace
 
-std::vector<CheckLine> CheckRun() {
+// The page --html names is written after the run as a replaced file: its
+// directory takes a new file, and a page there must be a regular file.
+void CheckPage(Checklist& list, const std::string& page) {
+  const std::string what = "statistics page " + Located(page);
+  if (const platform::DosError code = NewFileErrorIn(DirectoryPart(page))) {
+    list.Fail(what + " cannot be written (" + DosErrorText(code) + ")",
+              "give --html a file in a directory the user brevlin runs as may write in");
+    return;
+  }
+  if (core::EntryExists(page) && !core::FileExists(page)) {
+    list.Fail(what + " is not a file", "give --html the name of the page file");
+    return;
+  }
+  list.Ok(what + " can be written");
+}
+
+std::vector<CheckLine> CheckRun(const RunOptions& options) {
   Checklist list;
   const std::optional<ConfigRecord> config = CheckConfig(list);
   const std::string interMailDir = CheckInterMail(list);
@@ -367,6 +442,7 @@ std::vector<CheckLine> CheckRun() {
     CheckSerialFile(list);
     CheckReportDue(list);
   }
+  if (options.HtmlFile) CheckPage(list, *options.HtmlFile);
   return list.Take();
 }
 
@@ -396,8 +472,8 @@ std::string CheckReport(const std::vector<CheckLine>& lines) {
   return out;
 }
 
-int RunCheck() {
-  const std::vector<CheckLine> lines = CheckRun();
+int RunCheck(const RunOptions& options) {
+  const std::vector<CheckLine> lines = CheckRun(options);
   const std::string report = CheckReport(lines);
   if (std::fwrite(report.data(), 1, report.size(), stdout) != report.size() ||
       std::fflush(stdout) != 0) {

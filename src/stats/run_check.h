@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "stats/run_state.h"
+
 namespace stats {
 
 enum class CheckMark { kOk, kNote, kFail };
@@ -18,7 +20,7 @@ struct CheckLine {
 };
 
 // The checklist, in the order a run meets its inputs.
-std::vector<CheckLine> CheckRun();
+std::vector<CheckLine> CheckRun(const RunOptions& options = {});
 
 // The checklist as printed: one line per item, the fix under a failing one,
 // and the verdict last.
@@ -26,6 +28,6 @@ std::string CheckReport(const std::vector<CheckLine>& lines);
 
 // Prints the checklist on standard output; 0 when a run would succeed, else
 // kExitCheckFailed.
-int RunCheck();
+int RunCheck(const RunOptions& options = {});
 
 }  // namespace stats

@@ -1,6 +1,7 @@
 // brevlin --check and --quiet, run as cron or a sysop at a shell runs them:
 // the built program, no terminal, a BBS tree on a mapped drive C:.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -53,6 +54,26 @@ struct BbsTree {
 
   ProgramResult RunBrevlin(std::vector<std::string> args) {
     return RunProgram("brevlin", args, tree_ / "bbs", env_);
+  }
+
+  // As the user cron runs it as, whom permission bits stop: as root, the
+  // user nobody (the tree is opened to everyone first, but for `closed`,
+  // the directories and files that user may not write).
+  ProgramResult RunBrevlinAsCronUser(std::vector<std::string> args,
+                                     const std::vector<std::string>& closed) {
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::recursive_directory_iterator(tree_.Root())) {
+      fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all : fs::perms(0666));
+    }
+    fs::permissions(tree_.Root(), fs::perms::all);
+    for (const std::string& path : closed) {
+      fs::permissions(tree_ / path,
+                      fs::is_directory(tree_ / path) ? fs::perms(0555) : fs::perms(0444));
+    }
+    if (::geteuid() != 0) return RunBrevlin(args);
+    args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups",
+                               testsupport::ProgramPath("brevlin").string()});
+    return RunProgram("/usr/bin/setpriv", args, tree_ / "bbs", env_);
   }
 
   // Every file of the tree with its bytes.
@@ -136,10 +157,12 @@ TEST_F(BrevlinCheck, EachFaultFailsItsLineWithTheFix) {
        },
        "system directory D:\\IM\\ (from FD.SYS): drive D: is mapped to ",
        "set BREVLIN_DRIVE_D to the host directory of drive D:"},
-      {"system directory without a backslash",
-       [](BbsTree& t) { t.tree_.WriteFile("im/FD.SYS", FdSysBytes("C:\\IM")); },
-       "system directory C:\\IM (from FD.SYS) does not end in a backslash",
-       "end the system path with a backslash"},
+      {"a device as the bulletin",
+       [](BbsTree& t) {
+         t.config_.AsciiFileName = "/dev/full";
+         t.WriteConfig();
+       },
+       "ASCII display file /dev/full cannot be written", "let the user brevlin runs as write it"},
       {"short task file", [](BbsTree& t) { t.tree_.WriteFile("im/LASTCALL.003", "x"); },
        "task file LASTCALL.003 cannot be read: runtime error 100 (disk read error) reading",
        "a task file holds the mailer's 224-byte record"},
@@ -211,6 +234,77 @@ TEST_F(BrevlinCheck, EachFaultFailsItsLineWithTheFix) {
     EXPECT_EQ(r.out.substr(fixAt, 11 + c.fix.size()), "      fix: " + c.fix) << c.fault << "\n"
                                                                              << r.out;
     EXPECT_NE(r.out.find("; a run would not succeed\n"), std::string::npos) << c.fault;
+  }
+}
+
+// What --check passes, a run gets through (exit 0), and what it fails, the
+// run fails too: each set-up is checked and then run.
+TEST(BrevlinCheckAndRun, AgreeOnWhetherARunSucceeds) {
+  struct Case {
+    const char* what;
+    std::function<void(BbsTree&)> make;
+    std::vector<std::string> options = {};  // of the cron line
+  };
+  const std::vector<Case> cases = {
+      {"as set up", [](BbsTree&) {}},
+      {"with its page", [](BbsTree&) {}, {"--html", "stats.html", "--week-line", "--quiet"}},
+      {"a page under a file", [](BbsTree&) {}, {"--html", "BREVLIN.CFG/stats.html"}},
+      // A run goes on without the backslash, finding no task file.
+      {"system directory without a backslash",
+       [](BbsTree& t) { t.tree_.WriteFile("im/FD.SYS", FdSysBytes("C:\\IM")); }},
+      {"bulletin under a file",
+       [](BbsTree& t) {
+         t.config_.AnsiFileName = "C:\\BBS\\BREVLIN.CFG\\BREVLIN.ANS";
+         t.WriteConfig();
+       }},
+      {"a device as the bulletin",
+       [](BbsTree& t) {
+         t.config_.AsciiFileName = "/dev/full";
+         t.WriteConfig();
+       }},
+      {"no message area", [](BbsTree& t) { std::filesystem::remove_all(t.tree_ / "mail"); }},
+      {"brevlin.dat in the way",
+       [](BbsTree& t) {
+         std::filesystem::remove(t.tree_ / "bbs/brevlin.dat");
+         t.tree_.MakeDir("bbs/brevlin.dat");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BbsTree t;
+    t.WriteConfig();
+    c.make(t);
+    std::vector<std::string> checkArgs = c.options;
+    checkArgs.insert(checkArgs.begin(), "--check");
+    const ProgramResult check = t.RunBrevlin(checkArgs);
+    const ProgramResult run = t.RunBrevlin(c.options);
+    EXPECT_EQ(check.exitCode == 0, run.exitCode == 0) << check.out << run.err;
+  }
+}
+
+// Files and directories the cron user may not write, though they are there:
+// --check, run as that user, fails where the run would fail.
+TEST(BrevlinCheckAndRun, AgreeAsTheUserCronRunsAs) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> closed;
+    bool fails;
+  };
+  const std::vector<Case> cases = {
+      {"everything writable", {}, false},
+      {"bulletin directory", {"bbs/display"}, true},
+      {"message directory", {"mail/stats"}, true},
+      {"brevlin.dat left read-only", {"bbs/brevlin.dat"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BbsTree t;
+    t.WriteConfig();
+    t.tree_.MakeDir("state");
+    const ProgramResult check = t.RunBrevlinAsCronUser({"--check"}, c.closed);
+    EXPECT_EQ(check.exitCode, c.fails ? kExitCheckFailed : 0) << check.out << check.err;
+    const ProgramResult run = t.RunBrevlinAsCronUser({}, c.closed);
+    EXPECT_EQ(run.exitCode != 0, c.fails) << run.err;
   }
 }
 

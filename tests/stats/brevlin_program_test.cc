@@ -85,7 +85,7 @@ TEST_F(BrevlinProgram, HelpVersionAndUsageErrors) {
       {{"--version"}, 0, "brevlin 3.00\n", ""},
       {{"-x"}, 64, "", "brevlin: unexpected argument '-x'\nUsage: brevlin"},
       {{"--help", "more"}, 64, "", "brevlin: unexpected argument 'more'\nUsage: brevlin"},
-      {{"--check", "--quiet"},
+      {{"--check", "--history"},
        64,
        "",
        "brevlin: --check reads and changes nothing else\nUsage: brevlin"},
