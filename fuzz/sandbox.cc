@@ -142,6 +142,11 @@ platform::DosError Sandbox::ConfinedEnv::CreateReplacementFile(std::string_view 
   return ForwardingEnv::CreateReplacementFile(path, tempName, target, handle);
 }
 
+platform::DosError Sandbox::ConfinedEnv::MakePrivateDir(std::string_view path) {
+  if (const platform::DosError error = Confine(path)) return error;
+  return ForwardingEnv::MakePrivateDir(path);
+}
+
 platform::DosError Sandbox::ConfinedEnv::CreateTempFile(std::string_view dir, std::string& name,
                                                         platform::FileHandle& handle) {
   if (const platform::DosError error = Confine(dir.empty() ? "." : dir)) return error;

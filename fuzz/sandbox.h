@@ -51,6 +51,7 @@ class Sandbox {
     platform::DosError MakeDir(std::string_view path) override;
     platform::DosError CreateTempFile(std::string_view dir, std::string& name,
                                       platform::FileHandle& handle) override;
+    platform::DosError MakePrivateDir(std::string_view path) override;
     platform::DosError CreateReplacementFile(std::string_view path, std::string& tempName,
                                              std::string& target,
                                              platform::FileHandle& handle) override;

@@ -162,6 +162,11 @@ class Env {
   virtual DosError RenameReplacing(std::string_view from, std::string_view to) = 0;
   virtual DosError Erase(std::string_view path) = 0;
   virtual DosError MakeDir(std::string_view path) = 0;
+  // The directory of the program's private state: made when missing, for
+  // its owner alone (0700); one that is there must be a directory, and a
+  // link there is taken only as a link is followed when a file is opened
+  // (the user running, root or the directory's owner made it), else 5.
+  virtual DosError MakePrivateDir(std::string_view path) = 0;
   // Removes an empty directory.
   virtual DosError RemoveDir(std::string_view path) = 0;
   // Whether a drive letter is available (mapped to an existing directory).

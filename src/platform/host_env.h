@@ -56,6 +56,7 @@ class HostEnvironment final : public Env {
   DosError CreateReplacementFile(std::string_view path, std::string& tempName, std::string& target,
                                  FileHandle& handle) override;
   DosError SyncFile(FileHandle handle) override;
+  DosError MakePrivateDir(std::string_view path) override;
   DosError SyncDirectory(std::string_view path) override;
 
   ProcessId CurrentProcess() override;

@@ -333,6 +333,28 @@ DosError HostEnvironment::CreateReplacementFile(std::string_view path, std::stri
   return dos::kOk;
 }
 
+DosError HostEnvironment::MakePrivateDir(std::string_view path) {
+  std::string host;
+  if (const DosError error = ResolveDosPath(path, host)) return error;
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  if (::mkdir(host.c_str(), 0700) != 0 && errno != EEXIST) return DosErrorFromErrno(errno);
+  struct stat st;
+  if (::lstat(host.c_str(), &st) != 0) return DosErrorFromErrno(errno);
+  if (S_ISLNK(st.st_mode)) {
+    const std::size_t slash = host.rfind('/');
+    struct stat dir;
+    if (::stat(slash == 0 ? "/" : host.substr(0, slash).c_str(), &dir) != 0) {
+      return DosErrorFromErrno(errno);
+    }
+    if (!MayFollow(st, dir)) {
+      TellRefusedLink(host, st.st_uid);
+      return dos::kAccessDenied;
+    }
+    if (::stat(host.c_str(), &st) != 0) return DosErrorFromErrno(errno);
+  }
+  return S_ISDIR(st.st_mode) ? dos::kOk : dos::kPathNotFound;
+}
+
 DosError HostEnvironment::SyncFile(FileHandle handle) {
   return ::fsync(handle) == 0 ? dos::kOk : WriteErrorFromErrno(errno);
 }

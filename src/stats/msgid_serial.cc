@@ -136,8 +136,22 @@ std::optional<std::string> SerialFileProblem(std::string& path) {
 
 SerialOutcome TakeMsgIdSerial(std::uint32_t candidate) {
   const StatePlace place = StateDirectory();
-  if (!place.dir.empty() && !core::MakePath(place.dir)) {
-    return {{}, "the state directory " + place.dir + " cannot be made", {}};
+  if (!place.dir.empty()) {
+    // The levels above are made as any directory is; the state directory
+    // itself is the user's alone.
+    std::string dir = place.dir;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    const std::size_t slash = dir.rfind('/');
+    const bool parentMade = slash == std::string::npos || slash == 0 ||
+                            core::MakePath(std::string_view(dir).substr(0, slash));
+    const platform::DosError code =
+        parentMade ? platform::CurrentEnv().MakePrivateDir(dir) : dos::kPathNotFound;
+    if (code != dos::kOk) {
+      return {{},
+              "the state directory " + place.dir +
+                  " cannot be made or used: " + ErrorText(code, "making it"),
+              {}};
+    }
   }
   const std::string path = InDirectory(place.dir, kSerialFileName);
   core::SharedFile file;

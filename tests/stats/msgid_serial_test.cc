@@ -1,7 +1,10 @@
 #include "stats/msgid_serial.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -89,6 +92,29 @@ TEST_F(MsgIdSerialTest, TheDirectoriesAreMadeWhenMissingAndWithoutAHomeTheFileIs
   EXPECT_EQ(beside.serial, 7u);
   EXPECT_NE(beside.note.find("kept beside BREVLIN.CFG"), std::string::npos);
   EXPECT_EQ(tree_.ReadFile("msgid-serial"), "00000007\n");
+}
+
+// The state directory is the user's alone; one that is a link another user
+// made (a planted ~/.local/state/brevlin) is not used, and nothing is made
+// in the directory it points at.
+TEST_F(MsgIdSerialTest, TheStateDirectoryIsPrivateAndNoPlantedLinkIsUsed) {
+  ScopedVariable own(std::string(kStateDirVariable), (stateTree_ / "made/brevlin").c_str());
+  ASSERT_EQ(TakeMsgIdSerial(7).serial, 7u);
+  struct stat st;
+  ASSERT_EQ(::stat((stateTree_ / "made/brevlin").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  if (::geteuid() != 0) GTEST_SKIP() << "a link of another user needs root to make";
+  testsupport::TempTree chosen;
+  std::filesystem::create_symlink(chosen.Root(), stateTree_ / "planted");
+  ASSERT_EQ(::lchown((stateTree_ / "planted").c_str(), 65534, 65534), 0);
+  ScopedVariable planted(std::string(kStateDirVariable), (stateTree_ / "planted").c_str());
+  ::testing::internal::CaptureStderr();
+  const SerialOutcome refused = TakeMsgIdSerial(7);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(refused.serial);
+  EXPECT_NE(refused.problem.find("cannot be made or used"), std::string::npos) << refused.problem;
+  EXPECT_NE(err.find("a link another user (uid 65534) made"), std::string::npos) << err;
+  EXPECT_TRUE(std::filesystem::is_empty(chosen.Root()));
 }
 
 // What cannot be the last serial is not guessed at: the file is left as it is

@@ -192,6 +192,10 @@ DosError ForwardingEnv::CreateReplacementFile(std::string_view path, std::string
   if (const DosError code = Intercept(Op::CreateTemp)) return code;
   return inner_.CreateReplacementFile(path, tempName, target, handle);
 }
+DosError ForwardingEnv::MakePrivateDir(std::string_view path) {
+  if (const DosError code = Intercept(Op::MakeDir)) return code;
+  return inner_.MakePrivateDir(path);
+}
 DosError ForwardingEnv::SyncFile(FileHandle handle) {
   if (const DosError code = Intercept(Op::Sync)) return code;
   return inner_.SyncFile(handle);

@@ -129,6 +129,7 @@ class ForwardingEnv : public platform::Env {
                                            std::string& target,
                                            platform::FileHandle& handle) override;
   platform::DosError SyncFile(platform::FileHandle handle) override;
+  platform::DosError MakePrivateDir(std::string_view path) override;
   platform::DosError SyncDirectory(std::string_view path) override;
   platform::ProcessId CurrentProcess() override { return inner_.CurrentProcess(); }
   bool ProcessRuns(platform::ProcessId process) override { return inner_.ProcessRuns(process); }
