@@ -259,6 +259,11 @@ DosError SharedFile::Truncate(std::int64_t size) {
   return result;
 }
 
+DosError SharedFile::Sync() {
+  if (!IsOpen()) return dos::kFileNotOpen;
+  return CurrentEnv().SyncFile(handle_);
+}
+
 DosError LockRegionRetrying(platform::FileHandle handle, std::int64_t offset, std::int64_t length) {
   const platform::RetrySettings settings = CurrentEnv().Retries();
   DosError code = dos::kLockViolation;

@@ -73,6 +73,8 @@ class SharedFile {
   platform::DosError Size(std::int64_t& size);
   // Cuts the file to `size` bytes.
   platform::DosError Truncate(std::int64_t size);
+  // What was written is on the disk when this returns (Env::SyncFile).
+  platform::DosError Sync();
   // Exclusive lock of a byte range, waited for while another program holds
   // it (33 when it never comes free). Offsets and lengths are the unsigned
   // 32-bit values DOS takes. A host without lock support (1) counts as

@@ -52,6 +52,7 @@ class JamArea final : public MessageArea {
   JamArea& operator=(const JamArea&) = delete;
 
   ErrorOwner Store() const override { return ErrorOwner::kJam; }
+  ErrorWord SyncArea() override;
   std::vector<std::string> AreaFiles() const override {
     return {FileName(".JHR"), FileName(".JDT"), FileName(".JDX"), FileName(".JLR")};
   }

@@ -519,6 +519,15 @@ ErrorWord JamArea::AppendMessage() {
   return 0;
 }
 
+// In the order a save writes them: the text, the header (with the header
+// block), the index.
+ErrorWord JamArea::SyncArea() {
+  for (core::SharedFile* file : {&textFile_, &headerFile_, &indexFile_}) {
+    if (ErrorWord result = file->Sync()) return result;
+  }
+  return 0;
+}
+
 ErrorWord JamArea::ReceiverCrcOf(std::int64_t at, const std::uint8_t* fixed, std::uint32_t& crc) {
   const std::uint32_t length = core::GetU32(fixed, kMsgSubfieldLen);
   std::vector<std::uint8_t> subfields(length);

@@ -161,6 +161,11 @@ class MessageArea {
 
   // The store this area is; its own error words mean what it says.
   virtual ErrorOwner Store() const { return ErrorOwner::kDos; }
+  // Puts on the disk what the last SaveMessage wrote (the message's file and
+  // its name, or the base's files), so that a power cut after it cannot take
+  // the message back: a report is synced before its day is recorded. 0, or
+  // the DOS error of the host.
+  virtual ErrorWord SyncArea() { return 0; }
   // Why the message of the last ReadHeader could not be read at all (its
   // file would not open: missing, a FIFO, a link not followed); nothing
   // when it was read.

@@ -581,6 +581,25 @@ ErrorWord MsgDirArea::SaveNamed() {
   return result;
 }
 
+// The message file last saved, then the directory that holds its name.
+ErrorWord MsgDirArea::SyncArea() {
+  std::string spelled;
+  if (ErrorWord result = directory_.MatchName(PlainMessageName(currentNumber_), spelled)) {
+    return result;
+  }
+  platform::Env& env = platform::CurrentEnv();
+  platform::FileHandle handle = platform::kNoHandle;
+  std::int64_t size = 0;
+  if (ErrorWord result =
+          env.OpenIn(directory_.Handle(), spelled, platform::open_mode::kRead, handle, size)) {
+    return result;
+  }
+  const ErrorWord synced = env.SyncFile(handle);
+  env.Close(handle);
+  if (synced != 0) return synced;
+  return env.SyncFile(directory_.Handle());
+}
+
 // Number 1 is never given: tossers keep 1.msg as their high-water mark and
 // overwrite it. Another program may save under the chosen number between the
 // scan and the naming; the number is then taken, and the numbers above are

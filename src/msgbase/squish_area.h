@@ -169,6 +169,7 @@ class SquishArea final : public MessageArea {
 
   // The message-area operations, in the interface's order.
   ErrorOwner Store() const override { return ErrorOwner::kSquish; }
+  ErrorWord SyncArea() override;
   std::vector<std::string> AreaFiles() const override {
     return {FileName(".SQD"), FileName(".SQI"), FileName(".SQL")};
   }

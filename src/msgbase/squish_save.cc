@@ -610,6 +610,13 @@ void SquishArea::DeleteByIdentifier(std::uint32_t id) {
   PutBaseField(kBaseHighMsg, BaseField(kBaseHighMsg) - 1);
 }
 
+// The data file first, as the frames are written before the index points
+// at them.
+ErrorWord SquishArea::SyncArea() {
+  if (ErrorWord result = dataFile_.Sync()) return result;
+  return indexFile_.Sync();
+}
+
 // The Squish hash of a name, lower-cased. The top bits are folded back with
 // OR, not exclusive-or, and stay set until the final mask: other programs of
 // the base compute it exactly this way, so the index hashes must match theirs.

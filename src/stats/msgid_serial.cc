@@ -83,6 +83,11 @@ SerialOutcome NextSerial(core::SharedFile& file, std::uint32_t candidate) {
   if (const DosError code = file.WriteAt(0, text.data(), text.size())) {
     return {{}, name + ": " + ErrorText(code, "writing it"), {}};
   }
+  // On the disk before a message carries it: after a power cut the serial
+  // handed out is not handed out again.
+  if (const DosError code = file.Sync()) {
+    return {{}, name + ": " + ErrorText(code, "writing it"), {}};
+  }
   return {serial, {}, {}};
 }
 

@@ -235,9 +235,20 @@ ReportOutcome PostDailyReport(ReportHeader& header, const RunState& state,
   }
   const bool posted = serial.serial && saveError.code == 0;
   const msgbase::OwnedError repair = area->SaveRepair();
+  // On the disk before the day is recorded; a sync that fails leaves the
+  // report saved (the intent beside brevlin.dat keeps it from being posted
+  // twice), and is told.
+  msgbase::ErrorWord synced = 0;
+  if (posted) synced = area->SyncArea();
   screen.ShowStatus(posted ? "Message Saved           " : "Error saving message    ");
   screen.Wait(1000);
   msgbase::CloseAreaById(area);
+  if (posted && synced != 0) {
+    return {true,
+            {},
+            header.Area + ": the report was saved, but putting it on the disk failed: " +
+                msgbase::ErrorWordText({msgbase::ErrorOwner::kDos, synced})};
+  }
   if (posted && repair.code != 0) {
     return {
         true, {}, header.Area + ": the report was saved, but " + msgbase::ErrorWordText(repair)};

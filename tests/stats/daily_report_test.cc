@@ -126,6 +126,45 @@ TEST_F(DailyReportTest, AnAreaPathTooLongForTheStoreIsRefused) {
   EXPECT_EQ(tree_.ReadFile("brevlin.dat"), "Sunday December 20, 2026\r\n");
 }
 
+// Records the syncs and the replacing renames of a run, in order.
+class SyncOrderEnv : public testsupport::ForwardingEnv {
+ public:
+  using ForwardingEnv::ForwardingEnv;
+  platform::DosError SyncFile(platform::FileHandle handle) override {
+    steps.push_back("sync a file");
+    return ForwardingEnv::SyncFile(handle);
+  }
+  platform::DosError SyncDirectory(std::string_view path) override {
+    steps.push_back("sync its directory");
+    return ForwardingEnv::SyncDirectory(path);
+  }
+  platform::DosError RenameReplacing(std::string_view from, std::string_view to) override {
+    steps.push_back("replace " + std::filesystem::path(std::string(to)).filename().string());
+    return ForwardingEnv::RenameReplacing(from, to);
+  }
+  std::vector<std::string> steps;
+};
+
+// What must survive a power cut is on the disk before what depends on it:
+// the record of the report about to be saved, then the report (its file and
+// its name), and only then the new day, each replaced file synced before its
+// rename and its directory after.
+TEST_F(DailyReportTest, TheReportIsOnTheDiskBeforeItsDayIsRecorded) {
+  tree_.MakeDir("noarea");
+  tree_.WriteFile("brevlin.dat", "Sunday December 20, 2026\r\n");
+  SyncOrderEnv order(clock_);
+  {
+    platform::ScopedEnv scoped(order);
+    Run();
+  }
+  ASSERT_TRUE(done_) << err_;
+  EXPECT_EQ(order.steps, (std::vector<std::string>{
+                             "sync a file",  // the MSGID serial handed out
+                             "sync a file", "replace brevlin.pnd", "sync its directory",  // intent
+                             "sync a file", "sync a file",  // the report, and its directory
+                             "sync a file", "replace brevlin.dat", "sync its directory"}));
+}
+
 // The clock at 23:59:58 of the test day; the waits pass its time, and after
 // 3 seconds of them it is Tuesday.
 class MidnightClockEnv : public testsupport::ForwardingEnv {
