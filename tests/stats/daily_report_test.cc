@@ -1,6 +1,8 @@
 #include "stats/daily_report.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -163,6 +165,79 @@ TEST_F(DailyReportTest, TheReportIsOnTheDiskBeforeItsDayIsRecorded) {
                              "sync a file", "replace brevlin.pnd", "sync its directory",  // intent
                              "sync a file", "sync a file",  // the report, and its directory
                              "sync a file", "replace brevlin.dat", "sync its directory"}));
+}
+
+// Ends the process before its n-th call to the host, as a kill at that
+// moment would (nothing of that call or after it happens).
+class KillingEnv : public testsupport::ForwardingEnv {
+ public:
+  KillingEnv(platform::Env& inner, int killAt) : ForwardingEnv(inner), killAt_(killAt) {}
+  int Calls() const { return calls_; }
+
+ protected:
+  platform::DosError Intercept(testsupport::Op) override {
+    if (++calls_ == killAt_) ::_exit(9);
+    return 0;
+  }
+
+ private:
+  int killAt_;
+  int calls_ = 0;
+};
+
+// A run killed before any one of its calls to the host, then the next run
+// (cron's ten minutes later), then one more: the day has one report, never
+// two, and brevlin.dat holds the day, never an empty line.
+TEST_F(DailyReportTest, AKillAtAnyStepLeavesOneReportAndTheDay) {
+  const auto reports = [this] {
+    int found = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(tree_ / "noarea")) {
+      found +=
+          testsupport::ReadHostFile(entry.path()).find(" Report For Date") != std::string::npos;
+    }
+    return found;
+  };
+  const auto fresh = [this] {
+    std::filesystem::remove_all(tree_ / "noarea");
+    std::filesystem::remove(tree_ / "brevlin.pnd");
+    tree_.MakeDir("noarea");
+    tree_.WriteFile("brevlin.dat", "Sunday December 20, 2026\r\n");
+  };
+  fresh();
+  int calls = 0;
+  {
+    KillingEnv counting(clock_, 0);
+    platform::ScopedEnv scoped(counting);
+    Run();
+    calls = counting.Calls();
+  }
+  ASSERT_TRUE(done_);
+  ASSERT_GT(calls, 10);
+  for (int k = 1; k <= calls; ++k) {
+    SCOPED_TRACE("killed before call " + std::to_string(k));
+    fresh();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      KillingEnv killing(clock_, k);
+      platform::ScopedEnv scoped(killing);
+      StatusScreen plain(StatusScreen::Output::kPlainLines, true);
+      ::testing::internal::CaptureStdout();
+      RunDailyReport(state_, plain);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));  // 9 where killed; a later k may find the run done
+
+    EXPECT_LE(reports(), 1);
+    for (int again = 0; again < 2; ++again) {
+      Run();
+      EXPECT_TRUE(done_) << err_;
+      EXPECT_EQ(reports(), 1) << "run " << again << " after the kill";
+      EXPECT_EQ(tree_.ReadFile("brevlin.dat"), kTestDayText + "\r\n");
+    }
+  }
 }
 
 // The clock at 23:59:58 of the test day; the waits pass its time, and after
