@@ -38,26 +38,6 @@ std::array<std::string, kLinesRead> FirstLines(std::string_view text) {
   return lines;
 }
 
-// Why the text cannot be a configuration of the earlier layout, which is
-// five lines of printable text; empty when it can be. A file in the current
-// layout holds one 665-byte record of binary fields: read as text, its
-// length bytes and numbers would become names that no DOS program could
-// have typed.
-std::string NotTheOldLayout(std::string_view text) {
-  if (text.size() == stats::kConfigRecordSize) {
-    return "it is 665 bytes long, one record of the current layout";
-  }
-  // Whatever follows a Ctrl+Z is never read.
-  text = text.substr(0, text.find(kEndOfText));
-  for (const char ch : text) {
-    const auto code = static_cast<unsigned char>(ch);
-    if (code < 32 && ch != '\r' && ch != '\n' && ch != '\t') {
-      return "it holds control bytes, which no line of a text configuration has";
-    }
-  }
-  return {};
-}
-
 // A rename never replaces a file; when the new name is taken, the message
 // says which file is in the way.
 void RenameChecked(std::string_view from, std::string_view to) {
@@ -94,7 +74,7 @@ std::string ConvertConfiguration(ProgressConsole& console) {
   core::CheckedFile oldFile = core::CheckedFile::OpenForReading(stats::kConfigName);
   const std::string text = oldFile.ReadAll();
   oldFile.Close();
-  if (const std::string reason = NotTheOldLayout(text); !reason.empty()) {
+  if (const std::string reason = stats::NotTheOldTextLayout(text); !reason.empty()) {
     console.WriteLine("ERROR!");
     return std::string(stats::kConfigName) +
            " is not a configuration of the earlier text layout: " + reason +

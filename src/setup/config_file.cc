@@ -66,6 +66,11 @@ bool LoadForEditing(stats::ConfigRecord& record) {
   if (!FileOpens(stats::kConfigName)) {
     if (!screen::AskYesNo("Error opening BREVLIN.CFG.  Create file now? ")) return false;
     stats::CreateConfig(stats::kConfigName, stats::SetupDefaults());
+  } else if (stats::IsOldTextLayout(stats::kConfigName)) {
+    // An upgrader's file: brevconv keeps what it says; a new record would not.
+    screen::ShowMessage("BREVLIN.CFG is of the earlier text layout: run brevconv to convert it",
+                        3000);
+    return false;
   } else if (TooShort(stats::kConfigName) && !RecreateShortFile()) {
     return false;
   }

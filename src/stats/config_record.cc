@@ -1,7 +1,10 @@
 #include "stats/config_record.h"
 
+#include <cstdio>
+
 #include "core/checked_file.h"
 #include "core/replaced_file.h"
+#include "platform/runtime_error.h"
 #include "stats/record_fields.h"
 
 namespace stats {
@@ -112,9 +115,38 @@ std::optional<core::FileFailure> ReadConfig(std::string_view name, ConfigRecord&
   return std::nullopt;
 }
 
+std::string NotTheOldTextLayout(std::string_view bytes) {
+  if (bytes.size() == kConfigRecordSize) {
+    return "it is 665 bytes long, one record of the current layout";
+  }
+  // Whatever follows a Ctrl+Z is never read.
+  bytes = bytes.substr(0, bytes.find('\x1A'));
+  for (const char ch : bytes) {
+    const auto code = static_cast<unsigned char>(ch);
+    if (code < 32 && ch != '\r' && ch != '\n' && ch != '\t') {
+      return "it holds control bytes, which no line of a text configuration has";
+    }
+  }
+  return {};
+}
+
+bool IsOldTextLayout(std::string_view name) {
+  std::string bytes;
+  if (core::ReadFileHead(name, kConfigRecordSize + 1, false, bytes)) return false;
+  return !bytes.empty() && bytes.size() < kConfigRecordSize && NotTheOldTextLayout(bytes).empty();
+}
+
 ConfigRecord LoadConfig(std::string_view name) {
   ConfigRecord record;
-  if (const auto failure = ReadConfig(name, record)) core::EndWith(*failure);
+  if (const auto failure = ReadConfig(name, record)) {
+    if (IsOldTextLayout(name)) {
+      std::fprintf(stderr,
+                   "%s: %s is of the earlier five-line text layout: run brevconv to "
+                   "convert it\n",
+                   platform::ProgramName().c_str(), std::string(name).c_str());
+    }
+    core::EndWith(*failure);
+  }
   return record;
 }
 

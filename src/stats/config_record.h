@@ -64,6 +64,16 @@ inline constexpr std::string_view kConfigName = "BREVLIN.CFG";
 std::optional<core::FileFailure> ReadConfig(std::string_view name, ConfigRecord& record);
 // Loads record 0; any failure ends the program with a runtime error.
 ConfigRecord LoadConfig(std::string_view name);
+
+// Why the bytes of a BREVLIN.CFG cannot be of the earlier five-line text
+// layout that brevconv converts; empty when they can be. A file of the
+// current layout is one 665-byte record of binary fields: read as text, its
+// length bytes and numbers would be names no DOS program could have typed.
+std::string NotTheOldTextLayout(std::string_view bytes);
+// Whether the file `name` holds the earlier text layout (it reads, and is
+// shorter than a record and holds no control bytes): the programs then point
+// to brevconv instead of a new configuration.
+bool IsOldTextLayout(std::string_view name);
 // Writes the record as the whole file, never leaving a partial one: Save
 // replaces the file the program has loaded, Create makes one where there is
 // none and never replaces a file of that name. Failures end the program with

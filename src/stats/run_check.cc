@@ -126,6 +126,11 @@ std::optional<ConfigRecord> CheckConfig(Checklist& list) {
     return GeneratorDefaults();
   }
   ConfigRecord config;
+  if (IsOldTextLayout(kGeneratorConfigName)) {
+    list.Fail("BREVLIN.CFG is of the earlier five-line text layout",
+              "run brevconv to convert it (it keeps the old file as BREVLIN.OLD)");
+    return std::nullopt;
+  }
   if (const auto failure = ReadConfig(kGeneratorConfigName, config)) {
     list.Fail(
         "BREVLIN.CFG cannot be read: " + FailureText(*failure),

@@ -168,7 +168,13 @@ TEST_F(BrevlinCheck, EachFaultFailsItsLineWithTheFix) {
        "a task file holds the mailer's 224-byte record"},
       {"no BREVLIN.CFG", [](BbsTree& t) { std::filesystem::remove(t.tree_ / "bbs/BREVLIN.CFG"); },
        "BREVLIN.CFG not found here", "run brevlin in the directory of BREVLIN.CFG"},
-      {"short BREVLIN.CFG", [](BbsTree& t) { t.tree_.WriteFile("bbs/BREVLIN.CFG", "x"); },
+      {"old text layout",
+       [](BbsTree& t) {
+         t.tree_.WriteFile("bbs/BREVLIN.CFG", "Ostrevel BBS\r\nC:\\BBS\\STATS.ANS\r\n");
+       },
+       "BREVLIN.CFG is of the earlier five-line text layout", "run brevconv to convert it"},
+      {"short BREVLIN.CFG",
+       [](BbsTree& t) { t.tree_.WriteFile("bbs/BREVLIN.CFG", std::string("\x01\x02", 2)); },
        "BREVLIN.CFG cannot be read: runtime error 100 (disk read error) reading brevlin.cfg",
        "BREVLIN.CFG must hold the 665-byte configuration record"},
       {"missing area", [](BbsTree& t) { std::filesystem::remove(t.tree_ / "mail/stats"); },

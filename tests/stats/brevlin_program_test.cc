@@ -328,6 +328,20 @@ TEST_F(BrevlinProgram, AnExtraThatFailsNeverStopsTheBulletinsOrTheReport) {
   }
 }
 
+// An upgrader's BREVLIN.CFG of the earlier text layout: the run ends on it,
+// pointing to brevconv rather than to a new configuration.
+TEST_F(BrevlinProgram, AnOldLayoutConfigurationPointsToBrevconv) {
+  WriteMailer();
+  tree_.WriteFile("bbs/BREVLIN.CFG", "Ostrevel BBS\r\nC:\\BBS\\STATS.ANS\r\n");
+  const ProgramResult r = Run();
+  EXPECT_EQ(r.exitCode, 100) << r.err;
+  EXPECT_NE(r.err.find("brevlin: brevlin.cfg is of the earlier five-line text layout: run "
+                       "brevconv to convert it\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(tree_.ReadFile("bbs/BREVLIN.CFG"), "Ostrevel BBS\r\nC:\\BBS\\STATS.ANS\r\n");
+}
+
 // brevlin.dat left read-only (by a run as root): no run posts a report it
 // cannot record, so the echo gets none instead of one per run.
 TEST_F(BrevlinProgram, AReportIsNotPostedWhileItsDayCannotBeRecorded) {
