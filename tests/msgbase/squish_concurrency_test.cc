@@ -86,19 +86,6 @@ TEST_F(SquishConcurrencyTest, FourWritersLeaveEveryMessageWhole) {
   for (int writer = 0; writer < kWriters; ++writer) EXPECT_EQ(nextOfWriter[writer], kEach);
 }
 
-// Every text of the base as the store reads it, in index order.
-std::vector<std::string> AllTexts(SquishArea& area) {
-  std::vector<std::string> texts;
-  for (area.FindFrom(1); area.FindOk(); area.FindNext()) {
-    area.ReadHeader();
-    area.RewindText();
-    std::string text;
-    for (char c; (c = area.NextChar()) != '\0';) text += c;
-    texts.push_back(text);
-  }
-  return texts;
-}
-
 // A tosser writes its real index record after giving the lock back; saves
 // made meanwhile must leave it in place, not the placeholder they read.
 TEST_F(SquishConcurrencyTest, ATosserBesideOurSavesKeepsEveryIndexRecord) {

@@ -29,17 +29,7 @@ using testsupport::Op;
 class SquishSafetyTest : public SquishTest {
  protected:
   // The texts of every message, in index order.
-  static std::vector<std::string> Texts(SquishArea& area) {
-    std::vector<std::string> texts;
-    for (area.FindFrom(0); area.FindOk() && texts.size() < 100; area.FindNext()) {
-      area.ReadHeader();
-      area.RewindText();
-      std::string text;
-      for (char c; (c = area.NextChar()) != '\0';) text += c;
-      texts.push_back(text);
-    }
-    return texts;
-  }
+  static std::vector<std::string> Texts(SquishArea& area) { return AllTexts(area, 100); }
 
   // Sender, recipient and text of every message, in index order.
   static std::vector<std::string> Contents(SquishArea& area) {

@@ -81,6 +81,20 @@ inline std::vector<StoredIndexRecord> IndexRecords(std::string_view sqi) {
   return records;
 }
 
+// The texts of every message, in index order; at most `most` of them, so
+// that a damaged base that reads in a circle still ends the test.
+inline std::vector<std::string> AllTexts(SquishArea& area, std::size_t most = 1000000) {
+  std::vector<std::string> texts;
+  for (area.FindFrom(0); area.FindOk() && texts.size() < most; area.FindNext()) {
+    area.ReadHeader();
+    area.RewindText();
+    std::string text;
+    for (char c; (c = area.NextChar()) != '\0';) text += c;
+    texts.push_back(text);
+  }
+  return texts;
+}
+
 // A base at <tree>/mail/base, named by its host path, with short retries.
 class SquishTest : public ::testing::Test {
  protected:
