@@ -161,6 +161,9 @@ class MessageArea {
 
   // The store this area is; its own error words mean what it says.
   virtual ErrorOwner Store() const { return ErrorOwner::kDos; }
+  // Whether the text of the message read last was longer than the store
+  // reads of one message (a Squish text beyond 16 MiB): it was cut there.
+  virtual bool TextWasCut() const { return false; }
   // Puts on the disk what the last SaveMessage wrote (the message's file and
   // its name, or the base's files), so that a power cut after it cannot take
   // the message back: a report is synced before its day is recorded. 0, or

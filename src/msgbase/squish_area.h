@@ -170,6 +170,7 @@ class SquishArea final : public MessageArea {
   // The message-area operations, in the interface's order.
   ErrorOwner Store() const override { return ErrorOwner::kSquish; }
   ErrorWord SyncArea() override;
+  bool TextWasCut() const override { return textCut_; }
   std::vector<std::string> AreaFiles() const override {
     return {FileName(".SQD"), FileName(".SQI"), FileName(".SQL")};
   }
@@ -468,6 +469,8 @@ class SquishArea final : public MessageArea {
   std::vector<SquishIndexRecord> indexOnDisk_;
   // A deletion moved records down: the file is cut behind num_msg.
   bool indexCut_ = false;
+  // The text read last was longer than kMaxReadText.
+  bool textCut_ = false;
   std::array<SquishFreeFrame, kFreeCacheEntries> cache_{};
 
   // Frame headers changed on disk by the save in progress, with their old

@@ -193,7 +193,8 @@ void SquishArea::ReadMessageText(std::uint32_t ofs) {
   const std::uint32_t wanted = span.textLength;
   // The buffer grows for a long text and stays grown.
   if (text_.size() < filled + wanted) text_.resize(filled + wanted);
-  if (span.textCut) lastError_ = OwnCode(squish_error::kTextTooLong);
+  textCut_ = span.textCut;
+  if (textCut_) lastError_ = OwnCode(squish_error::kTextTooLong);
   std::size_t got = 0;
   if (wanted > 0 &&
       !ReadDataUpTo(std::uint64_t{ofs} + frameHeaderSize_ + kMessageHeaderSize + span.controlLength,

@@ -289,6 +289,10 @@ int RunCommand(const Options& options, std::ostream& out, std::ostream& err) {
       if (!first && !options.json) out << "\n";
       first = false;
       ShowMessage(area, options, out);
+      if (area.TextWasCut()) {
+        err << "brevmsg: warning: message " << number << " is longer than 16 MiB; only its "
+            << "first 16 MiB are shown\n";
+      }
     }
   }
   msgbase::CloseAreaById(opened.area);

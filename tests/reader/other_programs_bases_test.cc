@@ -232,6 +232,22 @@ TEST_F(SquishFromATosser, AMessageOf40KilobytesShowsWhole) {
       << shown.substr(shown.size() - 200);
 }
 
+// Past the 16 MiB read of one message, brevmsg shows what it read and says
+// that the rest is not shown.
+TEST_F(SquishFromATosser, AMessageBeyondTheReadBoundIsShownCutWithAWord) {
+  Toss(std::string(msgbase::SquishArea::kMaxReadText + 100, 'x') + "\rthe end\r");
+  reader::Options options;
+  options.command = "show";
+  options.areaId = Id();
+  options.numbers = {1};
+  std::ostringstream out, err;
+  EXPECT_EQ(reader::RunCommand(options, out, err), 0);
+  EXPECT_EQ(err.str(),
+            "brevmsg: warning: message 1 is longer than 16 MiB; only its first 16 MiB "
+            "are shown\n");
+  EXPECT_EQ(out.str().find("the end"), std::string::npos);
+}
+
 TEST_F(SquishFromATosser, AHundredThousandMessagesAreCountedListedShownAndPostedInto) {
   constexpr int kMessages = 100000;
   {
