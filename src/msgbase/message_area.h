@@ -161,6 +161,9 @@ class MessageArea {
 
   // The store this area is; its own error words mean what it says.
   virtual ErrorOwner Store() const { return ErrorOwner::kDos; }
+  // The highest number a message of this store can have: an area whose
+  // HighestNumber has reached it takes no more messages.
+  virtual std::int64_t LastNumberPossible() const { return 0x7FFFFFFF; }
   // Whether the text of the message read last was longer than the store
   // reads of one message (a Squish text beyond 16 MiB): it was cut there.
   virtual bool TextWasCut() const { return false; }

@@ -57,6 +57,7 @@ class MsgDirArea : public MessageArea {
   ErrorOwner Store() const override { return ErrorOwner::kMsgDir; }
   std::vector<std::string> AreaFiles() const override { return {areaPath_}; }
   ErrorWord SyncArea() override;
+  std::int64_t LastNumberPossible() const override { return kHighestNumber; }
   OwnedError MessageReadError() const override {
     return {fileStatus_ != 0 ? ErrorOwner::kMsgDir : ErrorOwner::kDos, fileStatus_};
   }

@@ -346,7 +346,15 @@ void CheckReportArea(Checklist& list, const ConfigRecord& config) {
               "or correct the message base path in brevset");
     return;
   }
+  const bool full = area->HighestNumber() >= area->LastNumberPossible();
+  const std::int64_t last = area->LastNumberPossible();
   msgbase::CloseAreaById(area);
+  if (full) {
+    list.Fail(what + " holds message number " + std::to_string(last) +
+                  ", the last its format has: no report could be saved",
+              "renumber or purge the area with the tosser's tools");
+    return;
+  }
   // A *.MSG area is a directory: the report is a new file in it.
   if (config.MsgFormat == MessageFormat::kMsgDir) {
     if (const platform::DosError code = NewFileErrorIn(id.substr(1))) {

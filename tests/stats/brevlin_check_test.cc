@@ -269,6 +269,8 @@ TEST(BrevlinCheckAndRun, AgreeOnWhetherARunSucceeds) {
          t.WriteConfig();
        }},
       {"no message area", [](BbsTree& t) { std::filesystem::remove_all(t.tree_ / "mail"); }},
+      {"message numbers used up",
+       [](BbsTree& t) { t.tree_.WriteFile("mail/stats/31999.msg", std::string(190, '\0')); }},
       {"brevlin.dat in the way",
        [](BbsTree& t) {
          std::filesystem::remove(t.tree_ / "bbs/brevlin.dat");
