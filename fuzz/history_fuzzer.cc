@@ -189,13 +189,16 @@ void CheckRecording(std::string_view text, const stats::ParsedHistory& parsed,
   std::filesystem::current_path(caller);
 
   const std::string after = ReadFile(bbs / stats::kHistoryFile);
-  if (after.compare(0, text.size(), text) != 0) Finding("recording a day changed what was there");
+  // Every whole line stays; an unfinished last line (an append cut short)
+  // is cut off when the day goes in.
   bool there = false;
   for (const stats::HistoryDay& old : parsed.Days) there = there || old.Date == yesterday;
-  std::string expected(text);
+  const std::string_view kept =
+      !there && parsed.UnfinishedAt ? text.substr(0, *parsed.UnfinishedAt) : text;
+  if (after.compare(0, kept.size(), kept) != 0) Finding("recording a day changed what was there");
+  std::string expected(kept);
   if (!there) {
-    if (text.empty()) expected = stats::HistoryHeader() + "\n";
-    if (!text.empty() && text.back() != '\n') expected += "\n";
+    if (kept.empty()) expected = stats::HistoryHeader() + "\n";
     expected += stats::HistoryLine(day) + "\n";
   }
   if (after != expected) Finding("recording a day wrote something else than its line");

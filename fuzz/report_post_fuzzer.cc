@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <set>
 
 #include "core/byte_fields.h"
 #include "fuzz/area_contents.h"
@@ -17,7 +18,9 @@
 #include "fuzz/jam_claims.h"
 #include "fuzz/sandbox.h"
 #include "fuzz/store_files.h"
+#include "msgbase/jam_area.h"
 #include "msgbase/message_area.h"
+#include "msgbase/squish_area.h"
 #include "stats/report_message.h"
 #include "stats/run_state.h"
 
@@ -107,6 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   stats::ComposeReport(*area, header, state, kReportedDay);
   const msgbase::ErrorWord saved = area->SaveMessage();
   const std::int32_t reportNumber = saved == 0 ? area->MsgNumber() : 0;
+  // A save that finds messages a stopped writer left unindexed indexes them:
+  // they read afterwards under numbers no message had before.
+  const msgbase::ErrorWord repair = area->SaveRepair().code;
+  const bool mayIndexLeftovers =
+      (store.letter == 'S' && repair == msgbase::squish_error::kIndexBehindCount) ||
+      (store.letter == 'J' && repair == msgbase::jam_error::kUnindexedHeadersIndexed);
   msgbase::CloseAreaById(area);
 
   const AreaContents after = ReadAreaContents(areaId);
@@ -125,6 +134,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     ExcuseOverreachingClaims(FindOverreachingClaims(parts[0], parts[1], parts[2]), isNewReport,
                              lost, added);
+  }
+  if (mayIndexLeftovers) {
+    std::set<std::int32_t> numbersBefore;
+    for (const StoredMessage& m : before.messages) numbersBefore.insert(m.number);
+    for (auto it = added.begin(); it != added.end();) {
+      it = numbersBefore.count(it->number) == 0 && !isReport(*it) ? added.erase(it) : std::next(it);
+    }
   }
   const bool mayDropOldest = store.letter == 'S' && SquishLimit(parts[0]) != 0;
   if (!lost.empty() && !mayDropOldest) {

@@ -176,10 +176,15 @@ ParsedHistory ParseHistory(std::string_view text) {
       // Lines are added whole with their end: one without it is an append
       // that was cut short (a full disk, a kill), never a day, even where
       // what stands there reads as one.
+      // Blanks alone are cut off as well, without a word.
       parsed.UnfinishedAt = start;
-      parsed.Warnings.push_back("line " + std::to_string(lineNumber + 1) +
-                                ": an unfinished line (no line end) is dropped, and its day "
-                                "is recorded again");
+      std::string_view rest = text.substr(start);
+      if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
+      if (!Trimmed(rest).empty()) {
+        parsed.Warnings.push_back("line " + std::to_string(lineNumber + 1) +
+                                  ": an unfinished line (no line end) is dropped, and its day "
+                                  "is recorded again");
+      }
       break;
     }
     std::string_view line = text.substr(start, end - start);
