@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bbs_fixture.h"
+#include "support/power_cut_env.h"
 
 namespace stats {
 namespace {
@@ -237,6 +238,82 @@ TEST_F(DailyReportTest, AKillAtAnyStepLeavesOneReportAndTheDay) {
       EXPECT_EQ(reports(), 1) << "run " << again << " after the kill";
       EXPECT_EQ(tree_.ReadFile("brevlin.dat"), kTestDayText + "\r\n");
     }
+  }
+}
+
+// The power goes at any one call of a posting run: whatever was not synced
+// is gone. Afterwards the earlier message is as it was, brevlin.dat holds a
+// day (never an empty line), there is at most one report, and the next run
+// leaves exactly one report and the day recorded.
+TEST_F(DailyReportTest, APowerCutAtAnyStepLosesNothingAndPostsOnce) {
+  class CutAt : public testsupport::PowerCutEnv {
+   public:
+    CutAt(platform::Env& inner, std::vector<std::filesystem::path> dirs, int at)
+        : PowerCutEnv(inner, std::move(dirs)), at_(at) {}
+    int calls = 0;
+
+   protected:
+    platform::DosError Intercept(testsupport::Op) override {
+      if (++calls == at_) {
+        CutPower();
+        ::_exit(9);
+      }
+      return 0;
+    }
+
+   private:
+    int at_;
+  };
+  const std::string old = std::string(190, '\0') + "an earlier message\r" + std::string(1, '\0');
+  const auto fresh = [&] {
+    std::filesystem::remove_all(tree_ / "noarea");
+    std::filesystem::remove(tree_ / "brevlin.pnd");
+    tree_.MakeDir("noarea");
+    tree_.WriteFile("noarea/2.msg", old);
+    tree_.WriteFile("brevlin.dat", "Sunday December 20, 2026\r\n");
+  };
+  const auto reports = [this] {
+    int found = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(tree_ / "noarea")) {
+      found += testsupport::ReadHostFile(entry.path()).find("Report For Date") != std::string::npos;
+    }
+    return found;
+  };
+  const std::vector<std::filesystem::path> dirs = {tree_.Root(), tree_ / "noarea",
+                                                   stateTree_.Root()};
+  fresh();
+  int calls = 0;
+  {
+    CutAt counting(clock_, dirs, 0);
+    platform::ScopedEnv scoped(counting);
+    Run();
+    calls = counting.calls;
+  }
+  ASSERT_TRUE(done_) << err_;
+  for (int k = 1; k <= calls; ++k) {
+    SCOPED_TRACE("power cut at call " + std::to_string(k));
+    fresh();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      CutAt cut(clock_, dirs, k);
+      platform::ScopedEnv scoped(cut);
+      StatusScreen plain(StatusScreen::Output::kPlainLines, true);
+      ::testing::internal::CaptureStdout();
+      RunDailyReport(state_, plain);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(tree_.ReadFile("noarea/2.msg"), old);
+    EXPECT_LE(reports(), 1);
+    const std::string day = tree_.ReadFile("brevlin.dat");
+    EXPECT_TRUE(day == "Sunday December 20, 2026\r\n" || day == kTestDayText + "\r\n") << day;
+    Run();
+    EXPECT_TRUE(done_) << err_;
+    EXPECT_EQ(reports(), 1);
+    EXPECT_EQ(tree_.ReadFile("brevlin.dat"), kTestDayText + "\r\n");
+    EXPECT_EQ(tree_.ReadFile("noarea/2.msg"), old);
   }
 }
 
