@@ -271,6 +271,18 @@ TEST(BrevlinCheckAndRun, AgreeOnWhetherARunSucceeds) {
       {"no message area", [](BbsTree& t) { std::filesystem::remove_all(t.tree_ / "mail"); }},
       {"message numbers used up",
        [](BbsTree& t) { t.tree_.WriteFile("mail/stats/31999.msg", std::string(190, '\0')); }},
+      {"an area under /proc",
+       [](BbsTree& t) {
+         t.config_.MsgBasePath = "/proc/self/fdinfo";
+         t.WriteConfig();
+       }},
+      {"a file name's length byte of 255",
+       [](BbsTree& t) {
+         t.WriteConfig();
+         std::string bytes = t.tree_.ReadFile("bbs/BREVLIN.CFG");
+         bytes[255] = '\xFF';  // the ANSI file name's length
+         t.tree_.WriteFile("bbs/BREVLIN.CFG", bytes);
+       }},
       {"brevlin.dat in the way",
        [](BbsTree& t) {
          std::filesystem::remove(t.tree_ / "bbs/brevlin.dat");
