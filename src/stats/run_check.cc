@@ -18,6 +18,7 @@
 #include "stats/intermail_inputs.h"
 #include "stats/msgid_serial.h"
 #include "stats/report_message.h"
+#include "stats/run_plan.h"
 
 namespace stats {
 
@@ -413,6 +414,20 @@ void CheckReportDue(Checklist& list) {
 
 }  // namespace
 
+// The history takes a line at the end of its file, made when missing; it is
+// an extra, but a run that cannot write it does not end well (exit 73).
+void CheckHistory(Checklist& list, const std::string& file) {
+  const platform::DosError code =
+      core::EntryExists(file) ? WriteErrorOf(file) : NewFileErrorIn(DirectoryPart(file));
+  if (code != dos::kOk) {
+    list.Fail("history " + Located(file) + " cannot be written (" + DosErrorText(code) +
+                  "): the run would end with exit code 73",
+              "let the user brevlin runs as write it and its directory");
+    return;
+  }
+  list.Ok("history " + Located(file) + " can be written");
+}
+
 // The page --html names is written after the run as a replaced file: its
 // directory takes a new file, and a page there must be a regular file.
 void CheckPage(Checklist& list, const std::string& page) {
@@ -444,18 +459,30 @@ std::vector<CheckLine> CheckRun(const RunOptions& options) {
     list.Note("display files are turned off");
   } else if (config->AnsiFileName.empty() && config->AsciiFileName.empty()) {
     list.Note("display files are turned on, but neither file is named");
-  } else {
-    if (!config->AnsiFileName.empty()) CheckDisplayFile(list, "ANSI", config->AnsiFileName);
-    if (!config->AsciiFileName.empty()) CheckDisplayFile(list, "ASCII", config->AsciiFileName);
   }
-  if (config->SendMessage != 1) {
-    list.Note("the daily report is turned off");
-  } else {
-    CheckReportArea(list, *config);
-    CheckSerialFile(list);
-    CheckReportDue(list);
+  if (config->SendMessage != 1) list.Note("the daily report is turned off");
+  // What the run writes, as the run walks it.
+  for (const PlannedFile& item : PlanWrites(*config, options)) {
+    switch (item.kind) {
+      case PlannedWrite::kHistory:
+        CheckHistory(list, item.path);
+        break;
+      case PlannedWrite::kAnsiBulletin:
+        CheckDisplayFile(list, "ANSI", item.path);
+        break;
+      case PlannedWrite::kAsciiBulletin:
+        CheckDisplayFile(list, "ASCII", item.path);
+        break;
+      case PlannedWrite::kReport:
+        CheckReportArea(list, *config);
+        CheckSerialFile(list);
+        CheckReportDue(list);
+        break;
+      case PlannedWrite::kPage:
+        CheckPage(list, item.path);
+        break;
+    }
   }
-  if (options.HtmlFile) CheckPage(list, *options.HtmlFile);
   return list.Take();
 }
 

@@ -12,6 +12,7 @@
 #include "stats/day_history.h"
 #include "stats/exit_codes.h"
 #include "stats/intermail_inputs.h"
+#include "stats/run_plan.h"
 #include "stats/run_state.h"
 #include "stats/stats_page.h"
 
@@ -80,18 +81,32 @@ int RunGenerator(StatusScreen& screen, const RunOptions& options) {
     screen.ShowStatus("Creating Display Files");
   }
   state.NodeLastCall = ReadNodeLastCall(state.SystemPath, state.Config.LastCallNode, screen);
-  bool extrasDone = RunExtra(screen, [&] {
-    state.History = KeepHistory(state.SystemPath, state.DailyTotals.PreviousDay);
-  });
-  // A history that could not take the day may still be read for the week.
-  if (!extrasDone) RunExtra(screen, [&] { state.History = ReadHistory(); });
-  if (createFiles) {
-    if (!state.Config.AnsiFileName.empty()) WriteAnsiDisplayFile(state, screen);
-    if (!state.Config.AsciiFileName.empty()) WriteAsciiDisplayFile(state, screen);
-  }
-  const bool reportDone = state.Config.SendMessage != 1 || RunDailyReport(state, screen);
-  if (options.HtmlFile) {
-    extrasDone = RunExtra(screen, [&] { WriteStatsPage(*options.HtmlFile, state); }) && extrasDone;
+  bool extrasDone = true;
+  bool reportDone = true;
+  for (const PlannedFile& item : PlanWrites(state.Config, options)) {
+    switch (item.kind) {
+      case PlannedWrite::kHistory:
+        if (!RunExtra(screen, [&] {
+              state.History = KeepHistory(state.SystemPath, state.DailyTotals.PreviousDay);
+            })) {
+          extrasDone = false;
+          // A history that could not take the day may still be read for the week.
+          RunExtra(screen, [&] { state.History = ReadHistory(); });
+        }
+        break;
+      case PlannedWrite::kAnsiBulletin:
+        WriteAnsiDisplayFile(state, screen);
+        break;
+      case PlannedWrite::kAsciiBulletin:
+        WriteAsciiDisplayFile(state, screen);
+        break;
+      case PlannedWrite::kReport:
+        reportDone = RunDailyReport(state, screen);
+        break;
+      case PlannedWrite::kPage:
+        extrasDone = RunExtra(screen, [&] { WriteStatsPage(item.path, state); }) && extrasDone;
+        break;
+    }
   }
   screen.EndScreen();
   if (!reportDone) return kExitReportNotPosted;

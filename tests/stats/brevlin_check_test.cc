@@ -315,12 +315,14 @@ TEST(BrevlinCheckAndRun, AgreeAsTheUserCronRunsAs) {
       {"bulletin directory", {"bbs/display"}, true},
       {"message directory", {"mail/stats"}, true},
       {"brevlin.dat left read-only", {"bbs/brevlin.dat"}, true},
+      {"history left read-only", {"bbs/brevlin-history.csv"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     BbsTree t;
     t.WriteConfig();
     t.tree_.MakeDir("state");
+    t.tree_.WriteFile("bbs/brevlin-history.csv", "");
     const ProgramResult check = t.RunBrevlinAsCronUser({"--check"}, c.closed);
     EXPECT_EQ(check.exitCode, c.fails ? kExitCheckFailed : 0) << check.out << check.err;
     const ProgramResult run = t.RunBrevlinAsCronUser({}, c.closed);
