@@ -39,7 +39,7 @@ constexpr std::string_view kUsage =
     "  --history     print the recorded days and the monthly totals as CSV\n"
     "  --json        with --history: one JSON object per line instead\n"
     "MSGID serials are kept in $BREVLIN_STATE_DIR, else $XDG_STATE_HOME/brevlin,\n"
-    "else ~/.local/state/brevlin.\n"
+    "else ~/.local/state/brevlin, else (no home) beside BREVLIN.CFG.\n"
     "Exit codes: 0 done; 2 FD.SYS not found; 64 a wrong argument; 73 done, but the\n"
     "history line or the page could not be written (stderr names the file); 75 the\n"
     "daily report was due and not posted (the day stays unrecorded, the next run\n"

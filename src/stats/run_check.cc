@@ -379,7 +379,22 @@ void CheckSerialFile(Checklist& list) {
                   : "remove " + Shown(path) + "; the serials start again from the clock");
     return;
   }
-  const std::string beside = StateDirectory().besideConfig;
+  // The run rewrites the serial file, or makes it (and its directory).
+  const StatePlace place = StateDirectory();
+  platform::DosError code = dos::kOk;
+  if (core::EntryExists(path)) {
+    code = WriteErrorOf(path);
+  } else if (place.dir.empty() || core::DirExists(place.dir)) {
+    code = NewFileErrorIn(place.dir);
+  }
+  if (code != dos::kOk) {
+    list.Fail(
+        "MSGID serial file " + Shown(path) + " cannot be written (" + DosErrorText(code) + ")",
+        "let the user brevlin runs as write it, or set " + std::string(kStateDirVariable) +
+            " to a directory it may write in");
+    return;
+  }
+  const std::string& beside = place.besideConfig;
   list.Ok("MSGID serial file " + Shown(path) + (beside.empty() ? "" : " (" + Shown(beside) + ")"));
 }
 

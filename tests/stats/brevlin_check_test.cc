@@ -316,6 +316,7 @@ TEST(BrevlinCheckAndRun, AgreeAsTheUserCronRunsAs) {
       {"message directory", {"mail/stats"}, true},
       {"brevlin.dat left read-only", {"bbs/brevlin.dat"}, true},
       {"history left read-only", {"bbs/brevlin-history.csv"}, true},
+      {"MSGID serial file left read-only", {"state/msgid-serial"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -323,6 +324,7 @@ TEST(BrevlinCheckAndRun, AgreeAsTheUserCronRunsAs) {
     t.WriteConfig();
     t.tree_.MakeDir("state");
     t.tree_.WriteFile("bbs/brevlin-history.csv", "");
+    t.tree_.WriteFile("state/msgid-serial", "00000001\n");
     const ProgramResult check = t.RunBrevlinAsCronUser({"--check"}, c.closed);
     EXPECT_EQ(check.exitCode, c.fails ? kExitCheckFailed : 0) << check.out << check.err;
     const ProgramResult run = t.RunBrevlinAsCronUser({}, c.closed);
