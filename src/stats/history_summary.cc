@@ -43,13 +43,18 @@ std::vector<MonthTotal> LastMonths(const std::vector<HistoryDay>& days, const Ca
 std::string WeekLine(const std::vector<HistoryDay>& days, const CalendarDate& last) {
   std::int64_t callsIn = 0;
   std::int64_t callsOut = 0;
+  int recorded = 0;
   for (const DaySlot& slot : LastDays(days, last, 7)) {
     if (!slot.Values) continue;
+    ++recorded;
     callsIn += (*slot.Values)[kCallsIn];
     callsOut += (*slot.Values)[kCallsOut];
   }
-  return " Last 7 days: " + std::to_string(callsIn) + " calls in, " + std::to_string(callsOut) +
-         " calls out";
+  if (recorded == 0) return {};
+  // Fewer days than seven are not a week's calls: the line says how many.
+  const std::string days7 = recorded == 7 ? "" : " (" + std::to_string(recorded) + " recorded)";
+  return " Last 7 days" + days7 + ": " + std::to_string(callsIn) + " calls in, " +
+         std::to_string(callsOut) + " calls out";
 }
 
 }  // namespace stats

@@ -36,7 +36,8 @@ std::string IsoMonth(const MonthTotal& month);
 std::vector<MonthTotal> LastMonths(const std::vector<HistoryDay>& days, const CalendarDate& last,
                                    int count);
 
-// The report's extra line: the calls of the seven days ending with `last`.
+// The report's extra line: the calls of the seven days ending with `last`,
+// saying how many of them are recorded when not all are; empty when none is.
 std::string WeekLine(const std::vector<HistoryDay>& days, const CalendarDate& last);
 
 }  // namespace stats

@@ -72,7 +72,10 @@ void WriteBody(msgbase::MessageArea& area, const RunState& state, std::string_vi
   area.AppendLine(" Total K-bytes received today - " + Counter(Kilobytes(day.BytesReceived)) +
                   "  ");
   area.AppendLine(" Total K-bytes sent today     - " + Counter(Kilobytes(day.BytesSent)) + " ");
-  if (state.Options.WeekLine) area.AppendLine(WeekLine(state.History, AddDays(Today(), -1)));
+  if (state.Options.WeekLine) {
+    const std::string week = WeekLine(state.History, AddDays(Today(), -1));
+    if (!week.empty()) area.AppendLine(week);
+  }
 }
 
 void WriteClosingLines(msgbase::MessageArea& area, const ReportHeader& header,

@@ -206,10 +206,24 @@ TEST_F(HistoryTest, TheReportAddsTheWeekLineOnlyWithTheSwitch) {
     options.WeekLine = weekLine;
     RunOn(On(2026, 12, 21), {5, 2, 0, 0, 0, 0, 0, 0}, options);
     const std::string message = tree_.ReadFile("mail/stats/2.msg");
+    // All seven days are recorded (the 20th by this run).
     const std::string line = "\r Last 7 days: 65 calls in, 20 calls out\r";
     EXPECT_EQ(message.find(line) != std::string::npos, weekLine) << message;
     EXPECT_EQ(message.find("Last 7 days") != std::string::npos, weekLine);
   }
+}
+
+// A week with days missing says how many it counts; one with none, nothing.
+TEST(WeekLineTest, SaysHowManyOfTheSevenDaysAreRecorded) {
+  const std::vector<HistoryDay> days = {
+      Day(2026, 12, 10, {100, 100, 0, 0, 0, 0, 0, 0}),  // before the week
+      Day(2026, 12, 15, {10, 3, 0, 0, 0, 0, 0, 0}),
+      Day(2026, 12, 17, {10, 3, 0, 0, 0, 0, 0, 0}),
+      Day(2026, 12, 20, {1, 1, 0, 0, 0, 0, 0, 0}),
+  };
+  EXPECT_EQ(WeekLine(days, {2026, 12, 20}), " Last 7 days (3 recorded): 21 calls in, 7 calls out");
+  EXPECT_EQ(WeekLine(days, {2026, 12, 9}), "");
+  EXPECT_EQ(WeekLine({}, {2026, 12, 20}), "");
 }
 
 TEST(HistoryListing, CsvAndJsonHoldTheDaysAndTheLastTwelveMonths) {
