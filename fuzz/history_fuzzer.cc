@@ -115,14 +115,15 @@ void CheckParsed(std::string_view text, const stats::ParsedHistory& parsed) {
 }
 
 void CheckListings(const std::vector<stats::HistoryDay>& days, const stats::CalendarDate& last) {
-  const std::string csv = stats::HistoryListing(days, last, stats::ListingFormat::kCsv);
-  const std::size_t monthsAt = csv.find("\n\n");
-  if (monthsAt == std::string::npos) Finding("the CSV listing has no months part");
-  const stats::ParsedHistory again = stats::ParseHistory(csv.substr(0, monthsAt + 1));
+  const std::string csv =
+      stats::HistoryListing(days, last, stats::ListingFormat::kCsv, stats::ListingTable::kDays);
+  const stats::ParsedHistory again = stats::ParseHistory(csv);
   if (again.Days != days || !again.Warnings.empty()) {
     Finding("the CSV listing does not give back the days");
   }
-  const std::string json = stats::HistoryListing(days, last, stats::ListingFormat::kJson);
+  const std::string json =
+      stats::HistoryListing(days, last, stats::ListingFormat::kJson, stats::ListingTable::kDays) +
+      stats::HistoryListing(days, last, stats::ListingFormat::kJson, stats::ListingTable::kMonths);
   const std::size_t months = stats::LastMonths(days, last, 12).size();
   std::size_t objects = 0;
   for (const std::string_view line : Lines(json)) {

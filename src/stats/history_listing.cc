@@ -23,27 +23,27 @@ std::string JsonValues(const Counts& values) {
 }  // namespace
 
 std::string HistoryListing(const std::vector<HistoryDay>& days, const CalendarDate& last,
-                           ListingFormat format) {
-  const std::vector<MonthTotal> months = LastMonths(days, last, 12);
+                           ListingFormat format, ListingTable table) {
+  const bool csv = format == ListingFormat::kCsv;
   std::string text;
-  if (format == ListingFormat::kCsv) {
-    text = HistoryHeader() + "\n";
-    for (const HistoryDay& day : days) text += HistoryLine(day) + "\n";
-    text += "\nmonth,days";
-    for (const CounterColumn& column : kCounterColumns) text += std::string(",") + column.key;
-    text += "\n";
-    for (const MonthTotal& month : months) {
-      text += IsoMonth(month) + "," + std::to_string(month.DaysRecorded) + CsvValues(month.Values) +
-              "\n";
+  if (table == ListingTable::kDays) {
+    if (csv) text = HistoryHeader() + "\n";
+    for (const HistoryDay& day : days) {
+      text += csv ? HistoryLine(day) + "\n"
+                  : "{\"date\":\"" + IsoDate(day.Date) + "\"" + JsonValues(day.Values) + "}\n";
     }
     return text;
   }
-  for (const HistoryDay& day : days) {
-    text += "{\"date\":\"" + IsoDate(day.Date) + "\"" + JsonValues(day.Values) + "}\n";
+  if (csv) {
+    text = "month,days";
+    for (const CounterColumn& column : kCounterColumns) text += std::string(",") + column.key;
+    text += "\n";
   }
-  for (const MonthTotal& month : months) {
-    text += "{\"month\":\"" + IsoMonth(month) +
-            "\",\"days\":" + std::to_string(month.DaysRecorded) + JsonValues(month.Values) + "}\n";
+  for (const MonthTotal& month : LastMonths(days, last, 12)) {
+    const std::string count = std::to_string(month.DaysRecorded);
+    text += csv ? IsoMonth(month) + "," + count + CsvValues(month.Values) + "\n"
+                : "{\"month\":\"" + IsoMonth(month) + "\",\"days\":" + count +
+                      JsonValues(month.Values) + "}\n";
   }
   return text;
 }

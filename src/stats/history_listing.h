@@ -10,13 +10,14 @@
 namespace stats {
 
 enum class ListingFormat { kCsv, kJson };
+// One table a listing: a CSV tool takes a stream of one header.
+enum class ListingTable { kDays, kMonths };
 
-// CSV: the days under the file's header, a blank line, then the months under
-// "month,days,calls_in,...". JSON: one object per line, first the days
-// ({"date":"2026-12-20","calls_in":41,...}), then the months
-// ({"month":"2026-12","days":20,"calls_in":812,...}). The months are the
-// twelve ending with the month of `last`.
+// The days: CSV under the file's header, or one JSON object a line
+// ({"date":"2026-12-20","calls_in":41,...}). The months, the twelve ending
+// with the month of `last`: CSV under "month,days,calls_in,...", or JSON
+// ({"month":"2026-12","days":20,"calls_in":812,...}).
 std::string HistoryListing(const std::vector<HistoryDay>& days, const CalendarDate& last,
-                           ListingFormat format);
+                           ListingFormat format, ListingTable table);
 
 }  // namespace stats

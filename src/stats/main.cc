@@ -20,7 +20,7 @@ namespace {
 constexpr std::string_view kUsage =
     "Usage: brevlin [--quiet] [--html FILE] [--week-line] [--tzutc] [--chrs]\n"
     "       brevlin --check [--quiet] [--html FILE] [--week-line] [--tzutc] [--chrs]\n"
-    "       brevlin --history [--json]\n"
+    "       brevlin --history [--months] [--json]\n"
     "       brevlin --help | --version\n"
     "Writes the BBS display files from the InterMail task files and posts the daily\n"
     "report. BREVLIN.CFG, brevlin.dat and brevlin-history.csv (one line per day) are\n"
@@ -36,7 +36,8 @@ constexpr std::string_view kUsage =
     "  --tzutc       the report carries a TZUTC line: the host's zone at the posting\n"
     "                time\n"
     "  --chrs        the report carries a CHRS line: its characters are code page 437\n"
-    "  --history     print the recorded days and the monthly totals as CSV\n"
+    "  --history     print the recorded days as CSV\n"
+    "  --months      with --history: the totals of the last twelve months instead\n"
     "  --json        with --history: one JSON object per line instead\n"
     "MSGID serials are kept in $BREVLIN_STATE_DIR, else $XDG_STATE_HOME/brevlin,\n"
     "else ~/.local/state/brevlin, else (no home) beside BREVLIN.CFG.\n"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
   bool check = false;
   bool history = false;
   bool json = false;
+  bool months = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--html" && i + 1 < args.size() && !args[i + 1].empty()) {
       options.HtmlFile = std::string(args[++i]);
@@ -97,14 +99,17 @@ int main(int argc, char** argv) {
       history = true;
     } else if (args[i] == "--json") {
       json = true;
+    } else if (args[i] == "--months") {
+      months = true;
     } else {
       return UsageError("unexpected argument '" + std::string(args[i]) + "'");
     }
   }
   if (json && !history) return UsageError("--json goes with --history");
+  if (months && !history) return UsageError("--months goes with --history");
   // The cron line itself can be checked: --check takes the run's options.
   if (check && history) return UsageError("--check reads and changes nothing else");
-  if (history && args.size() > (json ? 2u : 1u)) {
+  if (history && args.size() > 1u + (json ? 1u : 0u) + (months ? 1u : 0u)) {
     return UsageError("--history prints the history and runs nothing else");
   }
 
@@ -113,7 +118,8 @@ int main(int argc, char** argv) {
   if (history) {
     const std::string listing =
         stats::HistoryListing(stats::ReadHistory(), stats::AddDays(stats::Today(), -1),
-                              json ? stats::ListingFormat::kJson : stats::ListingFormat::kCsv);
+                              json ? stats::ListingFormat::kJson : stats::ListingFormat::kCsv,
+                              months ? stats::ListingTable::kMonths : stats::ListingTable::kDays);
     std::fputs(listing.c_str(), stdout);
     return 0;
   }

@@ -226,7 +226,8 @@ TEST(WeekLineTest, SaysHowManyOfTheSevenDaysAreRecorded) {
   EXPECT_EQ(WeekLine({}, {2026, 12, 20}), "");
 }
 
-TEST(HistoryListing, CsvAndJsonHoldTheDaysAndTheLastTwelveMonths) {
+// Days and months are two listings, each one table, as CSV tools take them.
+TEST(HistoryListing, CsvAndJsonHoldTheDaysOrTheLastTwelveMonths) {
   const std::vector<HistoryDay> days = {
       Day(2025, 11, 30, {1, 1, 1, 1, 1, 1, 1, 1}),  // thirteen months back: no month line
       Day(2026, 10, 1, {5, 4, 3, 2, 1, 0, 100, 50}),
@@ -234,22 +235,22 @@ TEST(HistoryListing, CsvAndJsonHoldTheDaysAndTheLastTwelveMonths) {
       Day(2026, 12, 20, {10, 20, 30, 40, 50, 60, 70, 80}),
   };
   const CalendarDate last{2026, 12, 20};
-  EXPECT_EQ(HistoryListing(days, last, ListingFormat::kCsv),
+  EXPECT_EQ(HistoryListing(days, last, ListingFormat::kCsv, ListingTable::kDays),
             kHeader +
                 "2025-11-30,1,1,1,1,1,1,1,1\n"
                 "2026-10-01,5,4,3,2,1,0,100,50\n"
                 "2026-12-19,1,2,3,4,5,6,7,8\n"
-                "2026-12-20,10,20,30,40,50,60,70,80\n"
-                "\n"
-                "month,days,calls_in,calls_out,bbs_calls,files_received,files_sent,"
-                "files_requested,kbytes_received,kbytes_sent\n"
-                "2026-10,1,5,4,3,2,1,0,100,50\n"
-                "2026-12,2,11,22,33,44,55,66,77,88\n");
-  const std::string json = HistoryListing({days[1]}, last, ListingFormat::kJson);
-  EXPECT_EQ(json,
+                "2026-12-20,10,20,30,40,50,60,70,80\n");
+  EXPECT_EQ(HistoryListing(days, last, ListingFormat::kCsv, ListingTable::kMonths),
+            "month,days,calls_in,calls_out,bbs_calls,files_received,files_sent,"
+            "files_requested,kbytes_received,kbytes_sent\n"
+            "2026-10,1,5,4,3,2,1,0,100,50\n"
+            "2026-12,2,11,22,33,44,55,66,77,88\n");
+  EXPECT_EQ(HistoryListing({days[1]}, last, ListingFormat::kJson, ListingTable::kDays),
             "{\"date\":\"2026-10-01\",\"calls_in\":5,\"calls_out\":4,\"bbs_calls\":3,"
             "\"files_received\":2,\"files_sent\":1,\"files_requested\":0,"
-            "\"kbytes_received\":100,\"kbytes_sent\":50}\n"
+            "\"kbytes_received\":100,\"kbytes_sent\":50}\n");
+  EXPECT_EQ(HistoryListing({days[1]}, last, ListingFormat::kJson, ListingTable::kMonths),
             "{\"month\":\"2026-10\",\"days\":1,\"calls_in\":5,\"calls_out\":4,\"bbs_calls\":3,"
             "\"files_received\":2,\"files_sent\":1,\"files_requested\":0,"
             "\"kbytes_received\":100,\"kbytes_sent\":50}\n");

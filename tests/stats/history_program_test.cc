@@ -1,6 +1,7 @@
 // The built generator's history options, as another tool calls them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,13 +37,20 @@ TEST(HistoryProgram, HistoryAsJsonLinesParsesAndSkippedLinesGoToStderr) {
                   "print(sum(r['calls_in'] for r in rows if 'date' in r), len(rows))"},
                  tree.Root());
   if (check.exitCode == 127) GTEST_SKIP() << "python3 is not installed";
-  EXPECT_EQ(check.out, "11 3\n") << r.out << check.err;  // two days and their month
+  EXPECT_EQ(check.out, "11 2\n") << r.out << check.err;  // the two days
+  const ProgramResult months = RunProgram("brevlin", {"--history", "--months"}, tree / "bbs");
+  EXPECT_EQ(months.exitCode, 0);
+  EXPECT_EQ(months.out.substr(0, 11), "month,days,") << months.out;
+  EXPECT_EQ(std::count(months.out.begin(), months.out.end(), '\n'), 2) << months.out;
 }
 
 TEST(HistoryProgram, UsageErrors) {
   testsupport::TempTree tree;
-  const std::vector<std::vector<std::string>> cases = {
-      {"--html"}, {"--json"}, {"--history", "--html", "x.html"}, {"--history", "--week-line"}};
+  const std::vector<std::vector<std::string>> cases = {{"--html"},
+                                                       {"--json"},
+                                                       {"--months"},
+                                                       {"--history", "--html", "x.html"},
+                                                       {"--history", "--week-line"}};
   for (const std::vector<std::string>& args : cases) {
     const ProgramResult r = RunProgram("brevlin", args, tree.Root());
     EXPECT_EQ(r.exitCode, 64) << args[0];
