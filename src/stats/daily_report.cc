@@ -115,6 +115,7 @@ bool RunDailyReport(const RunState& state, StatusScreen& screen) {
     WriteStoredDate(today);
     screen.Wait(1000);
     screen.ShowStatus("Daily report is not needed.  ");
+    screen.Summarize("no daily report due: brevlin.dat was started with today");
     return true;
   }
   std::string storedDate = ReadStoredDate();
@@ -128,7 +129,10 @@ bool RunDailyReport(const RunState& state, StatusScreen& screen) {
     }
     DropIntent();
   }
-  if (storedDate == today) return true;
+  if (storedDate == today) {
+    screen.Summarize("no daily report due: today's was posted");
+    return true;
+  }
 
   RequireRecordableDay();
   screen.Wait(1000);
@@ -146,8 +150,11 @@ bool RunDailyReport(const RunState& state, StatusScreen& screen) {
     DropIntent();
     // The remembered day stays, so the next run posts its report.
     screen.TellOnStderr("daily report not posted: " + outcome.Reason);
+    screen.Summarize("daily report not posted (the next run tries again)");
     return false;
   }
+  screen.Summarize("daily report posted into " + header.Area + " as message " +
+                   std::to_string(outcome.Number));
   if (!outcome.Repair.empty()) screen.TellOnStderr("warning: " + outcome.Repair);
   WriteStoredDate(today);
   DropIntent();

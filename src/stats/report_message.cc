@@ -237,6 +237,7 @@ ReportOutcome PostDailyReport(ReportHeader& header, const RunState& state,
     saveError = area->Owned(area->SaveMessage());
   }
   const bool posted = serial.serial && saveError.code == 0;
+  const std::int32_t number = posted ? area->MsgNumber() : 0;
   const msgbase::OwnedError repair = area->SaveRepair();
   // On the disk before the day is recorded; a sync that fails leaves the
   // report saved (the intent beside brevlin.dat keeps it from being posted
@@ -250,13 +251,16 @@ ReportOutcome PostDailyReport(ReportHeader& header, const RunState& state,
     return {true,
             {},
             header.Area + ": the report was saved, but putting it on the disk failed: " +
-                msgbase::ErrorWordText({msgbase::ErrorOwner::kDos, synced})};
+                msgbase::ErrorWordText({msgbase::ErrorOwner::kDos, synced}),
+            number};
   }
   if (posted && repair.code != 0) {
-    return {
-        true, {}, header.Area + ": the report was saved, but " + msgbase::ErrorWordText(repair)};
+    return {true,
+            {},
+            header.Area + ": the report was saved, but " + msgbase::ErrorWordText(repair),
+            number};
   }
-  if (posted) return {true, {}, {}};
+  if (posted) return {true, {}, {}, number};
   if (!serial.serial) return {false, header.Area + ": " + serial.problem + kTryAgain, {}};
   return {
       false,

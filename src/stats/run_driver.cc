@@ -86,9 +86,11 @@ int RunGenerator(StatusScreen& screen, const RunOptions& options) {
   for (const PlannedFile& item : PlanWrites(state.Config, options)) {
     switch (item.kind) {
       case PlannedWrite::kHistory:
-        if (!RunExtra(screen, [&] {
+        if (RunExtra(screen, [&] {
               state.History = KeepHistory(state.SystemPath, state.DailyTotals.PreviousDay);
             })) {
+          screen.Summarize("history kept in " + item.path);
+        } else {
           extrasDone = false;
           // A history that could not take the day may still be read for the week.
           RunExtra(screen, [&] { state.History = ReadHistory(); });
@@ -96,15 +98,21 @@ int RunGenerator(StatusScreen& screen, const RunOptions& options) {
         break;
       case PlannedWrite::kAnsiBulletin:
         WriteAnsiDisplayFile(state, screen);
+        screen.Summarize("ANSI bulletin written: " + item.path);
         break;
       case PlannedWrite::kAsciiBulletin:
         WriteAsciiDisplayFile(state, screen);
+        screen.Summarize("ASCII bulletin written: " + item.path);
         break;
       case PlannedWrite::kReport:
         reportDone = RunDailyReport(state, screen);
         break;
       case PlannedWrite::kPage:
-        extrasDone = RunExtra(screen, [&] { WriteStatsPage(item.path, state); }) && extrasDone;
+        if (RunExtra(screen, [&] { WriteStatsPage(item.path, state); })) {
+          screen.Summarize("statistics page written: " + item.path);
+        } else {
+          extrasDone = false;
+        }
         break;
     }
   }

@@ -129,8 +129,16 @@ void StatusScreen::TakeTerminal() {
 
 void StatusScreen::ReleaseTerminal() {
   platform::StopTerminalKeepingCursor();
+  for (const std::string& line : summary_) std::fputs(line.c_str(), stdout);
+  summary_.clear();
+  std::fflush(stdout);
   for (const std::string& line : heldLines_) std::fputs(line.c_str(), stderr);
   heldLines_.clear();
+}
+
+void StatusScreen::Summarize(std::string_view text) {
+  if (output_ == Output::kScreen)
+    summary_.push_back("brevlin: " + platform::PrintableCp437(text) + "\n");
 }
 
 void StatusScreen::Wait(std::uint32_t milliseconds) {

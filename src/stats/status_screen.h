@@ -54,6 +54,10 @@ class StatusScreen {
   void AdviseIfDriveUnmapped(std::string_view dosPath);
   // One line "brevlin: " + text on stderr; held back, as the advice is, while
   // the terminal is taken.
+  // A line of what the run did, for a sysop at a terminal: once the status
+  // screen is gone, the summary stands on the normal screen. Nothing without
+  // a terminal (the status lines say it) or with --quiet.
+  void Summarize(std::string_view text);
   void TellOnStderr(std::string_view text);
   // Warns on stderr when the file or directory `path` names is also there in
   // another spelling of its name (see platform::FindTwinSpelling).
@@ -69,6 +73,7 @@ class StatusScreen {
   Output output_;
   bool waits_;
   std::vector<std::string> heldLines_;
+  std::vector<std::string> summary_;
 };
 
 }  // namespace stats

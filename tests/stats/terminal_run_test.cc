@@ -28,10 +28,11 @@ class TerminalRun : public ::testing::Test {
 
   // The generator in the BBS directory with IM set to `im`; then a marker
   // with its exit code and the line-editing and echo modes the shell finds.
-  std::string Command(const std::string& im) const {
+  std::string Command(const std::string& im, const std::string& options = "") const {
     return "cd " + ShellQuoted((tree_ / "bbs").string()) + " && env IM=" + ShellQuoted(im) +
-           " BREVLIN_DRIVE_C=" + ShellQuoted(tree_.Root().string()) + " BREVLIN_NOWAIT=1 " +
-           ShellQuoted(testsupport::ProgramPath("brevlin").string()) +
+           " BREVLIN_DRIVE_C=" + ShellQuoted(tree_.Root().string()) +
+           " BREVLIN_STATE_DIR=" + ShellQuoted((tree_ / "state").string()) + " BREVLIN_NOWAIT=1 " +
+           ShellQuoted(testsupport::ProgramPath("brevlin").string()) + " " + options +
            "; echo \"brevlin ended $? with $(stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon "
            "-e echo -e -echo | tr '\\n' ' ')\"; sleep 60";
   }
@@ -86,17 +87,31 @@ TEST_F(TerminalRun, TheFdSysStopLeavesItsScreenStandingAndGivesTheCursorBack) {
   EXPECT_EQ(tmux.Display("#{cursor_flag}"), "1\n");
 }
 
-TEST_F(TerminalRun, TheEndOfARunClearsTheScreenAndShowsTheCursor) {
+// The status screen goes at the end, and a summary of what the run did
+// stands on the normal screen in its place.
+TEST_F(TerminalRun, TheEndOfARunLeavesASummaryAndShowsTheCursor) {
   ConfigRecord config = BulletinsOnly();
   config.AnsiFileName = "C:\\BBS\\BREVLIN.ANS";
   config.AsciiFileName = "C:\\BBS\\BREVLIN.TXT";
+  config.SendMessage = 1;
+  config.MsgFormat = MessageFormat::kMsgDir;
+  config.MsgBasePath = "C:\\MAIL";
   WriteBbs(config);
-  TmuxSession tmux(tree_, Command("C:\\IM"));
+  tree_.MakeDir("mail");
+  tree_.WriteFile("bbs/brevlin.dat", "Sunday December 20, 2026\r\n");
+  TmuxSession tmux(tree_, Command("C:\\IM", "--html stats.html"));
   ASSERT_TRUE(tmux.WaitFor("brevlin ended"));
   const std::string screen = tmux.Capture();
   EXPECT_NE(screen.find("brevlin ended 0 with icanon echo"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("Status Report"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("Version Number"), std::string::npos) << screen;
+  for (const char* line :
+       {"brevlin: history kept in brevlin-history.csv",
+        "brevlin: ANSI bulletin written: C:\\BBS\\BREVLIN.ANS",
+        "brevlin: ASCII bulletin written: C:\\BBS\\BREVLIN.TXT",
+        "posted into FC:\\MAIL as message 2", "brevlin: statistics page written: stats.html"}) {
+    EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
+  }
   EXPECT_EQ(tmux.Display("#{cursor_flag}"), "1\n");
   EXPECT_TRUE(tree_.Exists("bbs/brevlin.txt"));
 }
