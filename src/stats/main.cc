@@ -45,8 +45,8 @@ constexpr std::string_view kUsage =
     "history line or the page could not be written (stderr names the file); 75 the\n"
     "daily report was due and not posted (the day stays unrecorded, the next run\n"
     "tries again); 78 --check found a failing line; otherwise the DOS runtime error\n"
-    "number of a file that failed (3 path not found, 15 drive not mapped, 101 disk\n"
-    "full, ...).\n";
+    "number of a file that failed (3 path not found, 15 invalid drive: not mapped,\n"
+    "101 disk write error: the disk is full, ...).\n";
 
 int UsageError(std::string_view message) {
   std::fprintf(stderr, "brevlin: %s\n%s", std::string(message).c_str(), kUsage.data());
