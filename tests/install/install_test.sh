@@ -18,7 +18,7 @@ mk() { make --no-print-directory -C "$src" -o build BUILD_DIR="$build" "$@"; }
 
 programs="brevlin brevset brevconv brevmsg"
 pages="man1/brevlin.1 man1/brevset.1 man1/brevconv.1 man1/brevmsg.1 man5/brevlin.5"
-examples="brevlin.service brevlin.timer brevlin.env crontab.example"
+examples="brevlin.service brevlin.timer brevlin@.service brevlin@.timer brevlin.env crontab.example"
 count() { "$bin/brevmsg" count "$1" | cut -d' ' -f1; }  # AREA: its number of messages
 expected_files() {  # PREFIX: the files an install under PREFIX writes
   for p in $programs; do echo "$1/bin/$p"; done
@@ -34,6 +34,13 @@ diff <(expected_files /usr/local | sort) <(cd "$root" && find . -type f | sed 's
   fail "make install: the files under DESTDIR differ from the expected layout"
 for p in $programs; do
   [ -x "$root/usr/local/bin/$p" ] || fail "$p is not executable"
+  file "$root/usr/local/bin/$p" | grep -q 'not stripped' && fail "$p is installed unstripped"
+done
+# The installed examples name the programs where this install put them.
+for e in crontab.example brevlin.service brevlin@.service; do
+  grep -q '/usr/local/bin/brevlin' "$root/usr/local/share/doc/brevlin/examples/$e" ||
+    fail "the installed $e does not call /usr/local/bin/brevlin"
+  grep -q '@BINDIR@' "$root/usr/local/share/doc/brevlin/examples/$e" && fail "$e keeps @BINDIR@"
 done
 "$root/usr/local/bin/brevlin" --version | grep -qx 'brevlin 3.00' || fail "installed brevlin --version"
 
@@ -43,8 +50,13 @@ for m in $pages; do
   [ -z "$warnings" ] || fail "man --warnings -l $m: $warnings"
 done
 
-# --- the installed brevlin on the demo tree, as the examples run it.
-bin="$root/usr/local/bin"
+# --- the installed brevlin on the demo tree, as the installed examples run
+# it: installed under a prefix of its own (no DESTDIR), so that the program
+# paths in the examples are the ones to run, unchanged.
+prefix="$tmp/prefix"
+mk install PREFIX="$prefix" >"$tmp/install-prefix.log"
+bin="$prefix/bin"
+examples_dir="$prefix/share/doc/brevlin/examples"
 demo="$tmp/demo"
 "$build/tools/make_demo_tree" "$demo"
 drive="$demo/c"
@@ -56,10 +68,9 @@ check=$(cd "$drive/bbs" && "${run_env[@]}" IM='C:\IM' BREVLIN_DRIVE_C="$drive" "
 grep -q '^brevlin --check: a run would succeed$' <<<"$check" || fail "--check verdict: $check"
 if grep -q '^FAIL' <<<"$check"; then fail "--check on the demo tree has failing lines: $check"; fi
 
-# The crontab line of the example, with the demo's drive and the installed program.
-cron_line=$(grep -m1 '^\*/10 ' "$src/contrib/crontab.example" | cut -d' ' -f6-)
+# The installed crontab line; only the BBS's own directory is the demo's.
+cron_line=$(grep -m1 '^\*/10 ' "$examples_dir/crontab.example" | cut -d' ' -f6-)
 cron_line=${cron_line//\/srv\/bbs\/c/$drive}
-cron_line=${cron_line//\/usr\/bin\/brevlin/$bin/brevlin}
 before=$(count "F$drive/mail/netmail")
 out=$("${run_env[@]}" sh -c "$cron_line" 2>&1) || fail "the crontab line: exit $?: $out"
 [ -z "$out" ] || fail "the crontab line printed something (cron would mail it): $out"
@@ -70,9 +81,8 @@ after=$(count "F$drive/mail/netmail")
 # The service's ExecStart, in the JAM configuration, with the example's
 # environment file read as systemd reads it (quoted values, no expansion).
 envfile="$tmp/brevlin.env"
-sed "s|/srv/bbs/c|$drive|" "$src/contrib/brevlin.env" >"$envfile"
-exec_start=$(sed -n 's/^ExecStart=//p' "$src/contrib/brevlin.service")
-exec_start=${exec_start//\/usr\/bin\/brevlin/$bin/brevlin}
+sed "s|/srv/bbs/c|$drive|" "$examples_dir/brevlin.env" >"$envfile"
+exec_start=$(sed -n 's/^ExecStart=//p' "$examples_dir/brevlin@.service")
 out=$(cd "$drive/bbs/jam-echo" && set -a && . "$envfile" && set +a &&
   "${run_env[@]}" IM="$IM" BREVLIN_DRIVE_C="$BREVLIN_DRIVE_C" $exec_start 2>&1) ||
   fail "the service's ExecStart: exit $?: $out"
@@ -81,6 +91,9 @@ out=$(cd "$drive/bbs/jam-echo" && set -a && . "$envfile" && set +a &&
   fail "the service's ExecStart posted no report into the JAM base"
 
 # --- make uninstall removes every installed file and the documentation directory.
+mk uninstall >"$tmp/uninstall-prefix.log"
+[ -z "$(find "$prefix" -type f)" ] || fail "make uninstall left files under its prefix"
+mk install DESTDIR="$root" >"$tmp/install.log"
 mk uninstall DESTDIR="$root" >"$tmp/uninstall.log"
 left=$(cd "$root" && find . -type f)
 [ -z "$left" ] || fail "make uninstall left: $left"
