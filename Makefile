@@ -1,19 +1,25 @@
-# Entry points: `make` (release build), `make test` (every test, then again under
-# ASan+UBSan, then the fuzz corpora replayed), `make demo` (the generator on a
-# demo BBS tree), `make bench`, `make fuzz` (every fuzz harness for
-# FUZZ_SECONDS each), `make install` / `make uninstall` (PREFIX, DESTDIR),
-# `make deb`.
+# Entry points: `make` (the programs alone: a user's build, needing the
+# compiler and CMake), `make test` (every test, then again under ASan+UBSan,
+# then the fuzz corpora replayed), `make demo` (the generator on a demo BBS
+# tree), `make bench`, `make fuzz` (every fuzz harness for FUZZ_SECONDS each),
+# `make install` / `make uninstall` (PREFIX, DESTDIR), `make deb`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
-BUILD_DIR ?= build/release
+BUILD_DIR ?= build/programs
 DEB_DIR ?= $(BUILD_DIR)/deb
 
-.PHONY: all deps build test test-release test-sanitize test-fuzz build-fuzz fuzz demo bench clean install uninstall deb
+.PHONY: all deps build build-tests test test-release test-sanitize test-fuzz build-fuzz fuzz demo bench clean install uninstall deb
 
 all: build
 
+# The programs and the demo's tools, without the tests.
 build:
+	cmake --preset programs >/dev/null
+	cmake --build --preset programs -j $(JOBS)
+
+# The programs with every test and benchmark, warnings as errors.
+build-tests:
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
@@ -24,7 +30,7 @@ deps:
 test: deps
 	$(MAKE) test-release test-sanitize test-fuzz
 
-test-release: build
+test-release: build-tests
 	ctest --preset release -j $(JOBS)
 
 test-sanitize:
@@ -58,11 +64,17 @@ else
 	@echo "make fuzz needs clang++ with libFuzzer (Debian: clang, libclang-rt-14-dev)" >&2; exit 1
 endif
 
-demo: deps
-	$(MAKE) build
-	bash tools/demo.sh build/release build/demo
+# Only what the build needs is installed; the build says one line and keeps
+# its output in a log, shown whole when it fails.
+demo:
+	bash tools/install-deps.sh --build
+	@echo "make demo: building the programs (build/programs/build.log)"
+	@cmake --preset programs >/dev/null && \
+	  cmake --build --preset programs -j $(JOBS) >build/programs/build.log 2>&1 || \
+	  { cat build/programs/build.log; exit 1; }
+	bash tools/demo.sh build/programs build/demo
 
-bench: build
+bench: deps build-tests
 	bash bench/run.sh build/release
 
 # The programs, manual pages and examples, by CMake's install rules. The

@@ -6,7 +6,7 @@
 #   bash tools/demo.sh BUILD_DIR DEMO_DIR
 set -euo pipefail
 
-build=$(cd "${1:-build/release}" && pwd)
+build=$(cd "${1:-build/programs}" && pwd)
 demo=${2:-build/demo}
 
 rm -rf "$demo"

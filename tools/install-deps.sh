@@ -10,12 +10,15 @@
 # with its libFuzzer runtime for the fuzz harnesses. As root it
 # installs them; otherwise it says what is missing and goes on (the peer test
 # then skips).
+# With --build, only what building the programs needs (the compiler, CMake,
+# make): all that `make demo` asks for.
 set -euo pipefail
 
 need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 command -v make >/dev/null || need+=(make)
+if [ "${1:-}" != --build ]; then
 command -v tmux >/dev/null || need+=(tmux)
 command -v python3 >/dev/null || need+=(python3)
 command -v clang-format >/dev/null || need+=(clang-format)
@@ -33,6 +36,7 @@ command -v setpriv >/dev/null || need+=(util-linux)
 command -v clang++ >/dev/null || need+=(clang)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
   need+=(libclang-rt-14-dev)
+fi
 [ ${#need[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then
