@@ -3,7 +3,8 @@
 # missing: the compiler and CMake, GoogleTest and Google Benchmark, tmux for
 # the screen tests, python3 for the JSON checks, clang-format for the format
 # check, man-db and groff for the manual page check, dpkg-dev for the Debian
-# package, file for the check that installed programs are stripped, setpriv
+# package and lintian to check it, file for the check that installed programs
+# are stripped, setpriv
 # (util-linux) for the tests that run a program as the user nobody, the i386 build of jamnntpd, the NNTP gateway that reads our JAM
 # bases in a peer test (its amd64 build misreads JAM index files), and
 # chromium and tidy for the checks of the statistics page, and clang
@@ -29,6 +30,7 @@ command -v man >/dev/null || need+=(man-db)
 command -v groff >/dev/null || need+=(groff-base)
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 command -v file >/dev/null || need+=(file)
+command -v lintian >/dev/null || need+=(lintian)
 command -v setpriv >/dev/null || need+=(util-linux)
 [ -x /usr/sbin/jamnntpd ] || need+=(jamnntpd:i386)
 [ -x /usr/bin/chromium ] || need+=(chromium)

@@ -17,14 +17,18 @@ fail() {
 mk() { make --no-print-directory -C "$src" -o build BUILD_DIR="$build" "$@"; }
 
 programs="brevlin brevset brevconv brevmsg"
-pages="man1/brevlin.1 man1/brevset.1 man1/brevconv.1 man1/brevmsg.1 man5/brevlin.5"
-examples="brevlin.service brevlin.timer brevlin@.service brevlin@.timer brevlin.env crontab.example"
+pages="man1/brevlin.1.gz man1/brevset.1.gz man1/brevconv.1.gz man1/brevmsg.1.gz man5/brevlin.5.gz"
+examples="brevlin.env crontab.example"
+units="brevlin.service brevlin.timer brevlin@.service brevlin@.timer"
 count() { "$bin/brevmsg" count "$1" | cut -d' ' -f1; }  # AREA: its number of messages
 expected_files() {  # PREFIX: the files an install under PREFIX writes
   for p in $programs; do echo "$1/bin/$p"; done
   for m in $pages; do echo "$1/share/man/$m"; done
   echo "$1/share/doc/brevlin/README.md"
+  echo "$1/share/doc/brevlin/copyright"
+  echo "$1/share/doc/brevlin/changelog.gz"
   for e in $examples; do echo "$1/share/doc/brevlin/examples/$e"; done
+  for u in $units; do echo "$1/lib/systemd/system/$u"; done
 }
 
 # --- make install DESTDIR=... PREFIX=/usr/local: the FHS layout, nothing else.
@@ -37,10 +41,11 @@ for p in $programs; do
   file "$root/usr/local/bin/$p" | grep -q 'not stripped' && fail "$p is installed unstripped"
 done
 # The installed examples name the programs where this install put them.
-for e in crontab.example brevlin.service brevlin@.service; do
-  grep -q '/usr/local/bin/brevlin' "$root/usr/local/share/doc/brevlin/examples/$e" ||
+for e in share/doc/brevlin/examples/crontab.example lib/systemd/system/brevlin.service \
+  lib/systemd/system/brevlin@.service; do
+  grep -q '/usr/local/bin/brevlin' "$root/usr/local/$e" ||
     fail "the installed $e does not call /usr/local/bin/brevlin"
-  grep -q '@BINDIR@' "$root/usr/local/share/doc/brevlin/examples/$e" && fail "$e keeps @BINDIR@"
+  grep -q '@BINDIR@' "$root/usr/local/$e" && fail "$e keeps @BINDIR@"
 done
 "$root/usr/local/bin/brevlin" --version | grep -qx 'brevlin 3.00' || fail "installed brevlin --version"
 
@@ -82,7 +87,7 @@ after=$(count "F$drive/mail/netmail")
 # environment file read as systemd reads it (quoted values, no expansion).
 envfile="$tmp/brevlin.env"
 sed "s|/srv/bbs/c|$drive|" "$examples_dir/brevlin.env" >"$envfile"
-exec_start=$(sed -n 's/^ExecStart=//p' "$examples_dir/brevlin@.service")
+exec_start=$(sed -n 's/^ExecStart=//p' "$prefix/lib/systemd/system/brevlin@.service")
 out=$(cd "$drive/bbs/jam-echo" && set -a && . "$envfile" && set +a &&
   "${run_env[@]}" IM="$IM" BREVLIN_DRIVE_C="$BREVLIN_DRIVE_C" $exec_start 2>&1) ||
   fail "the service's ExecStart: exit $?: $out"
@@ -108,6 +113,14 @@ if [ -z "$deb" ]; then
 else
   [ "$(dpkg-deb --field "$deb" Package)" = brevlin ] || fail "package name"
   [ "$(dpkg-deb --field "$deb" Version)" = 3.00 ] || fail "package version"
+  # Debian's own checker finds no error in it (tools/install-deps.sh installs
+  # lintian; without it the check is skipped with a word).
+  if command -v lintian >/dev/null; then
+    errors=$(lintian --no-tag-display-limit "$deb" 2>/dev/null | grep '^E: ' || true)
+    [ -z "$errors" ] || fail "lintian finds errors in the package:"$'\n'"$errors"
+  else
+    echo "install test: lintian is not installed, the package is not checked by it"
+  fi
   contents=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\.||' | sort)
   diff <(expected_files /usr | sort) <(echo "$contents") ||
     fail "dpkg-deb --contents differs from the expected files under /usr"
