@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/key_decoder.h"
 #include "platform/terminal.h"
@@ -34,8 +35,13 @@ class TerminalKeyboard : public Keyboard {
       }
       const std::uint8_t code = decoder_.NextKey();
       // Keys typed while the terminal is too small to show the screen would
-      // act unseen; they are dropped (an extended key whole).
+      // act unseen; they are dropped (an extended key whole), but for Esc,
+      // which the size message offers: it quits the program, nothing saved.
       if (TerminalTooSmall()) {
+        if (code == key::kEscape) {
+          StopTerminal();
+          std::exit(0);
+        }
         if (code == 0 && decoder_.HasKey()) decoder_.NextKey();
         continue;
       }

@@ -1,5 +1,6 @@
 #include "platform/screen_renderer.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/cp437.h"
@@ -57,15 +58,23 @@ std::string ScreenRenderer::Glyph(Cell cell) const {
   return Cp437ToUtf8(std::string(1, static_cast<char>(cell.ch)));
 }
 
+int ScreenRenderer::TerminalRow(int y) const {
+  if (rows_ >= TextScreen::kRows) return y;
+  if (y == TextScreen::kRows) return rows_;
+  return y < rows_ ? y : 0;
+}
+
 std::string ScreenRenderer::Render(const TextScreen& screen) {
   std::string out;
   if (!drawn_) out += "\x1b[0m\x1b[2J";
   std::optional<std::uint8_t> attr;  // what the terminal is set to, once known
   int nextX = 0, nextY = 0;          // where the terminal cursor stands after the last glyph
-  for (int y = 1; y <= TextScreen::kRows; ++y) {
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    const int y = TerminalRow(row);
+    if (y == 0) continue;
     for (int x = 1; x <= TextScreen::kColumns; ++x) {
-      const Cell cell = screen.At(x, y);
-      Cell& shown = shown_[static_cast<std::size_t>((y - 1) * TextScreen::kColumns + x - 1)];
+      const Cell cell = screen.At(x, row);
+      Cell& shown = shown_[static_cast<std::size_t>((row - 1) * TextScreen::kColumns + x - 1)];
       if (drawn_ && cell == shown) continue;
       if (x != nextX || y != nextY) MoveTo(x, y, out);
       if (attr != cell.attr) {
@@ -86,10 +95,11 @@ std::string ScreenRenderer::Render(const TextScreen& screen) {
   if (look == CursorLook::kHidden) {
     if (!drawn_ || cursor_ != CursorLook::kHidden) out += "\x1b[?25l";
   } else {
-    if (terminalX_ != screen.CursorX() || terminalY_ != screen.CursorY()) {
-      MoveTo(screen.CursorX(), screen.CursorY(), out);
+    const int cursorY = std::max(TerminalRow(screen.CursorY()), 1);
+    if (terminalX_ != screen.CursorX() || terminalY_ != cursorY) {
+      MoveTo(screen.CursorX(), cursorY, out);
       terminalX_ = screen.CursorX();
-      terminalY_ = screen.CursorY();
+      terminalY_ = cursorY;
     }
     if (!drawn_ || look != cursor_) {
       out += look == CursorLook::kBlock ? "\x1b[1 q" : "\x1b[3 q";

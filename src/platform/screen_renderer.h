@@ -20,7 +20,12 @@ CursorLook CursorLookOf(const TextScreen& screen);
 
 class ScreenRenderer {
  public:
-  explicit ScreenRenderer(bool monochrome) : monochrome_(monochrome) {}
+  // `rows`: the terminal's rows. On a terminal of 24 (the common default of
+  // terminal emulators) the screen's row 24 is left out and its last row,
+  // where the programs keep their help line, is drawn in the terminal's
+  // last; every window and field lies above.
+  explicit ScreenRenderer(bool monochrome, int rows = TextScreen::kRows)
+      : monochrome_(monochrome), rows_(rows) {}
 
   // The bytes that bring the terminal from what was last drawn to `screen`.
   // The first call clears the terminal and draws every cell; later calls
@@ -31,7 +36,11 @@ class ScreenRenderer {
   std::string Attributes(std::uint8_t attr) const;
   std::string Glyph(Cell cell) const;
 
+  // The terminal's row of the screen's row `y`; 0 for a row not drawn.
+  int TerminalRow(int y) const;
+
   bool monochrome_;
+  int rows_;
   bool drawn_ = false;
   std::array<Cell, TextScreen::kColumns * TextScreen::kRows> shown_{};
   // Where the terminal's cursor stands (0 before the first draw); past the

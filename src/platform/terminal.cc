@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -136,9 +137,12 @@ void SaveInputModes() {
   haveSavedModes = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &savedModes) == 0;
 }
 
-// The screen shows 80 x 25 cells at the top left of the terminal.
+// The screen shows 80 x 25 cells at the top left of the terminal; one of 24
+// rows shows it without its row 24 (ScreenRenderer).
+constexpr int kFewestRows = TextScreen::kRows - 1;
+
 bool Fits(const TerminalDimensions& size) {
-  return size.columns >= TextScreen::kColumns && size.rows >= TextScreen::kRows;
+  return size.columns >= TextScreen::kColumns && size.rows >= kFewestRows;
 }
 
 // The cursor movement to `text` centred on the row, and the text.
@@ -153,9 +157,9 @@ std::string Centred(std::string_view text, int row, int columns) {
 void DrawSizeMessage(const TerminalDimensions& size) {
   const std::string need = ProgramName() + " needs a terminal of at least " +
                            std::to_string(TextScreen::kColumns) + " columns and " +
-                           std::to_string(TextScreen::kRows) + " rows;";
-  const std::string have =
-      "this one is " + std::to_string(size.columns) + "x" + std::to_string(size.rows);
+                           std::to_string(kFewestRows) + " rows;";
+  const std::string have = "this one is " + std::to_string(size.columns) + "x" +
+                           std::to_string(size.rows) + "; Esc quits";
   const int row = (size.rows + 1) / 2;
   std::string out = "\x1b[0m\x1b[?25l\x1b[2J";
   if (static_cast<int>(need.size() + 1 + have.size()) <= size.columns) {
@@ -176,7 +180,8 @@ void Redraw() {
     return;
   }
   sizeMessageShown = false;
-  renderer.emplace(CurrentVideoMode() == kMonochromeTextMode);
+  renderer.emplace(CurrentVideoMode() == kMonochromeTextMode,
+                   alternate ? std::min(size.rows, TextScreen::kRows) : TextScreen::kRows);
   presentedGeneration = Screen().Generation();
   WriteOut(renderer->Render(Screen()));
 }

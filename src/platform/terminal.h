@@ -23,10 +23,11 @@ void StartTerminal(bool alternateScreen);
 // Whether StartTerminal is in force.
 bool TerminalActive();
 
-// On the alternate screen (the setup program), a terminal smaller than the
-// 80 x 25 screen shows, in place of the screen, a message in its middle that
-// names the program and the size needed; the screen comes back when the
-// terminal is resized to a size that fits. Whether the message stands now.
+// On the alternate screen (the setup program), a terminal smaller than 80 x 24
+// (80 x 24 shows the 80 x 25 screen without its row 24) shows, in place of
+// the screen, a message in its middle that names the program, the size
+// needed and that Esc quits; the screen comes back when the terminal is
+// resized to a size that fits. Whether the message stands now.
 bool TerminalTooSmall();
 
 // While the size message stands, waits for the terminal to be resized to a

@@ -12,15 +12,15 @@ int main(int argc, char** argv) {
           argc, argv, "brevset",
           "Usage: brevset\n"
           "Edits BREVLIN.CFG, the configuration of the Brevlin statistics generator,\n"
-          "in the current directory on a full screen (80 x 25). It offers to create\n"
-          "the file when there is none. Needs a terminal; NO_COLOR set gives a\n"
-          "monochrome screen.\n")) {
+          "in the current directory on a full screen (80 x 25, or 80 x 24). It offers\n"
+          "to create the file when there is none. Needs a terminal; NO_COLOR set\n"
+          "gives a monochrome screen.\n")) {
     return *exitCode;
   }
   if (!platform::StdoutIsTerminal()) {
     std::fprintf(stderr,
                  "brevset: standard output is not a terminal; brevset is a full-screen "
-                 "program: run it in a terminal of at least 80 x 25\n");
+                 "program: run it in a terminal of at least 80 x 24\n");
     return 1;
   }
   platform::StartTerminal(true);

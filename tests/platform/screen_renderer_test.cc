@@ -45,6 +45,23 @@ TEST(ScreenRendererTest, FirstDrawClearsAndPaintsEveryCellThenPlacesTheCursor) {
   EXPECT_EQ(renderer.Render(screen), expected);
 }
 
+// On a terminal of 24 rows the screen's row 24 is left out and row 25 is
+// drawn in the terminal's last row, the cursor with it.
+TEST(ScreenRendererTest, ATwentyFourRowTerminalShowsTheLastRowInPlaceOfRow24) {
+  TextScreen screen;
+  screen.At(1, 24) = Cell{'x', 0x07};
+  screen.At(1, 25) = Cell{'H', 0x07};
+  screen.SetCursorScreenPos(2, 25);
+  ScreenRenderer renderer(false, 24);
+  const std::string out = renderer.Render(screen);
+  EXPECT_EQ(out.find('x'), std::string::npos) << "row 24 is not drawn";
+  EXPECT_NE(out.find("\x1b[24;1HH"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\x1b[25;"), std::string::npos) << out;
+  EXPECT_TRUE(out.ends_with("\x1b[24;2H\x1b[3 q\x1b[?25h")) << out;
+  screen.At(2, 25) = Cell{'e', 0x07};
+  EXPECT_EQ(renderer.Render(screen), "\x1b[24;2H\x1b[0;37;40me\x1b[24;2H");
+}
+
 TEST(ScreenRendererTest, AnUpdateSendsOnlyTheChangedCellAndPutsTheCursorBack) {
   TextScreen screen;
   screen.SetCursorScreenPos(5, 3);

@@ -255,12 +255,13 @@ TEST_F(BrevsetTerminalTest, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
 // waits; resized to fit, it shows the main menu; a bigger terminal keeps the
 // screen at its top left.
 TEST_F(BrevsetTerminalTest, WaitsForATerminalOfTheScreensSize) {
-  const std::string message =
-      "brevset needs a terminal of at least 80 columns and 25 rows; this one is 80x24";
-  TmuxSession tmux(tree, Command(), 80, 24);
-  ASSERT_TRUE(tmux.WaitFor(message)) << tmux.Capture();
-  EXPECT_EQ(testsupport::At(tmux.Rows()[11], 2, message.size()),
-            std::u32string(message.begin(), message.end()));
+  // On two centred lines, as the two do not fit across 80 columns.
+  const std::u32string need = U"brevset needs a terminal of at least 80 columns and 24 rows;";
+  const std::u32string have = U"this one is 80x23; Esc quits";
+  TmuxSession tmux(tree, Command(), 80, 23);
+  ASSERT_TRUE(tmux.WaitFor("this one is 80x23; Esc quits")) << tmux.Capture();
+  EXPECT_EQ(testsupport::At(tmux.Rows()[11], 11, need.size()), need) << tmux.Capture();
+  EXPECT_EQ(testsupport::At(tmux.Rows()[12], 27, have.size()), have) << tmux.Capture();
   EXPECT_EQ(tmux.Capture().find("Brevlin Setup"), std::string::npos);
   tmux.Keys({"Enter"});  // typed unseen: dropped
 
@@ -279,9 +280,48 @@ TEST_F(BrevsetTerminalTest, WaitsForATerminalOfTheScreensSize) {
   ExpectTerminalGivenBack(tmux, 0);
 }
 
+// 80 x 24, the default of most terminal emulators: the screen's row 24 (the
+// background) is left out and its help line stands in the last row; a field
+// seen there is edited and saved as at 80 x 25.
+TEST_F(BrevsetTerminalTest, WorksInAnEightyByTwentyFourTerminal) {
+  TmuxSession tmux(tree, Command(), 80, 24);
+  ASSERT_TRUE(tmux.WaitFor("Esc=Exit Edit your current Brevlin configuration")) << tmux.Capture();
+  EXPECT_EQ(testsupport::At(tmux.Rows()[23], 1, 17), U"Esc=Exit Edit you");
+  tmux.Keys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("Create file now? Yes"));
+  tmux.Keys({"y"});
+  ASSERT_TRUE(tmux.WaitFor("Edit Configuration"));
+  tmux.Keys({"Enter", "End"});
+  for (int i = 0; i < 17; ++i) tmux.Keys({"BSpace"});
+  tmux.Text("Ostrevel BBS");
+  tmux.Keys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("│ BBS Name            : Ostrevel BBS")) << tmux.Capture();
+  const std::vector<std::u32string> rows = tmux.Rows();
+  EXPECT_EQ(testsupport::At(rows[10], 10, 36), U"│ BBS Name            : Ostrevel BBS")
+      << tmux.Capture();
+  EXPECT_EQ(testsupport::At(rows[23], 1, 9), U"Esc=Exit ") << tmux.Capture();
+  tmux.Keys({"Escape"});
+  ASSERT_TRUE(tmux.WaitFor("Save Changes? Yes"));
+  tmux.Keys({"y"});
+  ASSERT_TRUE(tmux.WaitFor("Esc=Exit Edit your current Brevlin configuration"));
+  tmux.Keys({"Escape"});
+  ExpectTerminalGivenBack(tmux, 0);
+  EXPECT_EQ(tree.ReadFile("bbs/brevlin.cfg").substr(1, 13), "\x0cOstrevel BBS");
+}
+
+// Esc quits whenever the size message shows: at the start, and after the
+// terminal shrank under a running brevset (nothing is saved).
 TEST_F(BrevsetTerminalTest, EscAtTheSizeMessageQuits) {
-  TmuxSession tmux(tree, Command(), 60, 20);
-  ASSERT_TRUE(tmux.WaitFor("this one is 60x20")) << tmux.Capture();
+  {
+    TmuxSession tmux(tree, Command(), 60, 20);
+    ASSERT_TRUE(tmux.WaitFor("this one is 60x20; Esc quits")) << tmux.Capture();
+    tmux.Keys({"Escape"});
+    ExpectTerminalGivenBack(tmux, 0);
+  }
+  TmuxSession tmux(tree, Command());
+  ASSERT_TRUE(tmux.WaitFor("Esc=Exit Edit your current Brevlin configuration")) << tmux.Capture();
+  tmux.Resize(60, 20);
+  ASSERT_TRUE(tmux.WaitFor("this one is 60x20; Esc quits")) << tmux.Capture();
   tmux.Keys({"Escape"});
   ExpectTerminalGivenBack(tmux, 0);
   EXPECT_FALSE(tree.Exists("bbs/brevlin.cfg"));
