@@ -2,6 +2,7 @@
 
 #include "core/replaced_file.h"
 #include "core/text.h"
+#include "platform/env.h"
 #include "stats/history_summary.h"
 #include "stats/html_text.h"
 #include "stats/svg_bar_chart.h"
@@ -25,14 +26,14 @@ h2{font-size:1.15rem;margin:0 0 .75rem}
 section{background:var(--paper);border:1px solid var(--line);border-radius:.5rem;padding:1rem;margin:1rem 0}
 .muted,footer{color:var(--muted);font-size:.9rem}
 footer{padding-bottom:1.5rem}
-.figures{list-style:none;display:grid;grid-template-columns:repeat(auto-fill,minmax(10rem,1fr));gap:.5rem;margin:0;padding:0}
+.figures{list-style:none;display:grid;grid-template-columns:repeat(auto-fill,minmax(9rem,1fr));gap:.5rem;margin:0;padding:0}
 .figures li{background:var(--band);border-radius:.375rem;padding:.5rem .75rem}
 .figures span{display:block;font-size:.85rem;color:var(--muted)}
 .figures strong{font-size:1.35rem;font-variant-numeric:tabular-nums}
 .calls dt{font-weight:600;margin-top:.5rem}
 .calls dd{margin:0;overflow-wrap:anywhere}
 .chart{display:block;width:100%;height:auto}
-.chart text{font-size:15px;fill:var(--muted)}
+.chart text{font-size:11px;fill:var(--muted)}
 .chart line{stroke:var(--line);stroke-width:1}
 .chart .axis line{stroke:var(--muted)}
 .legend{list-style:none;display:flex;flex-wrap:wrap;gap:.25rem 1rem;padding:0;margin:.5rem 0 0;font-size:.9rem}
@@ -44,8 +45,17 @@ footer{padding-bottom:1.5rem}
 .s-kbytes_sent{fill:#c4476a;color:#c4476a}
 .table-wrap{overflow-x:auto}
 table{border-collapse:collapse;width:100%;font-variant-numeric:tabular-nums;font-size:.9rem}
-th,td{padding:.3rem .5rem;border-bottom:1px solid var(--line);text-align:right;white-space:nowrap}
+th,td{padding:.3rem .5rem;border-bottom:1px solid var(--line);text-align:right}
+td{white-space:nowrap}
+th{vertical-align:bottom}
 th:first-child,td:first-child{text-align:left}
+@media (max-width:40rem){
+.chart text{font-size:22px}
+#month-table thead{display:none}
+#month-table tr{display:block;padding:.4rem 0;border-bottom:1px solid var(--line)}
+#month-table td{display:flex;justify-content:space-between;border:0;padding:.1rem .25rem}
+#month-table td::before{content:attr(data-label);color:var(--muted)}
+}
 )";
 
 std::vector<ChartSeries> SeriesOf(std::initializer_list<DayCounter> counters) {
@@ -117,8 +127,20 @@ std::string LastCallsSection(const LastCallRecord& node) {
          CallText(node.OutName, node.OutSystem) + "</dd>\n</dl>\n</section>\n";
 }
 
+// The days the month has.
+int DaysIn(const MonthTotal& month) {
+  const CalendarDate first{month.Year, month.Month, 1};
+  const CalendarDate next = month.Month == 12 ? CalendarDate{month.Year + 1, 1, 1}
+                                              : CalendarDate{month.Year, month.Month + 1, 1};
+  int days = 28;
+  while (AddDays(first, days) != next) ++days;
+  return days;
+}
+
+// Short enough for twelve to stand apart on a phone; a month with fewer
+// days recorded than it has is marked, as its totals are not a whole month's.
 std::string MonthLabel(const MonthTotal& month) {
-  return core::MonthAbbrev(month.Month) + " " + IsoMonth(month).substr(2, 2);
+  return core::MonthAbbrev(month.Month) + (month.DaysRecorded < DaysIn(month) ? "*" : "");
 }
 
 std::string MonthsSection(const std::vector<MonthTotal>& months) {
@@ -131,6 +153,9 @@ std::string MonthsSection(const std::vector<MonthTotal>& months) {
   if (months.empty()) return html + "<p class=\"muted\">No day recorded yet.</p>\n</section>\n";
   html += SvgBarChart(chart) + Legend(chart.Series);
   html +=
+      "<p class=\"muted\" id=\"partial-months\">* fewer days recorded than the month has: its "
+      "totals are not a whole month's (the table gives the days).</p>\n";
+  html +=
       "<div class=\"table-wrap\"><table id=\"month-table\">\n<thead><tr><th>Month</th>"
       "<th>Days</th>";
   for (const CounterColumn& column : kCounterColumns) {
@@ -138,12 +163,23 @@ std::string MonthsSection(const std::vector<MonthTotal>& months) {
   }
   html += "</tr></thead>\n<tbody>\n";
   for (const MonthTotal& month : months) {
-    html += "<tr data-month=\"" + IsoMonth(month) + "\"><td>" + IsoMonth(month) + "</td><td>" +
-            std::to_string(month.DaysRecorded) + "</td>";
-    for (const std::int64_t value : month.Values) html += "<td>" + std::to_string(value) + "</td>";
+    html += "<tr data-month=\"" + IsoMonth(month) + "\"><td data-label=\"Month\">" +
+            IsoMonth(month) + "</td><td data-label=\"Days\">" + std::to_string(month.DaysRecorded) +
+            "</td>";
+    for (std::size_t i = 0; i < kCounterCount; ++i) {
+      html += "<td data-label=\"" + HtmlEscaped(kCounterColumns[i].label) + "\">" +
+              std::to_string(month.Values[i]) + "</td>";
+    }
     html += "</tr>\n";
   }
   return html + "</tbody>\n</table></div>\n</section>\n";
+}
+
+// HH:MM of the clock: the page is made again on every run.
+std::string MadeAt() {
+  const platform::LocalDateTime now = platform::CurrentEnv().Now();
+  return core::PadLeft(core::LongToStr(now.hour), '0', 2) + ":" +
+         core::PadLeft(core::LongToStr(now.minute), '0', 2);
 }
 
 }  // namespace
@@ -160,8 +196,8 @@ std::string StatsPage(const RunState& state) {
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
       bbsName + " statistics</title>\n<style>" + kStyle +
       "</style>\n</head>\n<body>\n<header>\n<h1>" + bbsName +
-      " statistics</h1>\n<p class=\"muted\">" + HtmlEscaped(core::LongDateText()) +
-      "</p>\n</header>\n<main>\n";
+      " statistics</h1>\n<p class=\"muted\" id=\"made\">" + HtmlEscaped(core::LongDateText()) +
+      ", made at " + MadeAt() + "</p>\n</header>\n<main>\n";
   html += TodaySection(state);
   html += LastCallsSection(state.NodeLastCall);
   html += ChartSection("calls", "Calls per day",

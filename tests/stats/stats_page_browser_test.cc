@@ -253,5 +253,69 @@ TEST_F(StatsPageInBrowser, EveryBarHoldsItsDayAndTheNamesShowAsText) {
   EXPECT_EQ(testsupport::ReadHostFile(shot).substr(0, 8), "\x89PNG\r\n\x1A\n");
 }
 
+// On a desktop (1280 px) and a phone (390 px): no table is wider than its
+// card, and no chart label is drawn smaller than 10 px; the page says when
+// it was made.
+TEST_F(StatsPageInBrowser, ThePageFitsADesktopAndAPhone) {
+  if (!fs::exists(kChromium)) {
+    GTEST_SKIP() << "chromium is not installed (tools/install-deps.sh as root installs it)";
+  }
+  for (const int width : {1280, 390}) {
+    SCOPED_TRACE(width);
+    testsupport::TempTree scratch;
+    const std::string reader = std::string(R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>fit</title></head><body>
+<pre id="out"></pre>
+<iframe id="page" src="page.html" width=")") +
+                               std::to_string(width) + R"(" height="900"
+ onload="
+  const doc = this.contentDocument, lines = [];
+  for (const table of doc.querySelectorAll('table')) {
+    const card = table.closest('section');
+    lines.push('table ' + Math.ceil(table.getBoundingClientRect().width) + ' ' + card.clientWidth);
+  }
+  let smallest = 1000;
+  for (const text of doc.querySelectorAll('svg.chart text'))
+    smallest = Math.min(smallest, parseFloat(getComputedStyle(text).fontSize) *
+                        text.ownerSVGElement.getBoundingClientRect().width /
+                        text.ownerSVGElement.viewBox.baseVal.width);
+  lines.push('label ' + smallest.toFixed(1));
+  lines.push('made ' + encodeURIComponent(doc.getElementById('made').textContent));
+  lines.push('done');
+  document.getElementById('out').textContent = lines.join('\n');
+ "></iframe>
+</body></html>
+)";
+    tree_.WriteFile("web/fit.html", reader);
+    std::vector<std::string> args = ChromiumArgs(scratch.Root());
+    args.push_back("--dump-dom");
+    args.push_back("file://" + (dir_ / "fit.html").string());
+    const Finished run = RunBounded(args, scratch.Root(), std::chrono::seconds(120));
+    const std::vector<std::string> lines = ReaderLines(run.out);
+    ASSERT_FALSE(lines.empty()) << "exit " << run.exitCode << "\n" << run.out;
+    ASSERT_EQ(lines.back(), "done");
+    for (const std::string& line : lines) {
+      std::istringstream words(line);
+      std::string kind;
+      words >> kind;
+      if (kind == "table") {
+        int table = 0, card = 0;
+        words >> table >> card;
+        EXPECT_LE(table, card) << line;
+      }
+      if (kind == "label") {
+        double size = 0;
+        words >> size;
+        EXPECT_GE(size, 10.0) << line;
+      }
+      if (kind == "made") {
+        std::string made;
+        words >> made;
+        EXPECT_NE(PercentDecoded(made).find(", made at "), std::string::npos) << line;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace stats
