@@ -327,6 +327,23 @@ TEST_F(BrevsetTerminalTest, EscAtTheSizeMessageQuits) {
   EXPECT_FALSE(tree.Exists("bbs/brevlin.cfg"));
 }
 
+// An upgrader's BREVLIN.CFG of the earlier text layout: brevset points to
+// brevconv and leaves the file as it is, rather than offering a new one.
+TEST_F(BrevsetTerminalTest, AnOldLayoutFilePointsToBrevconvAndIsLeftAlone) {
+  const std::string old = "Ostrevel BBS\r\nC:\\BBS\\STATS.ANS\r\n";
+  tree.WriteFile("bbs/BREVLIN.CFG", old);
+  TmuxSession tmux(tree, Command());
+  ASSERT_TRUE(tmux.WaitFor("Esc=Exit Edit your current Brevlin configuration")) << tmux.Capture();
+  tmux.Keys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("run brevconv to convert it")) << tmux.Capture();
+  EXPECT_EQ(tmux.Capture().find("BREVLIN.BAD"), std::string::npos);
+  ASSERT_TRUE(tmux.WaitFor("Esc=Exit Edit your current Brevlin configuration")) << tmux.Capture();
+  tmux.Keys({"Escape"});
+  ExpectTerminalGivenBack(tmux, 0);
+  EXPECT_EQ(tree.ReadFile("bbs/BREVLIN.CFG"), old);
+  EXPECT_FALSE(tree.Exists("bbs/BREVLIN.BAD"));
+}
+
 TEST_F(BrevsetTerminalTest, EndOfInputLeavesEveryScreenWithoutSaving) {
   const struct {
     const char* name;
