@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# make_seeds.sh BUILD_DIR: makes the seed corpora of fuzz/corpus/ with the
+# make_seeds.sh BUILD_DIR: makes the seed inputs of fuzz/seeds/ with the
 # project's own tools: the demo tree, empty bases from make_jam_area and
 # make_squish_area, and bases holding one and two daily reports posted by the
-# built brevlin. Run it when a format changes; the fuzzer grows the corpora.
+# built brevlin. Run it when a format changes; the fuzzer grows the corpora
+# (fuzz/corpus/*.tar.gz) from them.
 set -euo pipefail
 build=$(cd "${1:-build/release}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,14 +33,14 @@ PY
 areas() {  # $1: seed name
   local s="$c/mail/squish/stats" j="$c/mail/jam/stats" n="$c/mail/netmail"
   for kind in read post; do
-    pack "$here/corpus/jam_$kind/$1" "$j.jhr" "$j.jdt" "$j.jdx" "$j.jlr"
-    pack "$here/corpus/squish_$kind/$1" "$s.sqd" "$s.sqi" "$s.sql"
-    pack "$here/corpus/msg_dir_$kind/$1" "$n/1.msg" "$n/2.msg" "$n/3.msg" "$n/5.msg" "$n/12.msg" "$n/lastread"
+    pack "$here/seeds/jam_$kind/$1" "$j.jhr" "$j.jdt" "$j.jdx" "$j.jlr"
+    pack "$here/seeds/squish_$kind/$1" "$s.sqd" "$s.sqi" "$s.sql"
+    pack "$here/seeds/msg_dir_$kind/$1" "$n/1.msg" "$n/2.msg" "$n/3.msg" "$n/5.msg" "$n/12.msg" "$n/lastread"
   done
 }
 
 areas empty
-pack "$here/corpus/squish_post/limited-empty" "$work/limited.sqd" "$work/limited.sqi" "$work/limited.sql"
+pack "$here/seeds/squish_post/limited-empty" "$work/limited.sqd" "$work/limited.sqi" "$work/limited.sql"
 post() {
   for dir in bbs bbs/jam-echo bbs/squish-local; do
     echo "Sunday December 20, 2026" >"$c/$dir/brevlin.dat"
@@ -57,26 +58,26 @@ printf 'Sunday December 20, 2026\r\n' >"$c/bbs/brevlin.dat"
 for dir in bbs bbs/jam-echo bbs/squish-local; do
   name=$(echo "$dir" | tr / -)
   printf 'Sunday December 20, 2026\r\n' >"$c/$dir/brevlin.dat"
-  pack "$here/corpus/generator/$name" "$c/$dir/BREVLIN.CFG" "$c/$dir/brevlin.dat" "$c/im/FD.SYS" \
+  pack "$here/seeds/generator/$name" "$c/$dir/BREVLIN.CFG" "$c/$dir/brevlin.dat" "$c/im/FD.SYS" \
     "$c/im/LASTCALL.IM" "$c/im/LASTCALL.002" "$c/im/LASTCALL.003" "$c/im/LASTCALL.004" \
     "$c/im/LASTCALL.005" "$c/im/LASTCALL.006" "$c/im/LASTCALL.007" "$c/im/LASTCALL.008"
 done
 
 # Keys: cursor and function keys of each terminal kind, a UTF-8 letter, a lone Esc.
-keys="$here/corpus/key_decoder"
+keys="$here/seeds/key_decoder"
 mkdir -p "$keys"
 printf '\x00\x1b[A\x1b[1;5C\x1bOP\x1b[15~\x1b[[A\x1b[H\xc3\xa9q\x1b' >"$keys/mixed-bytewise"
 printf '\x07\x1b[5~\x1b[1;5F\x1bOR\x1b[3~x\xe2\x94\x80\x1b[200~' >"$keys/mixed-in-pieces"
 
 # The earlier text layout of BREVLIN.CFG.
-old="$here/corpus/old_config"
+old="$here/seeds/old_config"
 mkdir -p "$old"
 printf 'C:\\BBS\\DISPLAY\\BREVLIN.ANS\r\nC:\\BBS\\DISPLAY\\BREVLIN.ASC\r\nNX\r\nY\r\n2:280/1234\r\n\x1a' >"$old/five-lines"
 printf 'H:\\GFX\\STATS.ANS\nH:\\TXT\\STATS.ASC\nRA\nn\n1:2/3.4\n' >"$old/lf-lines"
 
 # The history: the demo's six weeks and the day each post above added, and
 # the same damaged as a hand or a crash leaves it.
-history="$here/corpus/history"
+history="$here/seeds/history"
 mkdir -p "$history"
 cp "$c/bbs/brevlin-history.csv" "$history/demo-weeks"
 cp "$c/bbs/jam-echo/brevlin-history.csv" "$history/one-run" 2>/dev/null || true
@@ -87,7 +88,7 @@ printf '2026-12-17,1,2,3,4,5,6,7,8\n%s\n0001-01-01,0,0,0,0,0,0,0,0\n9999-12-31,6
 
 # Character sets: a CHRS or CHARSET line (the first byte is the output's
 # width) and a text in that set, from the names FidoNet programs write.
-charset="$here/corpus/charset"
+charset="$here/seeds/charset"
 mkdir -p "$charset"
 chrs() {  # name, width byte, control line, text
   printf '%s%s\n#==brevlin-part==#\n%s' "$2" "$3" "$4" >"$charset/$1"
