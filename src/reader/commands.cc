@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <optional>
 #include <ostream>
 
 #include "core/address.h"
@@ -151,21 +152,37 @@ void ShowMessage(msgbase::MessageArea& area, const Options& options, std::ostrea
   }
 }
 
-// A message number as list prints it: 0 to the highest a message area can
-// hold (a Squish number is an unsigned 32-bit value).
-bool ParseNumber(const std::string& text, long& value) {
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && ptr == end && value >= 0 &&
-         value <= std::numeric_limits<std::uint32_t>::max();
+// The first line of the message's text (control lines apart) that holds
+// `searched`; nothing when none does.
+std::optional<std::u32string> FirstMatch(msgbase::MessageArea& area, const MessageSummary& s,
+                                         std::u32string_view searched) {
+  for (const BodyLine& line : ReadBody(area, s.charset)) {
+    if (!line.control && ContainsFolded(line.text, searched)) return line.text;
+  }
+  return std::nullopt;
+}
+
+// Calls `visit` for each message of the area that passes the filters and,
+// when a range is given, lies in it, in the area's order.
+template <typename Visit>
+void ForEachChosen(msgbase::MessageArea& area, const Options& options,
+                   const std::optional<Pick>& range, Visit visit) {
+  for (area.FindFrom(1); area.FindOk(); area.FindNext()) {
+    MessageSummary s = ReadSummary(area);
+    if (range && (s.number < range->first || s.number > range->last)) continue;
+    if (PassesFilters(s, options.filters)) visit(s);
+  }
 }
 
 }  // namespace
 
 std::string UsageText() {
-  return "Usage: brevmsg list AREA [--json]\n"
-         "       brevmsg show AREA N... [--json] [--kludges]\n"
+  return "Usage: brevmsg list AREA [N-M] [FILTERS] [--json]\n"
+         "       brevmsg show AREA N|N-M|last... [FILTERS] [--json] [--kludges]\n"
+         "       brevmsg search AREA TEXT [FILTERS] [--json]\n"
          "       brevmsg count AREA [--json]\n"
+         "FILTERS: --from TEXT, --to TEXT, --subject TEXT (any part, letters in either\n"
+         "case), --since DATE, --until DATE (YYYY-MM-DD, the days included).\n"
          "AREA is the store letter and the path: F and a *.MSG directory, J or S and\n"
          "the path and base name of a JAM or Squish base (DOS or host form, e.g.\n"
          "JJ:\\JAM\\PRIVATE or S/srv/bbs/squish/local). It never writes to a base.\n";
@@ -173,8 +190,30 @@ std::string UsageText() {
 
 bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string& error) {
   std::vector<std::string> positional;
-  for (const auto& arg : args) {
-    if (arg == "--json") {
+  bool anyFilter = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool takesValue = arg == "--from" || arg == "--to" || arg == "--subject" ||
+                            arg == "--since" || arg == "--until";
+    if (takesValue && i + 1 >= args.size()) {
+      error = arg + " needs a value";
+      return false;
+    }
+    if (takesValue) {
+      const std::string& value = args[++i];
+      anyFilter = true;
+      const std::u32string decoded = MessageCharset::Utf8().Decode(value);
+      if (arg == "--from") options.filters.from = decoded;
+      if (arg == "--to") options.filters.to = decoded;
+      if (arg == "--subject") options.filters.subject = decoded;
+      if (arg == "--since" || arg == "--until") {
+        if (!IsIsoDate(value)) {
+          error = arg + " takes a date YYYY-MM-DD, not " + ShownArgument(value);
+          return false;
+        }
+        (arg == "--since" ? options.filters.since : options.filters.until) = value;
+      }
+    } else if (arg == "--json") {
       options.json = true;
     } else if (arg == "--kludges") {
       options.kludges = true;
@@ -190,7 +229,8 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
     return false;
   }
   options.command = positional[0];
-  if (options.command != "list" && options.command != "show" && options.command != "count") {
+  if (options.command != "list" && options.command != "show" && options.command != "count" &&
+      options.command != "search") {
     error = "unknown command " + ShownArgument(options.command);
     return false;
   }
@@ -199,21 +239,37 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
     return false;
   }
   options.areaId = positional[1];
-  if (options.command == "show") {
-    if (positional.size() < 3) {
-      error = "show needs at least one message number";
+  if (options.command == "show" || options.command == "list") {
+    if (options.command == "show" && positional.size() < 3) {
+      error = "show needs at least one message number, range or last";
       return false;
     }
     for (std::size_t i = 2; i < positional.size(); ++i) {
-      long n = 0;
-      if (!ParseNumber(positional[i], n)) {
-        error = "not a message number (0 to 4294967295): " + ShownArgument(positional[i]);
+      const std::optional<Pick> pick = ParsePick(positional[i]);
+      if (!pick) {
+        error = "not a message number (0 to 4294967295), range (N-M) or last: " +
+                ShownArgument(positional[i]);
         return false;
       }
-      options.numbers.push_back(n);
+      options.picks.push_back(*pick);
     }
+    if (options.command == "list" &&
+        (options.picks.size() > 1 || (!options.picks.empty() && options.picks[0].newest))) {
+      error = "list takes one range of numbers (N-M) at most";
+      return false;
+    }
+  } else if (options.command == "search") {
+    if (positional.size() != 3) {
+      error = "search needs the text to look for";
+      return false;
+    }
+    options.searched = MessageCharset::Utf8().Decode(positional[2]);
   } else if (positional.size() > 2) {
     error = "too many arguments";
+    return false;
+  }
+  if (anyFilter && options.command == "count") {
+    error = "count takes no filters";
     return false;
   }
   if (options.kludges && options.command != "show") {
@@ -263,17 +319,47 @@ int RunCommand(const Options& options, std::ostream& out, std::ostream& err) {
       out << ", highest number " << highest << "\n";
     }
   } else if (options.command == "list") {
-    for (area.FindFrom(1); area.FindOk(); area.FindNext()) {
-      MessageSummary s = ReadSummary(area);
+    const std::optional<Pick> range =
+        options.picks.empty() ? std::nullopt : std::optional<Pick>(options.picks[0]);
+    ForEachChosen(area, options, range, [&](const MessageSummary& s) {
       if (options.json) {
         out << "{" << JsonSummaryMembers(s) << "}\n";
       } else {
         out << ListLine(s, options) << "\n";
       }
-    }
+    });
+  } else if (options.command == "search") {
+    ForEachChosen(area, options, std::nullopt, [&](const MessageSummary& s) {
+      const std::optional<std::u32string> match = FirstMatch(area, s, options.searched);
+      if (!match) return;
+      if (options.json) {
+        out << "{" << JsonSummaryMembers(s) << ",\"match\":" << JsonString(*match) << "}\n";
+      } else {
+        out << ListLine(s, options) << "\n    " << TerminalText(*match) << "\n";
+      }
+    });
   } else {
+    // Ranges and last become the numbers of the messages they take, in the
+    // order given; a single number stays as typed, so that one that is not
+    // there is named.
+    std::vector<std::int64_t> numbers;
+    for (const Pick& pick : options.picks) {
+      if (pick.Single() && !options.filters.Any()) {
+        numbers.push_back(pick.first);
+        continue;
+      }
+      std::vector<std::int64_t> taken;
+      ForEachChosen(area, options, pick.newest ? std::nullopt : std::optional<Pick>(pick),
+                    [&](const MessageSummary& s) { taken.push_back(s.number); });
+      if (pick.newest && !taken.empty()) taken.erase(taken.begin(), taken.end() - 1);
+      if (taken.empty() && pick.newest) {
+        err << "brevmsg: no message in area " << ShownArgument(options.areaId) << "\n";
+        exitCode = kExitFailure;
+      }
+      numbers.insert(numbers.end(), taken.begin(), taken.end());
+    }
     bool first = true;
-    for (long number : options.numbers) {
+    for (const std::int64_t number : numbers) {
       if (!FindExactly(area, number)) {
         err << "brevmsg: no message " << number << " in area " << ShownArgument(options.areaId)
             << "\n";

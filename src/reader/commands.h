@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "reader/message_choice.h"
+
 namespace reader {
 
 inline constexpr int kExitOk = 0;
@@ -12,9 +14,11 @@ inline constexpr int kExitFailure = 1;  // the area cannot be opened, or no such
 inline constexpr int kExitUsage = 2;    // also for a message number out of range
 
 struct Options {
-  std::string command;  // list, show, count
+  std::string command;  // list, show, count, search
   std::string areaId;
-  std::vector<long> numbers;  // show
+  std::vector<Pick> picks;  // show: at least one; list: at most one range
+  Filters filters;          // list, show, search
+  std::u32string searched;  // search: the text looked for
   bool json = false;
   bool kludges = false;
   int columns = 0;  // width of the terminal the output goes to; 0 for none

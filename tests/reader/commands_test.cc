@@ -340,6 +340,77 @@ TEST_F(ReaderCommandsTest, NeitherAFifoNorAPlantedLinkIsReadAsAMessage) {
   }
 }
 
+// Choosing messages: numbers, ranges and last, filters on the decoded
+// header, and a search of the texts; each case gives the numbers taken.
+TEST(ReaderChoosingTest, RangesLastFiltersAndSearch) {
+  testsupport::TempTree tree;
+  tree.MakeDir("area");
+  struct Stored {
+    int number;
+    const char* from;
+    const char* to;
+    const char* subject;
+    const char* date;
+    const char* text;
+  };
+  for (const Stored m :
+       {Stored{2, "Ann Other", "All", "Meeting", "01 Feb 27  10:00:00", "See you"},
+        Stored{3, "Bob", "Ann", "Re: Meeting", "02 Feb 27  11:00:00", "Fine by me"},
+        Stored{5, "ann", "Sysop", "Stats", "03 Mar 27  12:00:00", "No MEETING"},
+        Stored{9, "Carl", "All", "Hello", "04 Mar 27  13:00:00", "Hi all"}}) {
+    StoredHeader h;
+    h.from = m.from;
+    h.to = m.to;
+    h.subject = m.subject;
+    h.date = m.date;
+    tree.WriteFile("area/" + std::to_string(m.number) + ".msg",
+                   StoredMessage(h, std::string(m.text) + "\r" + std::string(1, '\0')));
+  }
+  const std::string area = "F" + (tree / "area").string();
+  // The numbers a command's JSON lines carry, in order.
+  const auto numbers = [](const std::string& json) {
+    std::vector<int> found;
+    for (std::size_t at = json.find("{\"number\":"); at != std::string::npos;
+         at = json.find("{\"number\":", at + 1)) {
+      found.push_back(std::stoi(json.substr(at + 10)));
+    }
+    return found;
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<int> taken;
+  };
+  const std::vector<Case> cases = {
+      {{"show", area, "3-9"}, {3, 5, 9}},
+      {{"show", area, "9", "2-3", "last"}, {9, 2, 3, 9}},
+      {{"show", area, "last", "--from", "ANN"}, {5}},
+      {{"list", area, "2-5"}, {2, 3, 5}},
+      {{"list", area, "--from", "ann"}, {2, 5}},
+      {{"list", area, "--to", "all", "--subject", "hel"}, {9}},
+      {{"list", area, "--since", "2027-02-02", "--until", "2027-03-03"}, {3, 5}},
+      {{"search", area, "meeting"}, {5}},
+      {{"search", area, "hi", "--since", "2027-03-01"}, {9}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("--json");
+    const Output r = Brevmsg(args);
+    EXPECT_EQ(r.code, 0) << testing::PrintToString(c.args) << r.err;
+    EXPECT_EQ(numbers(r.out), c.taken) << testing::PrintToString(c.args) << r.out;
+  }
+  const Output found = Brevmsg({"search", area, "meeting"});
+  EXPECT_NE(found.out.find("\n    No MEETING\n"), std::string::npos) << found.out;
+  EXPECT_EQ(Brevmsg({"show", area, "last", "--from", "nobody"}).code, 1);
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"show", area, "5-3"},
+                                              {"list", area, "1-2", "3-4"},
+                                              {"list", area, "last"},
+                                              {"list", area, "--since", "03/01/27"},
+                                              {"search", area},
+                                              {"count", area, "--from", "x"}}) {
+    EXPECT_EQ(Brevmsg(bad).code, reader::kExitUsage) << testing::PrintToString(bad);
+  }
+}
+
 TEST(ReaderArgumentsTest, UsageErrors) {
   // Numbers beyond a message number's range (0 to 2^32 - 1, the numbers a
   // Squish base can give) are refused, not wrapped.

@@ -26,7 +26,7 @@ std::string Shown(const std::string& areaId, const std::string& number, bool klu
   reader::Options options;
   options.command = "show";
   options.areaId = areaId;
-  options.numbers = {std::stol(number)};
+  options.picks = {*reader::ParsePick(number)};
   options.kludges = kludges;
   std::ostringstream out, err;
   EXPECT_EQ(reader::RunCommand(options, out, err), 0) << err.str();
@@ -85,7 +85,7 @@ TEST_F(EchomailFromATosser, AHeaderWithoutItsOriginAddressTakesItFromTheText) {
     reader::Options options;
     options.command = "show";
     options.areaId = id;
-    options.numbers = {n};
+    options.picks = {{n, n}};
     options.json = true;
     EXPECT_NE(Output(options).find(json), std::string::npos) << n << Output(options);
   }
@@ -188,7 +188,7 @@ TEST(SquishControlArea, KludgesAndMsgIdOfAMessageWithAControlArea) {
   reader::Options options;
   options.command = "show";
   options.areaId = id;
-  options.numbers = {1};
+  options.picks = {{1, 1}};
   options.json = true;
   std::ostringstream out, err;
   ASSERT_EQ(reader::RunCommand(options, out, err), 0) << err.str();
@@ -239,7 +239,7 @@ TEST_F(SquishFromATosser, AMessageBeyondTheReadBoundIsShownCutWithAWord) {
   reader::Options options;
   options.command = "show";
   options.areaId = Id();
-  options.numbers = {1};
+  options.picks = {{1, 1}};
   std::ostringstream out, err;
   EXPECT_EQ(reader::RunCommand(options, out, err), 0);
   EXPECT_EQ(err.str(),
