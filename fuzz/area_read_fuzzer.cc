@@ -1,8 +1,8 @@
 // Reads a damaged area of one store (FUZZ_STORE: 'J', 'S' or 'F') through
 // every command of brevmsg: list, count and search, show of every message
 // found and of one past the highest, of a range and of the last, as text
-// with and without control lines and as JSON. The files may hold anything; the reader must neither crash nor hang,
-// and it never writes to a base, so the files stay as they were.
+// with and without control lines and as JSON. The files may hold anything; the reader must neither
+// crash nor hang, and it never writes to a base, so the files stay as they were.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>

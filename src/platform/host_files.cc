@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <set>
+#include <string>
 
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
@@ -52,9 +54,20 @@ bool MayFollow(const struct stat& link, const struct stat& dir) {
   return link.st_uid == ::geteuid() || link.st_uid == 0 || link.st_uid == dir.st_uid;
 }
 
-void TellRefusedLink(const std::string& host, uid_t owner) {
+// Once a file for the whole run, however often the program meets the link.
+// A name within a held directory is told with the directory's path.
+void TellRefusedLink(int dirFd, const std::string& host, uid_t owner) {
+  std::string shown = host;
+  if (dirFd != AT_FDCWD && !host.starts_with('/')) {
+    std::string dir(PATH_MAX, '\0');
+    const std::string fdPath = "/proc/self/fd/" + std::to_string(dirFd);
+    const ssize_t length = ::readlink(fdPath.c_str(), dir.data(), dir.size() - 1);
+    if (length > 0) shown = dir.substr(0, static_cast<std::size_t>(length)) + "/" + host;
+  }
+  static std::set<std::string> told;
+  if (!told.insert(shown).second) return;
   std::fprintf(stderr, "%s: %s is a link another user (uid %u) made; it is not followed\n",
-               ProgramName().c_str(), host.c_str(), static_cast<unsigned>(owner));
+               ProgramName().c_str(), shown.c_str(), static_cast<unsigned>(owner));
 }
 
 // The most links one open follows, as the host allows about as many.
@@ -82,7 +95,7 @@ int OpenFollowingTrustedLinks(int dirFd, const std::string& host, int flags, int
       // No longer a link: what stands there now is opened as any name is.
       result = ::openat(parentFd, name.c_str(), flags, 0666);
     } else if (!MayFollow(link, dir)) {
-      TellRefusedLink(host, link.st_uid);
+      TellRefusedLink(dirFd, host, link.st_uid);
       errno = EACCES;
     } else {
       std::string target(PATH_MAX, '\0');
@@ -306,7 +319,7 @@ DosError HostEnvironment::CreateReplacementFile(std::string_view path, std::stri
     struct stat dirSt;
     if (links >= kMostLinksFollowed || ::stat(dir.c_str(), &dirSt) != 0) return dos::kPathNotFound;
     if (!MayFollow(st, dirSt)) {
-      TellRefusedLink(target, st.st_uid);
+      TellRefusedLink(AT_FDCWD, target, st.st_uid);
       return dos::kAccessDenied;
     }
     std::string linked(PATH_MAX, '\0');
@@ -347,7 +360,7 @@ DosError HostEnvironment::MakePrivateDir(std::string_view path) {
       return DosErrorFromErrno(errno);
     }
     if (!MayFollow(st, dir)) {
-      TellRefusedLink(host, st.st_uid);
+      TellRefusedLink(AT_FDCWD, host, st.st_uid);
       return dos::kAccessDenied;
     }
     if (::stat(host.c_str(), &st) != 0) return DosErrorFromErrno(errno);

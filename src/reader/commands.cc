@@ -60,12 +60,36 @@ std::string JsonList(const Texts& texts) {
   return out + "]";
 }
 
+// YYYY-MM-DD HH:MM, as a reader everywhere reads it (01-02-27 is the first
+// of February to a Dutch sysop); the stored text where it holds no date.
+std::u32string ShownDate(const MessageSummary& s) {
+  const std::string iso = IsoDateOf(s);
+  return (iso.empty() ? s.date : Ascii(iso)) + U' ' + s.time;
+}
+
+// ISO 8601: the local time as stored, with the TZUTC offset when the
+// message has one; empty where the header holds no date.
+std::string IsoDateTime(const MessageSummary& s) {
+  const std::string iso = IsoDateOf(s);
+  if (iso.empty()) return {};
+  std::string time;
+  for (const char32_t c : s.time) time += static_cast<char>(c);
+  std::string text = iso + "T" + time;
+  if (s.tzutc.size() >= 4) {
+    const bool west = s.tzutc.front() == '-';
+    const std::string digits = s.tzutc.substr(west ? 1 : 0);
+    text += (west ? "-" : "+") + digits.substr(0, 2) + ":" + digits.substr(2, 2);
+  }
+  return text;
+}
+
 // The header fields as JSON members, without the braces.
 std::string JsonSummaryMembers(const MessageSummary& s) {
   return "\"number\":" + std::to_string(s.number) +
          ",\"display\":" + std::to_string(s.displayNumber) + ",\"date\":" + JsonString(s.date) +
-         ",\"time\":" + JsonString(s.time) + ",\"from\":" + JsonString(s.from) +
-         ",\"to\":" + JsonString(s.to) + ",\"subject\":" + JsonString(s.subject) +
+         ",\"iso_date\":" + JsonString(Ascii(IsoDateTime(s))) + ",\"time\":" + JsonString(s.time) +
+         ",\"from\":" + JsonString(s.from) + ",\"to\":" + JsonString(s.to) +
+         ",\"subject\":" + JsonString(s.subject) +
          ",\"orig\":" + JsonString(Ascii(AddressOrEmpty(s.orig))) +
          ",\"orig_from\":" + JsonString(Ascii(s.origSource)) +
          ",\"dest\":" + JsonString(Ascii(AddressOrEmpty(s.dest))) +
@@ -93,8 +117,8 @@ std::string RightAligned(std::int64_t number, std::size_t width) {
 std::string ListLine(const MessageSummary& s, const Options& options) {
   std::string number = RightAligned(s.number, 6);
   if (s.displayNumber != s.number) number += " (#" + std::to_string(s.displayNumber) + ")";
-  std::u32string line = Ascii(number + "  ") + s.date + U' ' + s.time + U"  " + Column(s.from, 20) +
-                        U' ' + Column(s.to, 20) + U' ' + s.subject;
+  std::u32string line = Ascii(number + "  ") + ShownDate(s) + U"  " + Column(s.from, 20) + U' ' +
+                        Column(s.to, 20) + U' ' + s.subject;
   if (!s.attributes.empty()) line += Ascii("  [" + JoinedFlags(s.attributes) + "]");
   // On a terminal every message takes one line of it.
   if (options.columns > 1) line = line.substr(0, TextWidth(options));
@@ -124,8 +148,8 @@ void PrintHeader(const MessageSummary& s, std::ostream& out) {
   out << "Message: " << s.number;
   if (s.displayNumber != s.number) out << " (#" << s.displayNumber << ")";
   out << "\nFrom:    " << withAddress(s.from, s.orig) << "\nTo:      " << withAddress(s.to, s.dest)
-      << "\nSubject: " << TerminalText(s.subject) << "\nDate:    " << TerminalText(s.date) << " "
-      << TerminalText(s.time) << "\n";
+      << "\nSubject: " << TerminalText(s.subject) << "\nDate:    " << TerminalText(ShownDate(s))
+      << (s.tzutc.empty() ? "" : " " + s.tzutc) << "\n";
   if (!s.attributes.empty()) out << "Flags:   " << JoinedFlags(s.attributes) << "\n";
   if (std::string links = Links(s); !links.empty()) out << "Links:   " << links << "\n";
 }

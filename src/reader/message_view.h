@@ -19,8 +19,9 @@ struct MessageSummary {
   // its messages up to 2^32 - 1.
   std::int64_t number = 0;
   std::int32_t displayNumber = 0;
-  std::u32string date;  // MM-DD-YY
+  std::u32string date;  // MM-DD-YY, as stored
   std::u32string time;  // HH:MM
+  std::string tzutc;    // the TZUTC control line's offset ("-0500"); empty without one
   std::u32string from;
   std::u32string to;
   std::u32string subject;

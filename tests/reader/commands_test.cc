@@ -74,9 +74,9 @@ TEST_F(ReaderCommandsTest, ListsEveryMessageInNumberOrder) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(
       r.out,
-      "     2  12-21-26 23:59  Brevlin              Sysop                Today's Stats"
+      "     2  2026-12-21 23:59  Brevlin              Sysop                Today's Stats"
       "  [private local]\n"
-      "     5  03-07-96 09:05  Ann Other            Sysop                Routing  [private]\n");
+      "     5  1996-03-07 09:05  Ann Other            Sysop                Routing  [private]\n");
 }
 
 TEST_F(ReaderCommandsTest, ShowsHeaderAndTextWithControlLinesOnRequest) {
@@ -104,7 +104,8 @@ TEST_F(ReaderCommandsTest, JsonCarriesTheHeaderTheControlLinesAndTheText) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(
       r.out,
-      "{\"number\":2,\"display\":2,\"date\":\"12-21-26\",\"time\":\"23:59\","
+      "{\"number\":2,\"display\":2,\"date\":\"12-21-26\","
+      "\"iso_date\":\"2026-12-21T23:59\",\"time\":\"23:59\","
       "\"from\":\"Brevlin\",\"to\":\"Sysop\",\"subject\":\"Today's Stats\","
       "\"orig\":\"1:2/"
       "3\",\"orig_from\":\"msgid\",\"dest\":\"\",\"replyTo\":0,\"firstReply\":0,\"nextReply\":0,"
@@ -240,9 +241,9 @@ TEST_F(ReaderCommandsTest, LinesFitATerminalOfFortyColumns) {
   std::ostringstream out, err;
   ASSERT_EQ(reader::RunCommand(options, out, err), 0);
   EXPECT_EQ(out.str(),
-            "     2  12-21-26 23:59  Brevlin        \n"
-            "     5  03-07-96 09:05  Ann Other      \n"
-            "     7  03-07-96 09:05  Ann Other      \n");
+            "     2  2026-12-21 23:59  Brevlin      \n"
+            "     5  1996-03-07 09:05  Ann Other    \n"
+            "     7  1996-03-07 09:05  Ann Other    \n");
 
   ASSERT_TRUE(reader::ParseArguments({"show", area_, "7"}, options, error));
   options.columns = 40;
@@ -325,18 +326,22 @@ TEST_F(ReaderCommandsTest, NeitherAFifoNorAPlantedLinkIsReadAsAMessage) {
     std::filesystem::create_symlink(elsewhere.Root() / "secret", tree_ / "area/7.msg");
     ASSERT_EQ(::lchown((tree_ / "area/7.msg").c_str(), 65534, 65534), 0);
   }
+  // The refused link is named once, however often it is met.
+  ::testing::internal::CaptureStderr();
   const Output list = Brevmsg({"list", area_});
   EXPECT_NE(list.out.find("Today's Stats"), std::string::npos) << list.out;
   EXPECT_EQ(list.out.find("secret"), std::string::npos) << list.out;
   const Output fifo = Brevmsg({"show", area_, "6"});
   EXPECT_NE(fifo.code, 0);
+  const Output link = Brevmsg({"show", area_, "7"});
+  const std::string said = ::testing::internal::GetCapturedStderr();
   if (root) {
-    ::testing::internal::CaptureStderr();
-    const Output link = Brevmsg({"show", area_, "7"});
-    const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(link.code, 0);
     EXPECT_EQ(link.out.find("secret"), std::string::npos) << link.out;
-    EXPECT_NE(said.find("a link another user (uid 65534) made"), std::string::npos) << said;
+    const std::string named = (tree_ / "area/7.msg").string() +
+                              " is a link another user (uid 65534) made; it is not followed\n";
+    EXPECT_NE(said.find(named), std::string::npos) << said;
+    EXPECT_EQ(said.find(named), said.rfind(named)) << said;
   }
 }
 
@@ -409,6 +414,26 @@ TEST(ReaderChoosingTest, RangesLastFiltersAndSearch) {
                                               {"count", area, "--from", "x"}}) {
     EXPECT_EQ(Brevmsg(bad).code, reader::kExitUsage) << testing::PrintToString(bad);
   }
+}
+
+// Dates as a reader everywhere reads them, YYYY-MM-DD HH:MM, with the
+// TZUTC offset when the message has one; JSON keeps the stored text beside
+// ISO 8601.
+TEST_F(ReaderCommandsTest, DatesAreShownInIsoFormWithTheirZone) {
+  StoredHeader h;
+  h.from = "Ann";
+  h.to = "All";
+  h.subject = "Zone";
+  h.date = "07 Mar 96  09:05:00";
+  tree_.WriteFile("area/8.msg",
+                  StoredMessage(h, "\x01TZUTC: -0500\rHello\r" + std::string(1, '\0')));
+  EXPECT_NE(Brevmsg({"show", area_, "8"}).out.find("\nDate:    1996-03-07 09:05 -0500\n"),
+            std::string::npos);
+  const std::string json = Brevmsg({"show", area_, "8", "--json"}).out;
+  EXPECT_NE(json.find("\"date\":\"03-07-96\",\"iso_date\":\"1996-03-07T09:05-05:00\""),
+            std::string::npos)
+      << json;
+  EXPECT_NE(Brevmsg({"list", area_}).out.find("     8  1996-03-07 09:05  Ann "), std::string::npos);
 }
 
 TEST(ReaderArgumentsTest, UsageErrors) {
