@@ -8,6 +8,8 @@
 
 #include "core/address.h"
 #include "core/text.h"
+#include "platform/env.h"
+#include "reader/area_finder.h"
 #include "reader/charset.h"
 #include "reader/display_text.h"
 #include "reader/line_wrap.h"
@@ -198,6 +200,52 @@ void ForEachChosen(msgbase::MessageArea& area, const Options& options,
   }
 }
 
+// What list shows; the base header's own count can lag behind it (a
+// tosser writes it back later, a writer stopped half-way).
+std::int64_t CountedMessages(msgbase::MessageArea& area) {
+  std::int64_t count = 0;
+  for (area.FindFrom(1); area.FindOk(); area.FindNext()) ++count;
+  return count;
+}
+
+// brevmsg areas: every base under the directory, with its message count;
+// one that does not open is told and the others still listed.
+int ListAreas(const Options& options, std::ostream& out, std::ostream& err) {
+  std::string hostDir;
+  platform::DosError error = platform::CurrentEnv().ResolvePath(options.areaId, hostDir);
+  FoundAreas found;
+  if (error == 0) error = FindAreas(hostDir, found);
+  if (error != 0) {
+    err << "brevmsg: " << ShownArgument(options.areaId) << ": not a directory that can be read ("
+        << platform::DosErrorMeaning(error) << ")\n";
+    return kExitFailure;
+  }
+  int exitCode = kExitOk;
+  if (found.areas.empty()) {
+    err << "brevmsg: no message base under " << ShownArgument(options.areaId) << "\n";
+  }
+  for (const std::string& unreadable : found.unreadable) {
+    err << "brevmsg: warning: " << ShownArgument(unreadable) << "; not searched\n";
+  }
+  for (const std::string& areaId : found.areas) {
+    OpenResult opened = OpenForReading(areaId);
+    if (!opened.area) {
+      err << OpenFailureText(areaId, opened.error);
+      exitCode = kExitFailure;
+      continue;
+    }
+    const std::int64_t count = CountedMessages(*opened.area);
+    msgbase::CloseAreaById(opened.area);
+    if (options.json) {
+      out << "{\"area\":" << JsonString(MessageCharset::Utf8().Decode(areaId))
+          << ",\"count\":" << count << "}\n";
+    } else {
+      out << RightAligned(count, 6) << "  " << ShownArgument(areaId) << "\n";
+    }
+  }
+  return exitCode;
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -205,11 +253,13 @@ std::string UsageText() {
          "       brevmsg show AREA N|N-M|last... [FILTERS] [--json] [--kludges]\n"
          "       brevmsg search AREA TEXT [FILTERS] [--json]\n"
          "       brevmsg count AREA [--json]\n"
+         "       brevmsg areas DIR [--json]\n"
          "FILTERS: --from TEXT, --to TEXT, --subject TEXT (any part, letters in either\n"
          "case), --since DATE, --until DATE (YYYY-MM-DD, the days included).\n"
          "AREA is the store letter and the path: F and a *.MSG directory, J or S and\n"
          "the path and base name of a JAM or Squish base (DOS or host form, e.g.\n"
-         "JJ:\\JAM\\PRIVATE or S/srv/bbs/squish/local). It never writes to a base.\n";
+         "JJ:\\JAM\\PRIVATE or S/srv/bbs/squish/local). areas finds the bases under DIR\n"
+         "and counts their messages. It never writes to a base.\n";
 }
 
 bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string& error) {
@@ -254,12 +304,12 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
   }
   options.command = positional[0];
   if (options.command != "list" && options.command != "show" && options.command != "count" &&
-      options.command != "search") {
+      options.command != "search" && options.command != "areas") {
     error = "unknown command " + ShownArgument(options.command);
     return false;
   }
   if (positional.size() < 2) {
-    error = "no area given";
+    error = options.command == "areas" ? "no directory given" : "no area given";
     return false;
   }
   options.areaId = positional[1];
@@ -292,8 +342,8 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
     error = "too many arguments";
     return false;
   }
-  if (anyFilter && options.command == "count") {
-    error = "count takes no filters";
+  if (anyFilter && (options.command == "count" || options.command == "areas")) {
+    error = options.command + " takes no filters";
     return false;
   }
   if (options.kludges && options.command != "show") {
@@ -304,6 +354,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
 }
 
 int RunCommand(const Options& options, std::ostream& out, std::ostream& err) {
+  if (options.command == "areas") return ListAreas(options, out, err);
   if (std::string tooLong = PathTooLongText(options.areaId); !tooLong.empty()) {
     err << tooLong;
     return kExitUsage;
@@ -326,10 +377,7 @@ int RunCommand(const Options& options, std::ostream& out, std::ostream& err) {
   }
 
   if (options.command == "count") {
-    // What list shows; the base header's own count can lag behind it (a
-    // tosser writes it back later, a writer stopped half-way).
-    std::int64_t count = 0;
-    for (area.FindFrom(1); area.FindOk(); area.FindNext()) ++count;
+    const std::int64_t count = CountedMessages(area);
     const std::int32_t headerCount = area.MessageCount();
     const std::int32_t highest = area.HighestNumber();
     if (options.json) {

@@ -1,4 +1,5 @@
-// The brevmsg commands: list, show and count the messages of one area.
+// The brevmsg commands: list, show, search and count the messages of one
+// area, or find the areas under a directory.
 #pragma once
 
 #include <iosfwd>
@@ -14,8 +15,8 @@ inline constexpr int kExitFailure = 1;  // the area cannot be opened, or no such
 inline constexpr int kExitUsage = 2;    // also for a message number out of range
 
 struct Options {
-  std::string command;  // list, show, count, search
-  std::string areaId;
+  std::string command;      // list, show, count, search, areas
+  std::string areaId;       // areas: the directory searched
   std::vector<Pick> picks;  // show: at least one; list: at most one range
   Filters filters;          // list, show, search
   std::u32string searched;  // search: the text looked for

@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <sstream>
 
 #include "../msgbase/msg_dir_fixture.h"
 #include "../support/temp_tree.h"
+#include "msgbase/message_area.h"
 #include "reader/display_text.h"
 
 namespace {
@@ -436,6 +438,47 @@ TEST_F(ReaderCommandsTest, DatesAreShownInIsoFormWithTheirZone) {
   EXPECT_NE(Brevmsg({"list", area_}).out.find("     8  1996-03-07 09:05  Ann "), std::string::npos);
 }
 
+// areas finds every store's bases under a directory, counts what list
+// would show, tells the one that does not open and goes on; it follows no
+// link and passes over hidden directories.
+TEST_F(ReaderCommandsTest, AreasFindsTheBasesUnderADirectory) {
+  const std::string root = tree_.Root().string();
+  for (const std::string& id : {"J" + root + "/jam/Local", "S" + root + "/squish/deep/net"}) {
+    tree_.MakeDir(id[0] == 'J' ? "jam" : "squish/deep");
+    std::unique_ptr<msgbase::MessageArea> base;
+    ASSERT_TRUE(msgbase::CreateAreaObject(base, id));
+    ASSERT_EQ(base->CreateArea(0, 0), 0) << id;
+    if (id[0] == 'J') {
+      ASSERT_EQ(base->OpenArea(), 0);
+      base->BeginNewMessage();
+      base->PutFromName("Ann");
+      base->PutToName("All");
+      base->PutSubject("Hello");
+      base->PutDateText("01-02-27");
+      base->PutTimeText("10:00");
+      base->AppendLine("Hi");
+      ASSERT_EQ(base->SaveMessage(), 0);
+    }
+    msgbase::DestroyAreaObject(base);
+  }
+  tree_.WriteFile("broken/bad.jhr", "not a JAM header");
+  tree_.WriteFile("notes/readme.msg", "a text, not a message");
+  tree_.WriteFile(".git/hidden.jhr", "");
+  ASSERT_EQ(symlink((tree_ / "jam").c_str(), (tree_ / "link").c_str()), 0);
+
+  const Output r = Brevmsg({"areas", root});
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_EQ(r.out, "     2  F" + root + "/area\n" +           //
+                       "     1  J" + root + "/jam/local\n" +  //
+                       "     0  S" + root + "/squish/deep/net\n");
+  EXPECT_NE(r.err.find("broken/bad"), std::string::npos) << r.err;
+  const Output json = Brevmsg({"areas", root + "/jam", "--json"});
+  EXPECT_EQ(json.code, 0) << json.err;
+  EXPECT_EQ(json.out, "{\"area\":\"J" + root + "/jam/local\",\"count\":1}\n");
+  EXPECT_EQ(Brevmsg({"areas", root + "/nowhere"}).code, 1);
+  EXPECT_EQ(Brevmsg({"areas", root + "/jam/Local.jhr"}).code, 1);
+}
+
 TEST(ReaderArgumentsTest, UsageErrors) {
   // Numbers beyond a message number's range (0 to 2^32 - 1, the numbers a
   // Squish base can give) are refused, not wrapped.
@@ -449,6 +492,9 @@ TEST(ReaderArgumentsTest, UsageErrors) {
                                                      {"show", "Fx", "-1"},
                                                      {"count", "Fx", "3"},
                                                      {"list", "Fx", "--kludges"},
+                                                     {"areas"},
+                                                     {"areas", "dir", "--from", "x"},
+                                                     {"areas", "dir", "more"},
                                                      {"list", "Fx", "--bogus"}};
   for (const auto& args : bad) {
     reader::Options options;
