@@ -15,6 +15,7 @@
 #include "reader/line_wrap.h"
 #include "reader/message_view.h"
 #include "reader/open_failure.h"
+#include "reader/thread_view.h"
 
 namespace reader {
 
@@ -116,11 +117,14 @@ std::string RightAligned(std::int64_t number, std::size_t width) {
   return text;
 }
 
-std::string ListLine(const MessageSummary& s, const Options& options) {
+// One message a line; `indent` goes before the subject (a reply's depth in
+// a thread).
+std::string ListLine(const MessageSummary& s, const Options& options,
+                     const std::u32string& indent = {}) {
   std::string number = RightAligned(s.number, 6);
   if (s.displayNumber != s.number) number += " (#" + std::to_string(s.displayNumber) + ")";
   std::u32string line = Ascii(number + "  ") + ShownDate(s) + U"  " + Column(s.from, 20) + U' ' +
-                        Column(s.to, 20) + U' ' + s.subject;
+                        Column(s.to, 20) + U' ' + indent + s.subject;
   if (!s.attributes.empty()) line += Ascii("  [" + JoinedFlags(s.attributes) + "]");
   // On a terminal every message takes one line of it.
   if (options.columns > 1) line = line.substr(0, TextWidth(options));
@@ -252,6 +256,7 @@ std::string UsageText() {
   return "Usage: brevmsg list AREA [N-M] [FILTERS] [--json]\n"
          "       brevmsg show AREA N|N-M|last... [FILTERS] [--json] [--kludges]\n"
          "       brevmsg search AREA TEXT [FILTERS] [--json]\n"
+         "       brevmsg thread AREA N [--json]\n"
          "       brevmsg count AREA [--json]\n"
          "       brevmsg areas DIR [--json]\n"
          "FILTERS: --from TEXT, --to TEXT, --subject TEXT (any part, letters in either\n"
@@ -259,7 +264,8 @@ std::string UsageText() {
          "AREA is the store letter and the path: F and a *.MSG directory, J or S and\n"
          "the path and base name of a JAM or Squish base (DOS or host form, e.g.\n"
          "JJ:\\JAM\\PRIVATE or S/srv/bbs/squish/local). areas finds the bases under DIR\n"
-         "and counts their messages. It never writes to a base.\n";
+         "and counts their messages; thread shows what message N replies to and the\n"
+         "replies under it, the message itself marked with >. It never writes to a base.\n";
 }
 
 bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string& error) {
@@ -304,7 +310,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
   }
   options.command = positional[0];
   if (options.command != "list" && options.command != "show" && options.command != "count" &&
-      options.command != "search" && options.command != "areas") {
+      options.command != "search" && options.command != "areas" && options.command != "thread") {
     error = "unknown command " + ShownArgument(options.command);
     return false;
   }
@@ -332,6 +338,14 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
       error = "list takes one range of numbers (N-M) at most";
       return false;
     }
+  } else if (options.command == "thread") {
+    const std::optional<Pick> pick =
+        positional.size() == 3 ? ParsePick(positional[2]) : std::nullopt;
+    if (!pick || !pick->Single()) {
+      error = "thread needs one message number";
+      return false;
+    }
+    options.picks.push_back(*pick);
   } else if (options.command == "search") {
     if (positional.size() != 3) {
       error = "search needs the text to look for";
@@ -342,7 +356,8 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
     error = "too many arguments";
     return false;
   }
-  if (anyFilter && (options.command == "count" || options.command == "areas")) {
+  if (anyFilter &&
+      (options.command == "count" || options.command == "areas" || options.command == "thread")) {
     error = options.command + " takes no filters";
     return false;
   }
@@ -400,6 +415,24 @@ int RunCommand(const Options& options, std::ostream& out, std::ostream& err) {
         out << ListLine(s, options) << "\n";
       }
     });
+  } else if (options.command == "thread") {
+    const std::vector<ThreadLine> thread = ThreadOf(area, options.picks[0].first);
+    if (thread.empty()) {
+      err << "brevmsg: no message " << options.picks[0].first << " in area "
+          << ShownArgument(options.areaId) << "\n";
+      exitCode = kExitFailure;
+    }
+    Options narrower = options;  // room for the mark before each line
+    if (narrower.columns > 3) narrower.columns -= 2;
+    for (const ThreadLine& line : thread) {
+      if (options.json) {
+        out << "{" << JsonSummaryMembers(line.summary) << ",\"depth\":" << line.depth
+            << ",\"asked\":" << (line.asked ? "true" : "false") << "}\n";
+      } else {
+        out << (line.asked ? "> " : "  ")
+            << ListLine(line.summary, narrower, std::u32string(2 * line.depth, U' ')) << "\n";
+      }
+    }
   } else if (options.command == "search") {
     ForEachChosen(area, options, std::nullopt, [&](const MessageSummary& s) {
       const std::optional<std::u32string> match = FirstMatch(area, s, options.searched);

@@ -15,9 +15,9 @@ inline constexpr int kExitFailure = 1;  // the area cannot be opened, or no such
 inline constexpr int kExitUsage = 2;    // also for a message number out of range
 
 struct Options {
-  std::string command;      // list, show, count, search, areas
+  std::string command;      // list, show, search, thread, count, areas
   std::string areaId;       // areas: the directory searched
-  std::vector<Pick> picks;  // show: at least one; list: at most one range
+  std::vector<Pick> picks;  // show: at least one; list: at most one range; thread: one number
   Filters filters;          // list, show, search
   std::u32string searched;  // search: the text looked for
   bool json = false;

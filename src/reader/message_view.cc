@@ -131,25 +131,32 @@ void CompleteOrigin(msgbase::MessageArea& area, MessageSummary& s) {
   }
 }
 
-// The offset of a TZUTC control line among those that open the text
-// ("-0500", "0100"), where FidoNet programs put it; empty without one.
-std::string FindTzutc(msgbase::MessageArea& area) {
+// The value of the first control line named `name` ("TZUTC:", "REPLY:")
+// among those that open the text, where FidoNet programs put them (JAM gives
+// its subfields there too), without the spaces before it; empty without one.
+std::string ControlValue(msgbase::MessageArea& area, std::string_view name) {
   area.RewindText();
   while (!area.AtTextEnd()) {
     const std::string_view line = area.NextLineView(255);
     if (line.empty() || line.front() != kSoh) break;
     std::string_view value = line.substr(1);
-    if (!value.starts_with("TZUTC:")) continue;
-    value.remove_prefix(6);
+    if (!value.starts_with(name)) continue;
+    value.remove_prefix(name.size());
     while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-    std::string offset;
-    for (const char c : value.substr(0, 5)) {
-      if ((c >= '0' && c <= '9') || (offset.empty() && c == '-')) offset += c;
-    }
-    const std::size_t digits = offset.size() - (offset.starts_with('-') ? 1 : 0);
-    return digits == 4 ? offset : std::string();
+    return std::string(value);
   }
   return {};
+}
+
+// The offset of the TZUTC control line ("-0500", "0100"); empty without a
+// sound one.
+std::string FindTzutc(msgbase::MessageArea& area) {
+  std::string offset;
+  for (const char c : ControlValue(area, "TZUTC:").substr(0, 5)) {
+    if ((c >= '0' && c <= '9') || (offset.empty() && c == '-')) offset += c;
+  }
+  const std::size_t digits = offset.size() - (offset.starts_with('-') ? 1 : 0);
+  return digits == 4 ? offset : std::string();
 }
 
 }  // namespace
@@ -176,6 +183,8 @@ MessageSummary ReadSummary(msgbase::MessageArea& area) {
   // The interface's time form is HH:MM; a Squish area also gives the seconds.
   s.time = pc.Decode(area.TimeText().substr(0, 5));
   s.tzutc = FindTzutc(area);
+  s.msgId = ControlValue(area, "MSGID:");
+  s.replyId = ControlValue(area, "REPLY:");
   s.from = s.charset.Decode(area.FromName());
   s.to = s.charset.Decode(area.ToName());
   s.subject = s.charset.Decode(area.Subject());

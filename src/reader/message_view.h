@@ -34,6 +34,8 @@ struct MessageSummary {
   std::int32_t replyTo = 0;             // the message this one replies to
   std::int32_t firstReply = 0;          // the first reply to this one
   std::int32_t nextReply = 0;           // the next reply to the same message as this one
+  std::string msgId;                    // the MSGID control line's value, as stored
+  std::string replyId;                  // the REPLY control line's: the MSGID replied to
   std::vector<std::string> attributes;  // names of the attributes that are set
   MessageCharset charset;
 };

@@ -479,6 +479,80 @@ TEST_F(ReaderCommandsTest, AreasFindsTheBasesUnderADirectory) {
   EXPECT_EQ(Brevmsg({"areas", root + "/jam/Local.jhr"}).code, 1);
 }
 
+// A thread in every store: *.MSG by its header's reply fields, Squish by
+// its up links, JAM by REPLY and MSGID alone (a tosser that keeps no
+// links). Replies are indented under what they reply to, the asked one
+// marked; a loop of links ends.
+TEST(ReaderThreadTest, AReplyChainInEveryStore) {
+  testsupport::TempTree tree;
+  struct Posted {
+    const char* subject;
+    std::int32_t replyTo;  // a link, for *.MSG and Squish
+    const char* reply;     // the REPLY line, for JAM
+  };
+  // 1 begins the thread, 2 and 4 reply to it, 3 to 2; 5 and 6 reply to
+  // each other.
+  const std::vector<Posted> posted = {{"Start", 0, ""},
+                                      {"Re: Start", 1, "1:2/3 00000001"},
+                                      {"Re^2", 2, "1:2/3 00000002"},
+                                      {"Re: Start too", 1, "1:2/3 00000001"},
+                                      {"Loop a", 6, ""},
+                                      {"Loop b", 5, ""}};
+  for (const char store : {'F', 'S', 'J'}) {
+    const std::string id = std::string(1, store) + (tree / std::string(1, store)).string();
+    if (store == 'F') {
+      tree.MakeDir("F");
+      for (std::size_t i = 0; i < posted.size(); ++i) {
+        StoredHeader h;
+        h.from = "Ann";
+        h.to = "All";
+        h.subject = posted[i].subject;
+        h.date = "01 Feb 27  10:00:00";
+        h.replyTo = static_cast<std::uint16_t>(posted[i].replyTo);
+        tree.WriteFile("F/" + std::to_string(i + 1) + ".msg",
+                       StoredMessage(h, "Text\r" + std::string(1, '\0')));
+      }
+    } else {
+      std::unique_ptr<msgbase::MessageArea> base;
+      ASSERT_TRUE(msgbase::CreateAreaObject(base, id));
+      ASSERT_EQ(base->CreateArea(0, 0), 0) << id;
+      ASSERT_EQ(base->OpenArea(), 0) << id;
+      for (std::size_t i = 0; i < posted.size(); ++i) {
+        base->BeginNewMessage();
+        base->PutFromName("Ann");
+        base->PutToName("All");
+        base->PutSubject(posted[i].subject);
+        base->PutDateText("02-01-27");
+        base->PutTimeText("10:00");
+        if (store == 'S') base->PutReplyTo(posted[i].replyTo);
+        base->AppendControlLine("\x01MSGID: 1:2/3 0000000" + std::to_string(i + 1));
+        if (store == 'J' && *posted[i].reply != '\0') {
+          base->AppendControlLine(std::string("\x01REPLY: ") + posted[i].reply);
+        }
+        base->AppendLine("Text");
+        ASSERT_EQ(base->SaveMessage(), 0) << id;
+      }
+      msgbase::DestroyAreaObject(base);
+    }
+    const Output r = Brevmsg({"thread", id, "3"});
+    ASSERT_EQ(r.code, 0) << id << r.err;
+    const auto line = [](const char* mark, int number, const std::string& subject) {
+      return std::string(mark) + "     " + std::to_string(number) +
+             "  2027-02-01 10:00  Ann                  All                  " + subject + "\n";
+    };
+    EXPECT_EQ(r.out, line("  ", 1, "Start") + line("  ", 2, "  Re: Start") +
+                         line("> ", 3, "    Re^2") + line("  ", 4, "  Re: Start too"))
+        << id;
+    if (store != 'J') {
+      const Output loop = Brevmsg({"thread", id, "5", "--json"});
+      EXPECT_EQ(loop.code, 0) << id << loop.err;
+      EXPECT_NE(loop.out.find("\"subject\":\"Loop a\""), std::string::npos) << loop.out;
+      EXPECT_NE(loop.out.find("\"subject\":\"Loop b\""), std::string::npos) << loop.out;
+    }
+    EXPECT_EQ(Brevmsg({"thread", id, "9"}).code, 1) << id;
+  }
+}
+
 TEST(ReaderArgumentsTest, UsageErrors) {
   // Numbers beyond a message number's range (0 to 2^32 - 1, the numbers a
   // Squish base can give) are refused, not wrapped.
@@ -493,6 +567,8 @@ TEST(ReaderArgumentsTest, UsageErrors) {
                                                      {"count", "Fx", "3"},
                                                      {"list", "Fx", "--kludges"},
                                                      {"areas"},
+                                                     {"thread", "Fx"},
+                                                     {"thread", "Fx", "1-3"},
                                                      {"areas", "dir", "--from", "x"},
                                                      {"areas", "dir", "more"},
                                                      {"list", "Fx", "--bogus"}};
