@@ -1,6 +1,7 @@
 // brevmsg: lists, shows and counts the messages of a *.MSG, JAM or Squish
 // area from the command line, as text or as JSON.
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "platform/runtime_error.h"
 #include "platform/terminal_size.h"
 #include "reader/commands.h"
+#include "reader/terminal_charset.h"
 
 int main(int argc, char** argv) {
   platform::SetProgramName("brevmsg");
@@ -29,5 +31,19 @@ int main(int argc, char** argv) {
     return reader::kExitUsage;
   }
   options.columns = platform::TerminalColumns();
-  return reader::RunCommand(options, std::cout, std::cerr);
+  // JSON is UTF-8 always; text follows the user's locale.
+  const std::string codeset = reader::LocaleCodeset();
+  if (options.json || codeset == "UTF-8") {
+    return reader::RunCommand(options, std::cout, std::cerr);
+  }
+  auto charset = std::make_shared<reader::TerminalCharset>(codeset);
+  if (!charset->Usable()) return reader::RunCommand(options, std::cout, std::cerr);
+  reader::ConvertingBuffer outBuffer(std::cout.rdbuf(), charset);
+  reader::ConvertingBuffer errBuffer(std::cerr.rdbuf(), charset);
+  std::ostream out(&outBuffer);
+  std::ostream err(&errBuffer);
+  const int code = reader::RunCommand(options, out, err);
+  out.flush();
+  err.flush();
+  return code;
 }

@@ -3,11 +3,13 @@
 // and as JSON, with the same header and lines in every format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <ctime>
 #include <memory>
 
+#include "../msgbase/msg_dir_fixture.h"
 #include "../stats/mailer_files.h"
 #include "msgbase/message_area.h"
 #include "stats/config_record.h"
@@ -175,6 +177,40 @@ TEST_F(BrevmsgProgramTest, ExitCodesForAMissingAreaAMissingNumberAndBadUsage) {
   EXPECT_EQ(Run("brevmsg", {"--help"}).exitCode, 0);
   ProgramResult version = Run("brevmsg", {"--version"});
   EXPECT_EQ(version.out, "brevmsg 3.00 (Brevlin)\n");
+}
+
+// Text follows the user's character set: under LC_ALL=C the nearest letters
+// (a pager shows "Cafe ---", not <E2><94><80>), under a UTF-8 locale the
+// characters themselves; JSON is UTF-8 in any locale.
+TEST(BrevmsgCharsetTest, TextFollowsTheLocaleAndJsonIsUtf8) {
+  TempTree tree;
+  msgtest::StoredHeader h;
+  h.from = "Ann";
+  h.to = "All";
+  h.subject = "Caf\x82";
+  h.date = "01 Feb 27  10:00:00";
+  tree.WriteFile("area/1.msg",
+                 msgtest::StoredMessage(h, "Caf\x82 \xC4\xC4\xC4\r" + std::string(1, '\0')));
+  const std::string area = "F" + (tree / "area").string();
+  struct Case {
+    const char* locale;
+    std::vector<std::string> args;
+    std::string expected;
+  };
+  for (const Case& c :
+       {Case{"C", {"show", area, "1"}, "\nCafe ---\n"}, Case{"C", {"list", area}, "  Cafe\n"},
+        Case{
+            "C.UTF-8", {"show", area, "1"}, "\nCaf\xC3\xA9 \xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\n"},
+        Case{"C", {"list", area, "--json"}, "\"subject\":\"Caf\xC3\xA9\""}}) {
+    const ProgramResult r = RunProgram("brevmsg", c.args, tree.Root(), {{"LC_ALL", c.locale}});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.locale << "\n" << r.out;
+    if (std::string(c.locale) == "C" && c.args.back() != "--json") {
+      EXPECT_TRUE(std::all_of(r.out.begin(), r.out.end(), [](char ch) {
+        return static_cast<unsigned char>(ch) < 0x80;
+      })) << r.out;
+    }
+  }
 }
 
 }  // namespace
