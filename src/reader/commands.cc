@@ -118,17 +118,34 @@ std::string RightAligned(std::int64_t number, std::size_t width) {
 }
 
 // One message a line; `indent` goes before the subject (a reply's depth in
-// a thread).
+// a thread). On a terminal the line takes one row of it: the flags are kept
+// whole at its end, the subject takes the room left, and where that is
+// short the name columns give up to half their width to it.
 std::string ListLine(const MessageSummary& s, const Options& options,
                      const std::u32string& indent = {}) {
   std::string number = RightAligned(s.number, 6);
   if (s.displayNumber != s.number) number += " (#" + std::to_string(s.displayNumber) + ")";
-  std::u32string line = Ascii(number + "  ") + ShownDate(s) + U"  " + Column(s.from, 20) + U' ' +
-                        Column(s.to, 20) + U' ' + indent + s.subject;
-  if (!s.attributes.empty()) line += Ascii("  [" + JoinedFlags(s.attributes) + "]");
-  // On a terminal every message takes one line of it.
-  if (options.columns > 1) line = line.substr(0, TextWidth(options));
-  return TerminalText(line);
+  const std::u32string head = Ascii(number + "  ") + ShownDate(s) + U"  ";
+  const std::u32string subject = indent + s.subject;
+  const std::u32string flags =
+      s.attributes.empty() ? U"" : Ascii("  [" + JoinedFlags(s.attributes) + "]");
+  const auto names = [&](std::size_t width) {
+    return Column(s.from, width) + U' ' + Column(s.to, width) + U' ';
+  };
+  if (options.columns <= 1) return TerminalText(head + names(20) + subject + flags);
+
+  const std::size_t width = TextWidth(options);
+  const std::size_t fixed = head.size() + flags.size() + 2;
+  const std::size_t room = width > fixed ? width - fixed : 0;  // names and subject
+  std::size_t nameWidth = 20;
+  if (40 + subject.size() > room) {
+    const std::size_t wanted = std::min<std::size_t>(subject.size(), 20);
+    nameWidth = std::clamp<std::size_t>(room > wanted ? (room - wanted) / 2 : 0, 10, 20);
+  }
+  std::u32string body = head + names(nameWidth) + subject;
+  body.resize(std::min(body.size(), width > flags.size() ? width - flags.size() : 0));
+  while (!body.empty() && body.back() == U' ') body.pop_back();
+  return TerminalText(body + flags);
 }
 
 std::string Links(const MessageSummary& s) {

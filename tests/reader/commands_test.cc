@@ -238,14 +238,34 @@ TEST_F(ReaderCommandsTest, LinesFitATerminalOfFortyColumns) {
                                        std::string(1, '\0')));
   reader::Options options;
   std::string error;
-  ASSERT_TRUE(reader::ParseArguments({"list", area_}, options, error));
-  options.columns = 40;
-  std::ostringstream out, err;
-  ASSERT_EQ(reader::RunCommand(options, out, err), 0);
-  EXPECT_EQ(out.str(),
-            "     2  2026-12-21 23:59  Brevlin      \n"
-            "     5  1996-03-07 09:05  Ann Other    \n"
-            "     7  1996-03-07 09:05  Ann Other    \n");
+  std::ostringstream err;
+  // A list line takes one row at any width, and never loses its flags.
+  for (const int columns : {40, 80, 132}) {
+    ASSERT_TRUE(reader::ParseArguments({"list", area_}, options, error));
+    options.columns = columns;
+    std::ostringstream out;
+    ASSERT_EQ(reader::RunCommand(options, out, err), 0);
+    std::istringstream lines(out.str());
+    std::vector<std::string> shown;
+    for (std::string line; std::getline(lines, line);) shown.push_back(line);
+    ASSERT_EQ(shown.size(), 3u) << out.str();
+    for (const std::string& line : shown) {
+      EXPECT_LT(line.size(), static_cast<std::size_t>(columns)) << line;
+    }
+    EXPECT_TRUE(shown[0].ends_with("  [private local]")) << shown[0];
+    EXPECT_TRUE(shown[1].ends_with("  [private]")) << shown[1];
+    if (columns == 80) {
+      EXPECT_EQ(
+          out.str(),
+          "     2  2026-12-21 23:59  Brevlin    Sysop      Today's Stats  [private local]\n"
+          "     5  1996-03-07 09:05  Ann Other        Sysop            Routing  [private]\n"
+          "     7  1996-03-07 09:05  Ann Other       Sysop           A subject far too lon\n");
+    }
+    if (columns == 132) {
+      EXPECT_NE(out.str().find("Sysop                A subject far too long for forty columns\n"),
+                std::string::npos);
+    }
+  }
 
   ASSERT_TRUE(reader::ParseArguments({"show", area_, "7"}, options, error));
   options.columns = 40;
