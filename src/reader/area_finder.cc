@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/text.h"
+
 namespace reader {
 
 namespace {
@@ -10,11 +12,7 @@ namespace {
 // `name` ends in `extension` (".jhr"), letters in either case, and has a
 // name before it.
 bool HasExtension(std::string_view name, std::string_view extension) {
-  if (name.size() <= extension.size()) return false;
-  const std::string_view tail = name.substr(name.size() - extension.size());
-  return std::equal(tail.begin(), tail.end(), extension.begin(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == b;
-  });
+  return name.size() > extension.size() && core::LowerCase(name).ends_with(extension);
 }
 
 // A message of a *.MSG area: digits, then .MSG.

@@ -4,17 +4,15 @@
 #include <set>
 #include <utility>
 
+#include "core/text.h"
+
 namespace reader {
 
 namespace {
 
 // A MSGID as two programs may write the same one: without the spaces
 // around it.
-std::string TrimmedId(const std::string& id) {
-  const std::size_t first = id.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return id.substr(first, id.find_last_not_of(' ') - first + 1);
-}
+std::string TrimmedId(const std::string& id) { return core::TrimChar(id, ' '); }
 
 struct Messages {
   std::map<std::int64_t, MessageSummary> byNumber;

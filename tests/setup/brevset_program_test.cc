@@ -66,6 +66,18 @@ class BrevsetTerminalTest : public ::testing::Test {
     EXPECT_EQ(tmux.Capture().find("Brevlin Setup"), std::string::npos) << tmux.Capture();
   }
 
+  // From the main menu: creates the file and types a new BBS name over the
+  // default one, leaving the field to be entered.
+  static void CreateTheFileAndTypeTheBbsName(TmuxSession& tmux) {
+    tmux.Keys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Create file now? Yes"));
+    tmux.Keys({"y"});
+    ASSERT_TRUE(tmux.WaitFor("Edit Configuration"));
+    tmux.Keys({"Enter", "End"});
+    for (int i = 0; i < 17; ++i) tmux.Keys({"BSpace"});
+    tmux.Text("Ostrevel BBS");
+  }
+
   testsupport::TempTree tree;
 };
 
@@ -73,13 +85,7 @@ TEST_F(BrevsetTerminalTest, CreatesEditsAndSavesTheFileAndGivesTheTerminalBack) 
   TmuxSession tmux(tree, Command());
   ASSERT_TRUE(tmux.WaitFor("Edit Current Config"));
   EXPECT_EQ(tmux.Display("#{alternate_on} #{cursor_flag}"), "1 0\n");
-  tmux.Keys({"Enter"});
-  ASSERT_TRUE(tmux.WaitFor("Create file now? Yes"));
-  tmux.Keys({"y"});
-  ASSERT_TRUE(tmux.WaitFor("Edit Configuration"));
-  tmux.Keys({"Enter", "End"});
-  for (int i = 0; i < 17; ++i) tmux.Keys({"BSpace"});
-  tmux.Text("Ostrevel BBS");
+  ASSERT_NO_FATAL_FAILURE(CreateTheFileAndTypeTheBbsName(tmux));
   tmux.Keys({"Enter", "Down", "Enter"});
   ASSERT_TRUE(tmux.WaitFor("Remote Access"));
   tmux.Keys({"Down", "Down", "Enter"});
@@ -287,13 +293,7 @@ TEST_F(BrevsetTerminalTest, WorksInAnEightyByTwentyFourTerminal) {
   TmuxSession tmux(tree, Command(), 80, 24);
   ASSERT_TRUE(tmux.WaitFor("Esc=Exit Edit your current Brevlin configuration")) << tmux.Capture();
   EXPECT_EQ(testsupport::At(tmux.Rows()[23], 1, 17), U"Esc=Exit Edit you");
-  tmux.Keys({"Enter"});
-  ASSERT_TRUE(tmux.WaitFor("Create file now? Yes"));
-  tmux.Keys({"y"});
-  ASSERT_TRUE(tmux.WaitFor("Edit Configuration"));
-  tmux.Keys({"Enter", "End"});
-  for (int i = 0; i < 17; ++i) tmux.Keys({"BSpace"});
-  tmux.Text("Ostrevel BBS");
+  ASSERT_NO_FATAL_FAILURE(CreateTheFileAndTypeTheBbsName(tmux));
   tmux.Keys({"Enter"});
   ASSERT_TRUE(tmux.WaitFor("│ BBS Name            : Ostrevel BBS")) << tmux.Capture();
   const std::vector<std::u32string> rows = tmux.Rows();

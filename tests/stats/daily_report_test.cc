@@ -42,6 +42,24 @@ class DailyReportTest : public BbsFixture {
     RunDailyReport(state_, plain);
   }
 
+  // A run in a forked child under an Env of type ChildEnv, made in the child
+  // from `args` (an Env that ends the process ends only the child); the
+  // child's wait status, or -1 where it could not be started or waited for.
+  template <typename ChildEnv, typename... Args>
+  int RunInChild(Args&&... args) {
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+      ChildEnv env(args...);
+      platform::ScopedEnv scoped(env);
+      ::testing::internal::CaptureStdout();
+      RunToTheEnd();
+      ::_exit(0);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child ? status : -1;
+  }
+
   RunState state_;
   bool done_ = false;
   std::string err_;
@@ -217,18 +235,8 @@ TEST_F(DailyReportTest, AKillAtAnyStepLeavesOneReportAndTheDay) {
   for (int k = 1; k <= calls; ++k) {
     SCOPED_TRACE("killed before call " + std::to_string(k));
     fresh();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      KillingEnv killing(clock_, k);
-      platform::ScopedEnv scoped(killing);
-      StatusScreen plain(StatusScreen::Output::kPlainLines, true);
-      ::testing::internal::CaptureStdout();
-      RunDailyReport(state_, plain);
-      ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int status = RunInChild<KillingEnv>(clock_, k);
+    ASSERT_NE(status, -1);
     ASSERT_TRUE(WIFEXITED(status));  // 9 where killed; a later k may find the run done
 
     EXPECT_LE(reports(), 1);
@@ -293,18 +301,7 @@ TEST_F(DailyReportTest, APowerCutAtAnyStepLosesNothingAndPostsOnce) {
   for (int k = 1; k <= calls; ++k) {
     SCOPED_TRACE("power cut at call " + std::to_string(k));
     fresh();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      CutAt cut(clock_, dirs, k);
-      platform::ScopedEnv scoped(cut);
-      StatusScreen plain(StatusScreen::Output::kPlainLines, true);
-      ::testing::internal::CaptureStdout();
-      RunDailyReport(state_, plain);
-      ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_NE(RunInChild<CutAt>(clock_, dirs, k), -1);
     EXPECT_EQ(tree_.ReadFile("noarea/2.msg"), old);
     EXPECT_LE(reports(), 1);
     const std::string day = tree_.ReadFile("brevlin.dat");
