@@ -131,17 +131,25 @@ void CompleteOrigin(msgbase::MessageArea& area, MessageSummary& s) {
   }
 }
 
-// The value of the first control line named `name` ("TZUTC:", "REPLY:")
-// among those that open the text, where FidoNet programs put them (JAM gives
-// its subfields there too), without the spaces before it; empty without one.
-std::string ControlValue(msgbase::MessageArea& area, std::string_view name) {
+// The control lines that open the text, where FidoNet programs put TZUTC,
+// MSGID and REPLY (JAM gives its subfields there too), without their SOH.
+std::vector<std::string> OpeningControlLines(msgbase::MessageArea& area) {
+  std::vector<std::string> lines;
   area.RewindText();
   while (!area.AtTextEnd()) {
     const std::string_view line = area.NextLineView(255);
     if (line.empty() || line.front() != kSoh) break;
-    std::string_view value = line.substr(1);
-    if (!value.starts_with(name)) continue;
-    value.remove_prefix(name.size());
+    lines.emplace_back(line.substr(1));
+  }
+  return lines;
+}
+
+// The value of the first of `lines` named `name` ("TZUTC:", "REPLY:"),
+// without the spaces before it; empty without one.
+std::string ControlValue(const std::vector<std::string>& lines, std::string_view name) {
+  for (const std::string& line : lines) {
+    if (!line.starts_with(name)) continue;
+    std::string_view value = std::string_view(line).substr(name.size());
     while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
     return std::string(value);
   }
@@ -150,9 +158,9 @@ std::string ControlValue(msgbase::MessageArea& area, std::string_view name) {
 
 // The offset of the TZUTC control line ("-0500", "0100"); empty without a
 // sound one.
-std::string FindTzutc(msgbase::MessageArea& area) {
+std::string TzutcOffset(const std::vector<std::string>& lines) {
   std::string offset;
-  for (const char c : ControlValue(area, "TZUTC:").substr(0, 5)) {
+  for (const char c : ControlValue(lines, "TZUTC:").substr(0, 5)) {
     if ((c >= '0' && c <= '9') || (offset.empty() && c == '-')) offset += c;
   }
   const std::size_t digits = offset.size() - (offset.starts_with('-') ? 1 : 0);
@@ -182,9 +190,10 @@ MessageSummary ReadSummary(msgbase::MessageArea& area) {
   s.date = pc.Decode(area.DateText());
   // The interface's time form is HH:MM; a Squish area also gives the seconds.
   s.time = pc.Decode(area.TimeText().substr(0, 5));
-  s.tzutc = FindTzutc(area);
-  s.msgId = ControlValue(area, "MSGID:");
-  s.replyId = ControlValue(area, "REPLY:");
+  const std::vector<std::string> control = OpeningControlLines(area);
+  s.tzutc = TzutcOffset(control);
+  s.msgId = ControlValue(control, "MSGID:");
+  s.replyId = ControlValue(control, "REPLY:");
   s.from = s.charset.Decode(area.FromName());
   s.to = s.charset.Decode(area.ToName());
   s.subject = s.charset.Decode(area.Subject());
