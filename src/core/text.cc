@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <limits>
 
 #include "platform/env.h"
@@ -89,6 +90,12 @@ std::string PackedDateText(std::uint32_t packed) {
 std::string PackedTimeText(std::uint32_t packed) {
   const DateTimeFields fields = UnpackDateTime(packed);
   return TwoDigits(fields.Hour) + ":" + TwoDigits(fields.Min) + ":" + TwoDigits(fields.Sec);
+}
+
+std::string TzutcText(std::int16_t utcOffsetMinutes) {
+  const int minutes = std::abs(utcOffsetMinutes);
+  return (utcOffsetMinutes < 0 ? "-" : "") + PadLeft(LongToStr(minutes / 60), '0', 2) +
+         PadLeft(LongToStr(minutes % 60), '0', 2);
 }
 
 std::string MonthAbbrev(int month) {

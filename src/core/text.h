@@ -28,6 +28,9 @@ std::string LongDateText(int year, int month, int day, int weekday);
 std::string PackedDateText(std::uint32_t packed);
 std::string PackedTimeText(std::uint32_t packed);
 std::string MonthAbbrev(int month);
+// The TZUTC value of a zone offset: hours and minutes, "-" west of
+// Greenwich and no sign east of it ("-0500", "0100").
+std::string TzutcText(std::int16_t utcOffsetMinutes);
 std::string FormatDateTime(std::string_view pattern, const DateTimeFields& fields);
 
 // Numbers.

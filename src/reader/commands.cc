@@ -276,16 +276,28 @@ std::string UsageText() {
          "       brevmsg thread AREA N [--json]\n"
          "       brevmsg count AREA [--json]\n"
          "       brevmsg areas DIR [--json]\n"
+         "       brevmsg post AREA --from NAME --to NAME --subject TEXT [--kind local|echo|net]\n"
+         "            [--orig ADDR] [--dest ADDR] [--private] [--origin TEXT] [--tzutc]\n"
+         "            [--chrs] [--charset cp437|utf-8] [--lossy] [--file F] < text\n"
          "FILTERS: --from TEXT, --to TEXT, --subject TEXT (any part, letters in either\n"
          "case), --since DATE, --until DATE (YYYY-MM-DD, the days included).\n"
          "AREA is the store letter and the path: F and a *.MSG directory, J or S and\n"
          "the path and base name of a JAM or Squish base (DOS or host form, e.g.\n"
          "JJ:\\JAM\\PRIVATE or S/srv/bbs/squish/local). areas finds the bases under DIR\n"
          "and counts their messages; thread shows what message N replies to and the\n"
-         "replies under it, the message itself marked with >. It never writes to a base.\n";
+         "replies under it, the message itself marked with >. post saves one new message\n"
+         "(text from stdin or --file, in UTF-8 or the locale's set) into an existing area\n"
+         "and prints its number; --orig and an echomail's --origin default to the\n"
+         "address and BBS name of BREVLIN.CFG in the current directory. Only post writes.\n";
 }
 
 bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string& error) {
+  // post has options of its own (--from names the sender there): they
+  // follow the command.
+  if (!args.empty() && args[0] == "post") {
+    options.command = "post";
+    return ParsePostArguments({args.begin() + 1, args.end()}, options.post, error);
+  }
   std::vector<std::string> positional;
   bool anyFilter = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -328,7 +340,8 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
   options.command = positional[0];
   if (options.command != "list" && options.command != "show" && options.command != "count" &&
       options.command != "search" && options.command != "areas" && options.command != "thread") {
-    error = "unknown command " + ShownArgument(options.command);
+    error = options.command == "post" ? "post comes first, its options after it"
+                                      : "unknown command " + ShownArgument(options.command);
     return false;
   }
   if (positional.size() < 2) {

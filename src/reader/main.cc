@@ -1,5 +1,5 @@
-// brevmsg: lists, shows and counts the messages of a *.MSG, JAM or Squish
-// area from the command line, as text or as JSON.
+// brevmsg: lists, shows, searches and counts the messages of a *.MSG, JAM or
+// Squish area from the command line, as text or as JSON, and posts new ones.
 #include <iostream>
 #include <memory>
 #include <string>
@@ -10,6 +10,15 @@
 #include "platform/terminal_size.h"
 #include "reader/commands.h"
 #include "reader/terminal_charset.h"
+
+namespace {
+
+int Run(const reader::Options& options, std::ostream& out, std::ostream& err) {
+  if (options.command == "post") return reader::RunPost(options.post, std::cin, out, err);
+  return reader::RunCommand(options, out, err);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   platform::SetProgramName("brevmsg");
@@ -31,18 +40,17 @@ int main(int argc, char** argv) {
     return reader::kExitUsage;
   }
   options.columns = platform::TerminalColumns();
-  // JSON is UTF-8 always; text follows the user's locale.
   const std::string codeset = reader::LocaleCodeset();
-  if (options.json || codeset == "UTF-8") {
-    return reader::RunCommand(options, std::cout, std::cerr);
-  }
+  options.post.rules.localeCodeset = codeset;
+  // JSON is UTF-8 always; text follows the user's locale.
+  if (options.json || codeset == "UTF-8") return Run(options, std::cout, std::cerr);
   auto charset = std::make_shared<reader::TerminalCharset>(codeset);
-  if (!charset->Usable()) return reader::RunCommand(options, std::cout, std::cerr);
+  if (!charset->Usable()) return Run(options, std::cout, std::cerr);
   reader::ConvertingBuffer outBuffer(std::cout.rdbuf(), charset);
   reader::ConvertingBuffer errBuffer(std::cerr.rdbuf(), charset);
   std::ostream out(&outBuffer);
   std::ostream err(&errBuffer);
-  const int code = reader::RunCommand(options, out, err);
+  const int code = Run(options, out, err);
   out.flush();
   err.flush();
   return code;

@@ -5,10 +5,10 @@
 
 #include "core/colour_code.h"
 #include "core/text.h"
+#include "msgbase/msgid_serial.h"
 #include "platform/env.h"
 #include "stats/display_file.h"
 #include "stats/history_summary.h"
-#include "stats/msgid_serial.h"
 
 namespace stats {
 
@@ -118,19 +118,9 @@ msgbase::AreaId ReportAreaId(const ConfigRecord& config) {
   return (store->letter + config.MsgBasePath).substr(0, kAreaIdLength);
 }
 
-std::string MsgIdValue(const core::FidoAddress& orig, std::uint32_t serial) {
-  return core::AddressText4D(orig) + " " + core::LowerCase(core::HexLong(serial));
-}
-
 void WriteMsgIdLine(msgbase::MessageArea& area, const core::FidoAddress& orig,
                     std::uint32_t serial) {
-  area.AppendControlLine(ControlLine("MSGID: " + MsgIdValue(orig, serial)));
-}
-
-std::string TzutcText(std::int16_t utcOffsetMinutes) {
-  const int minutes = std::abs(utcOffsetMinutes);
-  return (utcOffsetMinutes < 0 ? "-" : "") + core::PadLeft(core::LongToStr(minutes / 60), '0', 2) +
-         core::PadLeft(core::LongToStr(minutes % 60), '0', 2);
+  area.AppendControlLine(ControlLine("MSGID: " + msgbase::MsgIdValue(orig, serial)));
 }
 
 void AddressReport(ReportHeader& header, const ConfigRecord& config) {
@@ -158,7 +148,7 @@ void ComposeReport(msgbase::MessageArea& area, const ReportHeader& header, const
   area.AppendControlLine(ControlLine("PID: Brevlin " + state.Version));
   if (state.Options.Tzutc) {
     area.AppendControlLine(
-        ControlLine("TZUTC: " + TzutcText(platform::CurrentEnv().Now().utcOffsetMinutes)));
+        ControlLine("TZUTC: " + core::TzutcText(platform::CurrentEnv().Now().utcOffsetMinutes)));
   }
   if (state.Options.Chrs) area.AppendControlLine(ControlLine("CHRS: CP437 2"));
   WriteBody(area, state, storedDate);
@@ -227,13 +217,13 @@ ReportOutcome PostDailyReport(ReportHeader& header, const RunState& state,
         {}};
   }
 
-  const SerialOutcome serial = TakeMsgIdSerial(core::PackedNow());
+  const msgbase::SerialOutcome serial = msgbase::TakeMsgIdSerial(core::PackedNow());
   if (serial.serial && !serial.note.empty()) screen.TellOnStderr(serial.note);
   msgbase::OwnedError saveError;
   if (serial.serial) {
     header.MsgIdSerial = *serial.serial;
     ComposeReport(*area, header, state, reportDay);
-    beforeSave(MsgIdValue(header.Orig, header.MsgIdSerial));
+    beforeSave(msgbase::MsgIdValue(header.Orig, header.MsgIdSerial));
     saveError = area->Owned(area->SaveMessage());
   }
   const bool posted = serial.serial && saveError.code == 0;

@@ -67,11 +67,5 @@ ReportOutcome PostDailyReport(ReportHeader& header, const RunState& state,
 // lower-case hexadecimal digits.
 void WriteMsgIdLine(msgbase::MessageArea& area, const core::FidoAddress& orig,
                     std::uint32_t serial);
-// The value of that line: "1:2/3 1a2b3c4d".
-std::string MsgIdValue(const core::FidoAddress& orig, std::uint32_t serial);
-
-// The TZUTC value of a zone offset: hours and minutes, "-" west of
-// Greenwich and no sign east of it ("-0500", "0100").
-std::string TzutcText(std::int16_t utcOffsetMinutes);
 
 }  // namespace stats

@@ -8,6 +8,7 @@
 #include "core/file_layer.h"
 #include "core/text.h"
 #include "msgbase/message_area.h"
+#include "msgbase/msgid_serial.h"
 #include "platform/dos_path.h"
 #include "platform/env.h"
 #include "platform/printable_text.h"
@@ -16,7 +17,6 @@
 #include "stats/daily_report.h"
 #include "stats/exit_codes.h"
 #include "stats/intermail_inputs.h"
-#include "stats/msgid_serial.h"
 #include "stats/report_message.h"
 #include "stats/run_plan.h"
 
@@ -372,15 +372,16 @@ void CheckReportArea(Checklist& list, const ConfigRecord& config) {
 // configurations of the system.
 void CheckSerialFile(Checklist& list) {
   std::string path;
-  if (const std::optional<std::string> problem = SerialFileProblem(path)) {
+  if (const std::optional<std::string> problem = msgbase::SerialFileProblem(path)) {
     list.Fail(Shown(*problem),
               problem->starts_with("the state directory")
-                  ? "set " + std::string(kStateDirVariable) + " to a directory brevlin may write in"
+                  ? "set " + std::string(msgbase::kStateDirVariable) +
+                        " to a directory brevlin may write in"
                   : "remove " + Shown(path) + "; the serials start again from the clock");
     return;
   }
   // The run rewrites the serial file, or makes it (and its directory).
-  const StatePlace place = StateDirectory();
+  const msgbase::StatePlace place = msgbase::StateDirectory();
   platform::DosError code = dos::kOk;
   if (core::EntryExists(path)) {
     code = WriteErrorOf(path);
@@ -390,7 +391,7 @@ void CheckSerialFile(Checklist& list) {
   if (code != dos::kOk) {
     list.Fail(
         "MSGID serial file " + Shown(path) + " cannot be written (" + DosErrorText(code) + ")",
-        "let the user brevlin runs as write it, or set " + std::string(kStateDirVariable) +
+        "let the user brevlin runs as write it, or set " + std::string(msgbase::kStateDirVariable) +
             " to a directory it may write in");
     return;
   }

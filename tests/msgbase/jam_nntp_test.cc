@@ -1,177 +1,21 @@
 // A real peer reads what the JAM store writes: Debian's JamNNTPd gateway
-// serves the base and the report comes back over NNTP. The gateway listens
-// on every address and cannot be told otherwise, so it runs inside a private
-// network namespace that has only its own loopback; the test talks to
-// 127.0.0.1 there and stops the gateway by its process id.
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <net/if.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sched.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
+// serves the base and the report comes back over NNTP.
 #include <unistd.h>
 
-#include <cstring>
-
 #include "jam_fixture.h"
+#include "support/jam_gateway.h"
 
 namespace {
 
 using jamtest::JamTest;
-
-constexpr const char* kGateway = "/usr/sbin/jamnntpd";
-constexpr int kNoNamespace = 77;
-constexpr int kPollMs = 10000;  // bound of every wait for the gateway's answer
-// The gateway needs a moment to listen; on a loaded machine it may be long.
-constexpr int kConnectAttempts = 1200;  // 25 ms apart
-// The child's whole conversation: the wait to connect and the answers.
-constexpr int kConversationMs = 12 * kPollMs;
-
-// The loopback of a new network namespace starts down.
-bool LoopbackUp() {
-  int s = socket(AF_INET, SOCK_DGRAM, 0);
-  if (s < 0) return false;
-  ifreq request{};
-  std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-  bool up = ioctl(s, SIOCGIFFLAGS, &request) == 0;
-  request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
-  up = up && ioctl(s, SIOCSIFFLAGS, &request) == 0;
-  close(s);
-  return up;
-}
-
-// A line of the NNTP conversation without its CR LF; false on a time-out or
-// a closed connection.
-bool ReadLine(int s, std::string& pending, std::string& line) {
-  for (;;) {
-    std::size_t end = pending.find("\r\n");
-    if (end != std::string::npos) {
-      line = pending.substr(0, end);
-      pending.erase(0, end + 2);
-      return true;
-    }
-    pollfd p{s, POLLIN, 0};
-    if (poll(&p, 1, kPollMs) <= 0) return false;
-    char buffer[4096];
-    ssize_t got = read(s, buffer, sizeof buffer);
-    if (got <= 0) return false;
-    pending.append(buffer, static_cast<std::size_t>(got));
-  }
-}
-
-bool Send(int s, const std::string& command) {
-  const std::string bytes = command + "\r\n";
-  return write(s, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-}
-
-// Inside the namespace: greeting, GROUP, ARTICLE 1 (head and body up to the
-// lone full stop), QUIT. The transcript of the article, or "" on failure.
-std::string FetchArticle(const std::string& group) {
-  int s = -1;
-  for (int attempt = 0; attempt < kConnectAttempts && s < 0; ++attempt) {
-    s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(5000);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      close(s);
-      s = -1;
-      usleep(25000);
-    }
-  }
-  if (s < 0) return "";
-  std::string pending, line, article;
-  bool ok = ReadLine(s, pending, line) && line.starts_with("200") && Send(s, "GROUP " + group) &&
-            ReadLine(s, pending, line) && line.starts_with("211") && Send(s, "ARTICLE 1") &&
-            ReadLine(s, pending, line) && line.starts_with("220");
-  while (ok && ReadLine(s, pending, line) && line != ".") article += line + "\n";
-  Send(s, "QUIT");
-  close(s);
-  return ok ? article : "";
-}
-
-// Runs in a child process in a new network namespace: starts the gateway,
-// fetches the article, writes it to `out`, stops the gateway.
-[[noreturn]] void GatewayChild(const testsupport::TempTree& tree, int out) {
-  if (unshare(CLONE_NEWNET) != 0 || !LoopbackUp()) _exit(kNoNamespace);
-  pid_t gateway = fork();
-  if (gateway == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    const std::string groups = (tree / "groups").string(), allow = (tree / "allow").string(),
-                      users = (tree / "users").string(), xlat = (tree / "xlat").string(),
-                      log = (tree / "gateway.log").string();
-    execl(kGateway, kGateway, "-p", "5000", "-g", groups.c_str(), "-a", allow.c_str(), "-u",
-          users.c_str(), "-x", xlat.c_str(), "-l", log.c_str(), "-noecholog",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  const std::string article = gateway > 0 ? FetchArticle("BREVLIN.TEST") : "";
-  ssize_t ignored = write(out, article.data(), article.size());
-  (void)ignored;
-  if (gateway > 0) {
-    kill(gateway, SIGTERM);
-    waitpid(gateway, nullptr, 0);
-  }
-  _exit(article.empty() ? 1 : 0);
-}
-
-// The article the gateway serves as the first of the base; empty when it
-// gave none. `skipped` tells why the gateway could not run here.
-std::string ServedArticle(const testsupport::TempTree& tree, const std::string& basePath,
-                          std::string& skipped) {
-  tree.WriteFile("groups", "BREVLIN.TEST A 1:2/3.4 " + basePath + "\n");
-  tree.WriteFile("allow", "127.0.0.1 * *\n");
-  tree.WriteFile("users", "");
-  // Texts pass untranslated: the report below is plain ASCII.
-  tree.WriteFile("xlat",
-                 "defaultread LATIN-1\nread LATIN-1 iso-8859-1\n"
-                 "defaultpost iso-8859-1\npost iso-8859-1 LATIN-1\n");
-
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return "";
-  pid_t child = fork();
-  if (child < 0) return "";
-  if (child == 0) {
-    close(pipeFds[0]);
-    GatewayChild(tree, pipeFds[1]);
-  }
-  close(pipeFds[1]);
-  std::string article;
-  for (;;) {
-    pollfd p{pipeFds[0], POLLIN, 0};
-    if (poll(&p, 1, kConversationMs) <= 0) {
-      kill(child, SIGKILL);  // its gateway dies with it
-      break;
-    }
-    char buffer[4096];
-    ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
-    if (got <= 0) break;
-    article.append(buffer, static_cast<std::size_t>(got));
-  }
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == kNoNamespace) {
-    skipped = "no private network namespace here (unshare needs root)";
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? article : "";
-}
+using testsupport::kJamGateway;
+using testsupport::ServedArticle;
 
 // The report as each kind of area gets it: the gateway shows the message
 // type that tossers export by (echomail, netmail) or keep (local).
 TEST_F(JamTest, NntpGatewayServesTheSavedReport) {
-  if (access(kGateway, X_OK) != 0) {
-    GTEST_SKIP() << kGateway << " is missing: install Debian's jamnntpd:i386 (.ci/run does)";
+  if (access(kJamGateway, X_OK) != 0) {
+    GTEST_SKIP() << kJamGateway << " is missing: install Debian's jamnntpd:i386 (.ci/run does)";
   }
   struct Case {
     msgbase::MailKind kind;

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "msgbase/msgid_serial.h"
 #include "platform/env.h"
-#include "stats/msgid_serial.h"
 #include "support/fault_env.h"
 #include "support/temp_tree.h"
 
@@ -38,14 +38,14 @@ class BbsFixture : public ::testing::Test {
   explicit BbsFixture(std::string_view currentDir = "")
       : cwd_(MadeDir(tree_, currentDir)),
         drive_("BREVLIN_DRIVE_C", tree_.Root().c_str()),
-        stateDir_(std::string(kStateDirVariable), stateTree_.Root().c_str()),
+        stateDir_(std::string(msgbase::kStateDirVariable), stateTree_.Root().c_str()),
         clock_(platform::CurrentEnv()),
         scoped_(clock_) {
     clock_.SetNow(TestDay());
   }
 
   // No serial handed out yet: the next MSGID serial is the clock's.
-  void ForgetSerials() const { std::filesystem::remove(stateTree_ / kSerialFileName); }
+  void ForgetSerials() const { std::filesystem::remove(stateTree_ / msgbase::kSerialFileName); }
 
   testsupport::TempTree tree_;
   testsupport::TempTree stateTree_;

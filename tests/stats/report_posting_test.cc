@@ -9,8 +9,8 @@
 
 #include "bbs_fixture.h"
 #include "msgbase/message_area.h"
+#include "msgbase/msgid_serial.h"
 #include "stats/daily_report.h"
-#include "stats/msgid_serial.h"
 #include "stats/report_message.h"
 #include "support/area_lock_holder.h"
 #include "support/fault_env.h"
@@ -182,7 +182,7 @@ TEST_F(ReportPosting, ASaveThatFailsLeavesNoFileAndKeepsTheDayForTheNextRun) {
   count(callsOfCleanPost,
         [&] { ASSERT_EQ(Post(), "Using A *.MSG Message Base\nMessage Saved\n"); });
   ASSERT_GT(callsOfCleanPost[0], 0);
-  count(callsOfSerial, [] { ASSERT_TRUE(TakeMsgIdSerial(1).serial); });
+  count(callsOfSerial, [] { ASSERT_TRUE(msgbase::TakeMsgIdSerial(1).serial); });
   count(callsOfRecording, [] { WriteStoredDate("Monday December 21, 2026"); });
   freshArea();
   count(callsOfCheck, [&] {

@@ -1,4 +1,4 @@
-#include "stats/msgid_serial.h"
+#include "msgbase/msgid_serial.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,17 +9,25 @@
 #include <string>
 #include <vector>
 
-#include "bbs_fixture.h"
+#include "platform/dos_error.h"
 #include "support/child_processes.h"
+#include "support/fault_env.h"
 #include "support/temp_tree.h"
 
-namespace stats {
+namespace msgbase {
 namespace {
 
 using testsupport::ScopedVariable;
 
-class MsgIdSerialTest : public BbsFixture {
+// The current directory stands for the BBS directory of BREVLIN.CFG; the
+// serial file lives in a state directory of the test's own.
+class MsgIdSerialTest : public ::testing::Test {
  protected:
+  testsupport::TempTree tree_;
+  testsupport::TempTree stateTree_;
+  testsupport::ScopedCurrentDir cwd_{tree_.Root()};
+  ScopedVariable stateDir_{std::string(kStateDirVariable), stateTree_.Root().c_str()};
+
   std::string SerialFile() const { return testsupport::ReadHostFile(stateTree_ / kSerialFileName); }
 };
 
@@ -198,4 +206,4 @@ TEST_F(MsgIdSerialTest, ProcessesTakingSerialsAtOnceNeverShareOne) {
 }
 
 }  // namespace
-}  // namespace stats
+}  // namespace msgbase

@@ -10,7 +10,9 @@
 #include <optional>
 #include <string>
 
-namespace stats {
+#include "core/address.h"
+
+namespace msgbase {
 
 // Moves the directory of the serial file (tests, or a system-wide place).
 inline constexpr std::string_view kStateDirVariable = "BREVLIN_STATE_DIR";
@@ -43,4 +45,8 @@ std::optional<std::string> SerialFileProblem(std::string& path);
 // directory when it is missing.
 SerialOutcome TakeMsgIdSerial(std::uint32_t candidate);
 
-}  // namespace stats
+// The MSGID value of a message from `orig` with `serial`: the 4D address and
+// the serial as eight lower-case hexadecimal digits ("1:2/3.0 1a2b3c4d").
+std::string MsgIdValue(const core::FidoAddress& orig, std::uint32_t serial);
+
+}  // namespace msgbase

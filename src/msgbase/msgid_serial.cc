@@ -1,4 +1,4 @@
-#include "stats/msgid_serial.h"
+#include "msgbase/msgid_serial.h"
 
 #include <array>
 
@@ -7,7 +7,7 @@
 #include "msgbase/message_area.h"
 #include "platform/env.h"
 
-namespace stats {
+namespace msgbase {
 
 namespace {
 
@@ -50,7 +50,7 @@ std::optional<std::uint32_t> ParseSerial(std::string_view text) {
 }
 
 std::string ErrorText(DosError code, std::string_view doing) {
-  return msgbase::ErrorWordText({msgbase::ErrorOwner::kDos, code}) + " " + std::string(doing);
+  return ErrorWordText({ErrorOwner::kDos, code}) + " " + std::string(doing);
 }
 
 // Reads the last serial, hands out the next and writes it back, under the
@@ -174,4 +174,8 @@ SerialOutcome TakeMsgIdSerial(std::uint32_t candidate) {
   return outcome;
 }
 
-}  // namespace stats
+std::string MsgIdValue(const core::FidoAddress& orig, std::uint32_t serial) {
+  return core::AddressText4D(orig) + " " + core::LowerCase(core::HexLong(serial));
+}
+
+}  // namespace msgbase

@@ -1,0 +1,377 @@
+#include "reader/message_post.h"
+
+#include <fstream>
+#include <istream>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <sstream>
+
+#include "core/colour_code.h"
+#include "core/file_layer.h"
+#include "core/text.h"
+#include "core/version.h"
+#include "msgbase/message_area.h"
+#include "msgbase/msgid_serial.h"
+#include "platform/cp437.h"
+#include "platform/env.h"
+#include "reader/charset.h"
+#include "reader/commands.h"
+#include "reader/display_text.h"
+#include "reader/open_failure.h"
+#include "stats/config_record.h"
+
+namespace reader {
+
+namespace {
+
+// A packet's header keeps 36 bytes for a name and 72 for the subject, each
+// with its NUL: what goes beyond would be cut on the way.
+constexpr std::size_t kNameLength = 35;
+constexpr std::size_t kSubjectLength = 71;
+// What brevmsg and the stores read of one text.
+constexpr std::size_t kMaxTextBytes = 16u << 20;
+
+std::string Shown(std::string_view text) {
+  return TerminalText(MessageCharset::Utf8().Decode(text));
+}
+
+bool ParseFullAddress(std::string_view text, core::FidoAddress& address) {
+  return text.find(':') != std::string_view::npos && text.find('/') != std::string_view::npos &&
+         core::ParseAddress(text, {}, address) && address.Zone != 0;
+}
+
+// What BREVLIN.CFG in the current directory (the BBS directory) gives a
+// post that does not say it: the system's address and the BBS's name.
+struct SystemDefaults {
+  std::optional<core::FidoAddress> address;
+  std::optional<std::string> bbsName;
+};
+
+SystemDefaults ReadSystemDefaults() {
+  SystemDefaults defaults;
+  stats::ConfigRecord config;
+  if (!core::EntryExists(stats::kGeneratorConfigName) ||
+      stats::ReadConfig(stats::kGeneratorConfigName, config)) {
+    return defaults;
+  }
+  if (config.Address.Zone != 0) defaults.address = config.Address;
+  // Its colour codes mean nothing beyond the BBS.
+  const std::string name =
+      core::TrimRightChar(core::TrimLeftChar(core::StripColourCodes(config.BbsName), ' '), ' ');
+  if (!name.empty()) defaults.bbsName = name;
+  return defaults;
+}
+
+// The message as it goes into the base, every text already in its bytes.
+struct Outgoing {
+  std::string from, to, subject, origin;
+  core::FidoAddress orig, dest;
+  std::vector<std::string> lines;
+};
+
+// Every field the user gave, in the message's character set; false with
+// the problem when one is refused.
+bool Encode(const PostRequest& request, const std::string& input, Outgoing& message,
+            std::string& problem) {
+  struct Field {
+    const std::string& value;
+    const char* what;
+    std::size_t limit;
+    std::string& out;
+  };
+  std::vector<Field> fields = {
+      {request.from, "the --from name", kNameLength, message.from},
+      {request.to, "the --to name", kNameLength, message.to},
+      {request.subject, "the --subject text", kSubjectLength, message.subject},
+  };
+  if (request.origin)
+    fields.push_back({*request.origin, "the --origin text", std::string::npos, message.origin});
+  for (const Field& field : fields) {
+    EncodedText encoded = EncodeField(field.value, field.what, request.rules);
+    if (!encoded.problem.empty()) {
+      problem = encoded.problem;
+      return false;
+    }
+    field.out = encoded.lines.empty() ? std::string() : encoded.lines[0];
+    if (field.out.size() > field.limit) {
+      problem = std::string(field.what) + " is " + std::to_string(field.out.size()) +
+                " bytes long; a message takes at most " + std::to_string(field.limit);
+      return false;
+    }
+  }
+  if (input.size() > kMaxTextBytes) {
+    problem = "the text is longer than 16 MiB, more than readers take of a message";
+    return false;
+  }
+  EncodedText text = EncodeText(input, request.rules);
+  if (!text.problem.empty()) {
+    problem = "the text's " + text.problem;
+    return false;
+  }
+  message.lines = std::move(text.lines);
+  return true;
+}
+
+std::string ControlLine(std::string_view text) { return '\x01' + std::string(text); }
+
+// The message into the new message of `area`, in the order the daily report
+// writes its own: control lines, text, closing lines, then the header.
+void Compose(msgbase::MessageArea& area, const PostRequest& request, const Outgoing& message,
+             std::uint32_t serial) {
+  area.BeginNewMessage();
+  area.AppendControlLine(ControlLine("MSGID: " + msgbase::MsgIdValue(message.orig, serial)));
+  if (request.kind == PostKind::kNet) {
+    area.AppendControlLine(ControlLine("INTL " + core::AddressText3D(message.dest) + " " +
+                                       core::AddressText3D(message.orig)));
+    if (message.orig.Point != 0) {
+      area.AppendControlLine(ControlLine("FMPT " + core::LongToStr(message.orig.Point)));
+    }
+    if (message.dest.Point != 0) {
+      area.AppendControlLine(ControlLine("TOPT " + core::LongToStr(message.dest.Point)));
+    }
+  }
+  area.AppendControlLine(ControlLine("PID: brevmsg " + std::string(core::kVersion)));
+  if (request.tzutc) {
+    area.AppendControlLine(
+        ControlLine("TZUTC: " + core::TzutcText(platform::CurrentEnv().Now().utcOffsetMinutes)));
+  }
+  if (request.rules.target == PostCharset::kUtf8) {
+    area.AppendControlLine(ControlLine("CHRS: UTF-8 4"));
+  } else if (request.chrs) {
+    area.AppendControlLine(ControlLine("CHRS: CP437 2"));
+  }
+  for (const std::string& line : message.lines) area.AppendLine(line);
+  if (request.kind == PostKind::kEcho) {
+    area.AppendLine("--- brevmsg " + std::string(core::kVersion));
+    area.AppendLine(" * Origin: " + message.origin + " (" + core::AddressText(message.orig) + ")");
+  }
+
+  area.PutFromName(message.from);
+  area.PutToName(message.to);
+  area.PutSubject(message.subject);
+  area.MarkPrivate(request.isPrivate);
+  area.PutDateText(core::PackedDateText(core::PackedNow()));
+  area.PutTimeText(core::PackedTimeText(core::PackedNow()));
+  area.MarkLocal(true);
+  area.MarkEcho(request.kind == PostKind::kEcho);
+  area.PutOrigAddr(message.orig);
+  area.PutDestAddr(message.dest);
+  // Last, once the message carries its netmail lines: a store that makes
+  // them from a netmail's addresses does not make them twice.
+  area.PutMailKind(request.kind == PostKind::kNet    ? msgbase::kNetMail
+                   : request.kind == PostKind::kEcho ? msgbase::kEchoMail
+                                                     : msgbase::kLocalMail);
+}
+
+bool ReadInput(const PostRequest& request, std::istream& in, std::string& input,
+               std::string& problem) {
+  std::ifstream file;
+  std::istream* source = &in;
+  if (!request.file.empty()) {
+    file.open(request.file, std::ios::binary);
+    if (!file) {
+      problem = "cannot read the text file " + Shown(request.file);
+      return false;
+    }
+    source = &file;
+  }
+  input.assign(std::istreambuf_iterator<char>(*source), std::istreambuf_iterator<char>());
+  if (source->bad()) {
+    problem = request.file.empty() ? "reading the text from stdin failed"
+                                   : "reading the text file " + Shown(request.file) + " failed";
+    return false;
+  }
+  return true;
+}
+
+// The addresses and the origin the request leaves to BREVLIN.CFG; false
+// with the problem when neither gives what the kind of mail needs.
+bool Complete(const PostRequest& request, Outgoing& message, std::string& problem) {
+  const bool wantsDefaults = !request.orig || (request.kind == PostKind::kEcho && !request.origin);
+  const SystemDefaults defaults = wantsDefaults ? ReadSystemDefaults() : SystemDefaults{};
+  const std::optional<core::FidoAddress> orig = request.orig ? request.orig : defaults.address;
+  if (!orig) {
+    problem =
+        "no address to post from: give --orig ZONE:NET/NODE, or run brevmsg in the BBS "
+        "directory, where BREVLIN.CFG holds the system's address";
+    return false;
+  }
+  message.orig = *orig;
+  if (request.kind == PostKind::kNet) {
+    if (!request.dest) {
+      problem = "netmail needs the address it goes to: give --dest ZONE:NET/NODE";
+      return false;
+    }
+    message.dest = *request.dest;
+  }
+  if (request.kind == PostKind::kEcho && !request.origin) {
+    if (!defaults.bbsName) {
+      problem =
+          "echomail needs an origin line: give --origin TEXT, or run brevmsg in the BBS "
+          "directory, where BREVLIN.CFG names the BBS";
+      return false;
+    }
+    // BREVLIN.CFG keeps the name in code page 437, as the report writes it.
+    message.origin = request.rules.target == PostCharset::kUtf8
+                         ? platform::Cp437ToUtf8(*defaults.bbsName)
+                         : *defaults.bbsName;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParsePostArguments(const std::vector<std::string>& args, PostRequest& request,
+                        std::string& error) {
+  bool fromGiven = false, toGiven = false, subjectGiven = false;
+  std::vector<std::string> positional;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool takesValue = arg == "--from" || arg == "--to" || arg == "--subject" ||
+                            arg == "--kind" || arg == "--orig" || arg == "--dest" ||
+                            arg == "--origin" || arg == "--file" || arg == "--charset";
+    if (takesValue && i + 1 >= args.size()) {
+      error = arg + " needs a value";
+      return false;
+    }
+    const std::string value = takesValue ? args[++i] : std::string();
+    if (arg == "--from") {
+      request.from = value;
+      fromGiven = true;
+    } else if (arg == "--to") {
+      request.to = value;
+      toGiven = true;
+    } else if (arg == "--subject") {
+      request.subject = value;
+      subjectGiven = true;
+    } else if (arg == "--kind") {
+      if (value == "local") {
+        request.kind = PostKind::kLocal;
+      } else if (value == "echo") {
+        request.kind = PostKind::kEcho;
+      } else if (value == "net") {
+        request.kind = PostKind::kNet;
+      } else {
+        error = "--kind takes local, echo or net, not " + Shown(value);
+        return false;
+      }
+    } else if (arg == "--orig" || arg == "--dest") {
+      core::FidoAddress address;
+      if (!ParseFullAddress(value, address)) {
+        error = arg + " takes an address ZONE:NET/NODE or ZONE:NET/NODE.POINT, not " + Shown(value);
+        return false;
+      }
+      (arg == "--orig" ? request.orig : request.dest) = address;
+    } else if (arg == "--origin") {
+      request.origin = value;
+    } else if (arg == "--file") {
+      request.file = value;
+    } else if (arg == "--charset") {
+      const std::string upper = core::UpperCase(value);
+      if (upper == "UTF-8" || upper == "UTF8") {
+        request.rules.target = PostCharset::kUtf8;
+      } else if (upper == "CP437" || upper == "IBMPC") {
+        request.rules.target = PostCharset::kCp437;
+      } else {
+        error = "--charset takes cp437 or utf-8, not " + Shown(value);
+        return false;
+      }
+    } else if (arg == "--private") {
+      request.isPrivate = true;
+    } else if (arg == "--tzutc") {
+      request.tzutc = true;
+    } else if (arg == "--chrs") {
+      request.chrs = true;
+    } else if (arg == "--lossy") {
+      request.rules.lossy = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      error = "post: unknown option " + Shown(arg);
+      return false;
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.size() != 1) {
+    error = positional.empty() ? "post needs the area to post into" : "post takes one area";
+    return false;
+  }
+  request.areaId = positional[0];
+  if (!fromGiven || !toGiven || !subjectGiven) {
+    error = "post needs --from NAME, --to NAME and --subject TEXT";
+    return false;
+  }
+  if (request.origin && request.kind != PostKind::kEcho) {
+    error = "--origin goes with --kind echo";
+    return false;
+  }
+  if (request.dest && request.kind != PostKind::kNet) {
+    error = "--dest goes with --kind net";
+    return false;
+  }
+  return true;
+}
+
+int RunPost(const PostRequest& request, std::istream& in, std::ostream& out, std::ostream& err) {
+  const std::string area = Shown(request.areaId);
+  if (std::string tooLong = PathTooLongText(request.areaId); !tooLong.empty()) {
+    err << tooLong;
+    return kExitUsage;
+  }
+  std::string input, problem;
+  Outgoing message;
+  if (!Complete(request, message, problem) || !ReadInput(request, in, input, problem)) {
+    err << "brevmsg: " << problem << "\n";
+    return kExitFailure;
+  }
+  if (!Encode(request, input, message, problem)) {
+    err << "brevmsg: " << problem << "; nothing was posted\n";
+    return kExitFailure;
+  }
+
+  std::unique_ptr<msgbase::MessageArea> opened;
+  if (!msgbase::CreateAreaObject(opened, request.areaId)) {
+    err << "brevmsg: " << area
+        << ": an area begins with F (*.MSG), J (JAM) or S (Squish), followed by its path\n";
+    return kExitUsage;
+  }
+  for (const std::string& twin : msgbase::AreaTwinSpellings(*opened)) {
+    err << "brevmsg: warning: " << Shown(twin)
+        << "; other programs may use the other: remove or merge one of them\n";
+  }
+  if (const msgbase::OwnedError error = opened->Owned(opened->OpenArea()); error.code != 0) {
+    msgbase::DestroyAreaObject(opened);
+    err << OpenFailureText(request.areaId, error);
+    return kExitFailure;
+  }
+  const msgbase::SerialOutcome serial = msgbase::TakeMsgIdSerial(core::PackedNow());
+  if (!serial.serial) {
+    msgbase::CloseAreaById(opened);
+    err << "brevmsg: " << area << ": " << serial.problem << "; nothing was posted\n";
+    return kExitFailure;
+  }
+  if (!serial.note.empty()) err << "brevmsg: " << serial.note << "\n";
+  Compose(*opened, request, message, *serial.serial);
+  const msgbase::OwnedError saved = opened->Owned(opened->SaveMessage());
+  const std::int32_t number = saved.code == 0 ? opened->MsgNumber() : 0;
+  const msgbase::OwnedError repair = opened->SaveRepair();
+  const msgbase::ErrorWord synced = saved.code == 0 ? opened->SyncArea() : 0;
+  msgbase::CloseAreaById(opened);
+  if (saved.code != 0) {
+    err << "brevmsg: " << area << ": " << msgbase::ErrorWordText(saved)
+        << " saving the message; nothing was posted\n";
+    return kExitFailure;
+  }
+  if (repair.code != 0) {
+    err << "brevmsg: " << area << ": the message was saved, but " << msgbase::ErrorWordText(repair)
+        << "\n";
+  }
+  if (synced != 0) {
+    err << "brevmsg: " << area << ": the message was saved, but putting it on the disk failed: "
+        << msgbase::ErrorWordText({msgbase::ErrorOwner::kDos, synced}) << "\n";
+  }
+  out << number << "\n";
+  return kExitOk;
+}
+
+}  // namespace reader
