@@ -21,6 +21,7 @@ command -v g++ >/dev/null || need+=(g++)
 command -v make >/dev/null || need+=(make)
 if [ "${1:-}" != --build ]; then
 command -v tmux >/dev/null || need+=(tmux)
+command -v mutt >/dev/null || need+=(mutt)
 command -v python3 >/dev/null || need+=(python3)
 command -v clang-format >/dev/null || need+=(clang-format)
 command -v iconv >/dev/null || need+=(libc-bin)

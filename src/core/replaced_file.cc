@@ -37,12 +37,13 @@ platform::DosError WriteWhole(platform::FileHandle handle, std::string_view byte
 // swap a link in and have the bytes written elsewhere. A file the sysop
 // linked stays a link (its target is replaced), and keeps its mode and
 // owner.
-void WriteBeside(std::string_view name, std::string_view bytes, bool replace) {
+std::optional<FileFailure> WriteBeside(std::string_view name, std::string_view bytes,
+                                       bool replace) {
   platform::Env& env = platform::CurrentEnv();
   std::string tempName, target;
   platform::FileHandle handle = platform::kNoHandle;
   if (const platform::DosError code = env.CreateReplacementFile(name, tempName, target, handle)) {
-    platform::RuntimeError(code, "creating", name);
+    return FileFailure{code, "creating", std::string(name)};
   }
   platform::DosError code = WriteWhole(handle, bytes);
   const char* operation = "writing";
@@ -52,23 +53,31 @@ void WriteBeside(std::string_view name, std::string_view bytes, bool replace) {
   }
   if (code == dos::kOk) {
     code = env.SyncDirectory(DirectoryOf(target));
-    if (code != dos::kOk) platform::RuntimeError(code, "writing", name);
-    return;
+    if (code != dos::kOk) return FileFailure{code, "writing", std::string(name)};
+    return std::nullopt;
   }
   env.Erase(tempName);
   std::string shown(name);
   if (!replace && EntryExists(target)) shown += ", which already exists";
-  platform::RuntimeError(code, operation, shown);
+  return FileFailure{code, operation, shown};
+}
+
+void ExitOnFailure(const std::optional<FileFailure>& failure) {
+  if (failure) platform::RuntimeError(failure->code, failure->operation, failure->file);
 }
 
 }  // namespace
 
+std::optional<FileFailure> WriteReplacingFile(std::string_view name, std::string_view bytes) {
+  return WriteBeside(name, bytes, true);
+}
+
 void ReplaceFileContent(std::string_view name, std::string_view bytes) {
-  WriteBeside(name, bytes, true);
+  ExitOnFailure(WriteBeside(name, bytes, true));
 }
 
 void CreateFileContent(std::string_view name, std::string_view bytes) {
-  WriteBeside(name, bytes, false);
+  ExitOnFailure(WriteBeside(name, bytes, false));
 }
 
 }  // namespace core

@@ -6,7 +6,10 @@
 // the old file or the new one too.
 #pragma once
 
+#include <optional>
 #include <string_view>
+
+#include "core/file_head.h"
 
 namespace core {
 
@@ -14,6 +17,10 @@ namespace core {
 // removes the temporary file, leaves the old file as it was, and ends the
 // program with the runtime error, naming `name`.
 void ReplaceFileContent(std::string_view name, std::string_view bytes);
+
+// As ReplaceFileContent, for a program that tells the failure in its own
+// words: the failure is returned, and the old file is left as it was.
+std::optional<FileFailure> WriteReplacingFile(std::string_view name, std::string_view bytes);
 
 // As ReplaceFileContent, for a file that must not exist yet: a file of that
 // name, which the program has not read, is never replaced (runtime error 5,

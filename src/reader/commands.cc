@@ -7,12 +7,15 @@
 #include <ostream>
 
 #include "core/address.h"
+#include "core/replaced_file.h"
 #include "core/text.h"
 #include "platform/env.h"
 #include "reader/area_finder.h"
 #include "reader/charset.h"
 #include "reader/display_text.h"
+#include "reader/last_read.h"
 #include "reader/line_wrap.h"
+#include "reader/mbox_export.h"
 #include "reader/message_view.h"
 #include "reader/open_failure.h"
 #include "reader/thread_view.h"
@@ -221,6 +224,87 @@ void ForEachChosen(msgbase::MessageArea& area, const Options& options,
   }
 }
 
+// Ranges and last become the numbers of the messages they take, in the
+// order given; a single number stays as typed, so that one that is not
+// there is named. Without a pick (export), every message that passes the
+// filters.
+std::vector<std::int64_t> ChosenNumbers(msgbase::MessageArea& area, const Options& options,
+                                        std::ostream& err, int& exitCode) {
+  std::vector<std::int64_t> numbers;
+  if (options.picks.empty()) {
+    ForEachChosen(area, options, std::nullopt,
+                  [&](const MessageSummary& s) { numbers.push_back(s.number); });
+  }
+  for (const Pick& pick : options.picks) {
+    if (pick.Single() && !options.filters.Any()) {
+      numbers.push_back(pick.first);
+      continue;
+    }
+    std::vector<std::int64_t> taken;
+    ForEachChosen(area, options, pick.newest ? std::nullopt : std::optional<Pick>(pick),
+                  [&](const MessageSummary& s) { taken.push_back(s.number); });
+    if (pick.newest && !taken.empty()) taken.erase(taken.begin(), taken.end() - 1);
+    if (taken.empty() && pick.newest) {
+      err << "brevmsg: no message in area " << ShownArgument(options.areaId) << "\n";
+      exitCode = kExitFailure;
+    }
+    numbers.insert(numbers.end(), taken.begin(), taken.end());
+  }
+  return numbers;
+}
+
+// Makes message `number` current for reading its text; false, with the
+// reason told, when there is none or it cannot be read.
+bool FoundReadable(msgbase::MessageArea& area, std::int64_t number, const Options& options,
+                   std::ostream& err) {
+  if (!FindExactly(area, number)) {
+    err << "brevmsg: no message " << number << " in area " << ShownArgument(options.areaId) << "\n";
+    return false;
+  }
+  if (const msgbase::OwnedError unread = area.MessageReadError(); unread.code != 0) {
+    err << "brevmsg: message " << number << " of area " << ShownArgument(options.areaId)
+        << " cannot be read: " << msgbase::ErrorWordText(unread) << "\n";
+    return false;
+  }
+  return true;
+}
+
+void WarnIfCut(msgbase::MessageArea& area, std::int64_t number, std::ostream& err) {
+  if (area.TextWasCut()) {
+    err << "brevmsg: warning: message " << number << " is longer than 16 MiB; only its "
+        << "first 16 MiB are shown\n";
+  }
+}
+
+// brevmsg export: the chosen messages as one mbox, to `out` or written
+// whole into the file -o names (a failure leaves that file as it was).
+int ExportMessages(msgbase::MessageArea& area, const Options& options, std::ostream& out,
+                   std::ostream& err) {
+  int exitCode = kExitOk;
+  std::string mbox;
+  for (const std::int64_t number : ChosenNumbers(area, options, err, exitCode)) {
+    if (!FoundReadable(area, number, options, err)) {
+      exitCode = kExitFailure;
+      continue;
+    }
+    const MessageSummary s = ReadSummary(area);
+    mbox += MboxMessage(s, ReadBody(area, s.charset));
+    WarnIfCut(area, number, err);
+  }
+  if (options.outputFile.empty()) {
+    out << mbox;
+    return exitCode;
+  }
+  if (const std::optional<core::FileFailure> failure =
+          core::WriteReplacingFile(options.outputFile, mbox)) {
+    err << "brevmsg: cannot write " << ShownArgument(options.outputFile) << ": "
+        << platform::DosErrorMeaning(failure->code) << " " << failure->operation
+        << " it; it is as it was\n";
+    return kExitFailure;
+  }
+  return exitCode;
+}
+
 // What list shows; the base header's own count can lag behind it (a
 // tosser writes it back later, a writer stopped half-way).
 std::int64_t CountedMessages(msgbase::MessageArea& area) {
@@ -276,11 +360,13 @@ std::string UsageText() {
          "       brevmsg thread AREA N [--json]\n"
          "       brevmsg count AREA [--json]\n"
          "       brevmsg areas DIR [--json]\n"
+         "       brevmsg export AREA [N|N-M|last...] [FILTERS] --mbox [-o FILE]\n"
          "       brevmsg post AREA --from NAME --to NAME --subject TEXT [--kind local|echo|net]\n"
          "            [--orig ADDR] [--dest ADDR] [--private] [--origin TEXT] [--tzutc]\n"
          "            [--chrs] [--charset cp437|utf-8] [--lossy] [--file F] < text\n"
          "FILTERS: --from TEXT, --to TEXT, --subject TEXT (any part, letters in either\n"
-         "case), --since DATE, --until DATE (YYYY-MM-DD, the days included).\n"
+         "case), --since DATE, --until DATE (YYYY-MM-DD, the days included), --unread USER\n"
+         "(after the user's last-read pointer: the user's number, or in JAM the name).\n"
          "AREA is the store letter and the path: F and a *.MSG directory, J or S and\n"
          "the path and base name of a JAM or Squish base (DOS or host form, e.g.\n"
          "JJ:\\JAM\\PRIVATE or S/srv/bbs/squish/local). areas finds the bases under DIR\n"
@@ -303,7 +389,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool takesValue = arg == "--from" || arg == "--to" || arg == "--subject" ||
-                            arg == "--since" || arg == "--until";
+                            arg == "--since" || arg == "--until" || arg == "--unread";
     if (takesValue && i + 1 >= args.size()) {
       error = arg + " needs a value";
       return false;
@@ -315,6 +401,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
       if (arg == "--from") options.filters.from = decoded;
       if (arg == "--to") options.filters.to = decoded;
       if (arg == "--subject") options.filters.subject = decoded;
+      if (arg == "--unread") options.filters.unread = value;
       if (arg == "--since" || arg == "--until") {
         if (!IsIsoDate(value)) {
           error = arg + " takes a date YYYY-MM-DD, not " + ShownArgument(value);
@@ -326,6 +413,14 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
       options.json = true;
     } else if (arg == "--kludges") {
       options.kludges = true;
+    } else if (arg == "--mbox") {
+      options.mbox = true;
+    } else if (arg == "-o" || arg == "--output") {
+      if (i + 1 >= args.size()) {
+        error = arg + " needs the file to write";
+        return false;
+      }
+      options.outputFile = args[++i];
     } else if (arg.size() > 1 && arg[0] == '-' && arg.substr(0, 2) == "--") {
       error = "unknown option " + ShownArgument(arg);
       return false;
@@ -339,7 +434,8 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
   }
   options.command = positional[0];
   if (options.command != "list" && options.command != "show" && options.command != "count" &&
-      options.command != "search" && options.command != "areas" && options.command != "thread") {
+      options.command != "search" && options.command != "areas" && options.command != "thread" &&
+      options.command != "export") {
     error = options.command == "post" ? "post comes first, its options after it"
                                       : "unknown command " + ShownArgument(options.command);
     return false;
@@ -349,7 +445,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
     return false;
   }
   options.areaId = positional[1];
-  if (options.command == "show" || options.command == "list") {
+  if (options.command == "show" || options.command == "list" || options.command == "export") {
     if (options.command == "show" && positional.size() < 3) {
       error = "show needs at least one message number, range or last";
       return false;
@@ -395,10 +491,23 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
     error = "--kludges goes with show";
     return false;
   }
+  if (options.command == "export" && !options.mbox) {
+    error = "export needs the form to write: --mbox";
+    return false;
+  }
+  if ((options.mbox || !options.outputFile.empty()) && options.command != "export") {
+    error = "--mbox and -o go with export";
+    return false;
+  }
+  if (options.json && options.command == "export") {
+    error = "export writes mbox, not JSON";
+    return false;
+  }
   return true;
 }
 
-int RunCommand(const Options& options, std::ostream& out, std::ostream& err) {
+int RunCommand(const Options& given, std::ostream& out, std::ostream& err) {
+  Options options = given;
   if (options.command == "areas") return ListAreas(options, out, err);
   if (std::string tooLong = PathTooLongText(options.areaId); !tooLong.empty()) {
     err << tooLong;
@@ -419,6 +528,21 @@ int RunCommand(const Options& options, std::ostream& out, std::ostream& err) {
   for (const std::string& twin : msgbase::AreaTwinSpellings(area)) {
     err << "brevmsg: warning: " << ShownArgument(twin)
         << "; other programs may use the other: remove or merge one of them\n";
+  }
+  if (!options.filters.unread.empty()) {
+    const LastRead lastRead = ReadLastRead(area, options.areaId, options.filters.unread);
+    const std::string user = ShownArgument(options.filters.unread);
+    if (!lastRead.problem.empty()) {
+      err << "brevmsg: " << ShownArgument(options.areaId) << ", --unread " << user << ": "
+          << lastRead.problem << "\n";
+      msgbase::CloseAreaById(opened.area);
+      return kExitFailure;
+    }
+    if (!lastRead.note.empty()) {
+      err << "brevmsg: warning: " << ShownArgument(options.areaId) << ", --unread " << user << ": "
+          << lastRead.note << "\n";
+    }
+    options.filters.readUpTo = lastRead.number;
   }
 
   if (options.command == "count") {
@@ -463,6 +587,8 @@ int RunCommand(const Options& options, std::ostream& out, std::ostream& err) {
             << ListLine(line.summary, narrower, std::u32string(2 * line.depth, U' ')) << "\n";
       }
     }
+  } else if (options.command == "export") {
+    exitCode = ExportMessages(area, options, out, err);
   } else if (options.command == "search") {
     ForEachChosen(area, options, std::nullopt, [&](const MessageSummary& s) {
       const std::optional<std::u32string> match = FirstMatch(area, s, options.searched);
@@ -474,46 +600,17 @@ int RunCommand(const Options& options, std::ostream& out, std::ostream& err) {
       }
     });
   } else {
-    // Ranges and last become the numbers of the messages they take, in the
-    // order given; a single number stays as typed, so that one that is not
-    // there is named.
-    std::vector<std::int64_t> numbers;
-    for (const Pick& pick : options.picks) {
-      if (pick.Single() && !options.filters.Any()) {
-        numbers.push_back(pick.first);
-        continue;
-      }
-      std::vector<std::int64_t> taken;
-      ForEachChosen(area, options, pick.newest ? std::nullopt : std::optional<Pick>(pick),
-                    [&](const MessageSummary& s) { taken.push_back(s.number); });
-      if (pick.newest && !taken.empty()) taken.erase(taken.begin(), taken.end() - 1);
-      if (taken.empty() && pick.newest) {
-        err << "brevmsg: no message in area " << ShownArgument(options.areaId) << "\n";
-        exitCode = kExitFailure;
-      }
-      numbers.insert(numbers.end(), taken.begin(), taken.end());
-    }
+    const std::vector<std::int64_t> numbers = ChosenNumbers(area, options, err, exitCode);
     bool first = true;
     for (const std::int64_t number : numbers) {
-      if (!FindExactly(area, number)) {
-        err << "brevmsg: no message " << number << " in area " << ShownArgument(options.areaId)
-            << "\n";
-        exitCode = kExitFailure;
-        continue;
-      }
-      if (const msgbase::OwnedError unread = area.MessageReadError(); unread.code != 0) {
-        err << "brevmsg: message " << number << " of area " << ShownArgument(options.areaId)
-            << " cannot be read: " << msgbase::ErrorWordText(unread) << "\n";
+      if (!FoundReadable(area, number, options, err)) {
         exitCode = kExitFailure;
         continue;
       }
       if (!first && !options.json) out << "\n";
       first = false;
       ShowMessage(area, options, out);
-      if (area.TextWasCut()) {
-        err << "brevmsg: warning: message " << number << " is longer than 16 MiB; only its "
-            << "first 16 MiB are shown\n";
-      }
+      WarnIfCut(area, number, err);
     }
   }
   msgbase::CloseAreaById(opened.area);

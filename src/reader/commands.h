@@ -16,15 +16,18 @@ inline constexpr int kExitFailure = 1;  // the area cannot be opened, or no such
 inline constexpr int kExitUsage = 2;    // also for a message number out of range
 
 struct Options {
-  std::string command;      // list, show, search, thread, count, areas, post
+  std::string command;      // list, show, search, thread, count, areas, export, post
   std::string areaId;       // areas: the directory searched
-  std::vector<Pick> picks;  // show: at least one; list: at most one range; thread: one number
+  std::vector<Pick> picks;  // show: at least one; list: at most one range; thread: one number;
+                            // export: any, none for every message
   Filters filters;          // list, show, search
   std::u32string searched;  // search: the text looked for
   bool json = false;
   bool kludges = false;
-  int columns = 0;   // width of the terminal the output goes to; 0 for none
-  PostRequest post;  // post: the message and where it goes
+  bool mbox = false;       // export: the form asked for (mbox is the one there is)
+  std::string outputFile;  // export -o: the file written; empty for stdout
+  int columns = 0;         // width of the terminal the output goes to; 0 for none
+  PostRequest post;        // post: the message and where it goes
 };
 
 // Parses the arguments after the program name; false with a message in
@@ -33,7 +36,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
 
 // Runs a command that reads (every one but post, which RunPost runs);
 // prints results to `out`, failures to `err`.
-int RunCommand(const Options& options, std::ostream& out, std::ostream& err);
+int RunCommand(const Options& given, std::ostream& out, std::ostream& err);
 
 // The usage text of --help.
 std::string UsageText();

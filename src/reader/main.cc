@@ -42,8 +42,10 @@ int main(int argc, char** argv) {
   options.columns = platform::TerminalColumns();
   const std::string codeset = reader::LocaleCodeset();
   options.post.rules.localeCodeset = codeset;
-  // JSON is UTF-8 always; text follows the user's locale.
-  if (options.json || codeset == "UTF-8") return Run(options, std::cout, std::cerr);
+  // JSON and mail are UTF-8 always; text follows the user's locale.
+  if (options.json || options.command == "export" || codeset == "UTF-8") {
+    return Run(options, std::cout, std::cerr);
+  }
   auto charset = std::make_shared<reader::TerminalCharset>(codeset);
   if (!charset->Usable()) return Run(options, std::cout, std::cerr);
   reader::ConvertingBuffer outBuffer(std::cout.rdbuf(), charset);

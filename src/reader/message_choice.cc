@@ -73,6 +73,7 @@ bool ContainsFolded(std::u32string_view text, std::u32string_view needle) {
 }
 
 bool PassesFilters(const MessageSummary& s, const Filters& filters) {
+  if (!filters.unread.empty() && s.number <= filters.readUpTo) return false;
   if (!ContainsFolded(s.from, filters.from) || !ContainsFolded(s.to, filters.to) ||
       !ContainsFolded(s.subject, filters.subject)) {
     return false;

@@ -29,8 +29,11 @@ std::optional<Pick> ParsePick(std::string_view text);
 struct Filters {
   std::u32string from, to, subject;  // as typed, decoded
   std::string since, until;          // YYYY-MM-DD, empty for none
+  std::string unread;                // --unread: the user, as typed; empty for none
+  std::int64_t readUpTo = 0;         // with `unread`: the user's last-read pointer
   bool Any() const {
-    return !from.empty() || !to.empty() || !subject.empty() || !since.empty() || !until.empty();
+    return !from.empty() || !to.empty() || !subject.empty() || !since.empty() || !until.empty() ||
+           !unread.empty();
   }
 };
 
