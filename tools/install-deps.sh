@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need when they are
 # missing: the compiler and CMake, GoogleTest and Google Benchmark, tmux for
-# the screen tests, python3 for the JSON checks, clang-format for the format
+# the screen tests, mutt and the tosser crashmail that read and export what
+# brevmsg writes, python3 for the JSON checks, clang-format for the format
 # check, man-db and groff for the manual page check, dpkg-dev for the Debian
 # package and lintian to check it, file for the check that installed programs
 # are stripped, setpriv
@@ -22,6 +23,7 @@ command -v make >/dev/null || need+=(make)
 if [ "${1:-}" != --build ]; then
 command -v tmux >/dev/null || need+=(tmux)
 command -v mutt >/dev/null || need+=(mutt)
+command -v crashmail >/dev/null || need+=(crashmail)
 command -v python3 >/dev/null || need+=(python3)
 command -v clang-format >/dev/null || need+=(clang-format)
 command -v iconv >/dev/null || need+=(libc-bin)

@@ -6,6 +6,7 @@
 
 #include "area_fixture.h"
 #include "support/jam_gateway.h"
+#include "support/run_program.h"
 
 namespace {
 
@@ -280,6 +281,75 @@ TEST_F(MessagePostTest, TheJamGatewayServesAPostedMessage) {
   // The gateway stuffs a space before a line that starts with one (RFC 3676).
   EXPECT_EQ(article.substr(body + 2),
             "Calls in: 12\nCalls out: 7\n--- brevmsg 3.00\n  * Origin: Test BBS (1:2/3.4)\n");
+}
+
+// Debian's CrashMail, a JAM and *.MSG tosser, scans the area and exports
+// the posted echomail into a packet for its uplink, whole; it marks the
+// message sent in our base, which brevmsg then still reads.
+TEST_F(MessagePostTest, ATosserExportsAPostedEchomail) {
+  constexpr const char* kTosser = "/usr/bin/crashmail";
+  if (access(kTosser, X_OK) != 0) GTEST_SKIP() << kTosser << " is missing: install crashmail";
+  for (const char store : {'J', 'F'}) {
+    SCOPED_TRACE(std::string(1, store));
+    std::filesystem::remove_all(tree_ / "area");
+    std::filesystem::remove_all(tree_ / "tosser");
+    const std::string area = NewArea(store);
+    const Posted posted =
+        Post({area, "--from", "Ann Other", "--to", "All", "--subject", "Weekly stats", "--orig",
+              "1:2/3", "--kind", "echo", "--origin", "Test BBS"},
+             "Hello echo\nSecond line\n");
+    ASSERT_EQ(posted.code, 0) << posted.err;
+
+    for (const char* dir : {"tosser/in", "tosser/out", "tosser/tmp", "tosser/bad"}) {
+      tree_.MakeDir(dir);
+    }
+    const std::string t = (tree_ / "tosser").string();
+    const char* type = store == 'J' ? "JAM" : "MSG";
+    tree_.WriteFile("tosser/prefs",
+                    "SYSOP \"Test Sysop\"\nLOGFILE \"" + t +
+                        "/log\"\nLOGLEVEL 3\n"
+                        "DUPEFILE \"" +
+                        t +
+                        "/dupes\" 200\nDUPEMODE IGNORE\nDEFAULTZONE 1\n"
+                        "INBOUND \"" +
+                        t + "/in\"\nOUTBOUND \"" + t +
+                        "/out\"\n"
+                        "TEMPDIR \"" +
+                        t + "/tmp\"\nCREATEPKTDIR \"" + t +
+                        "/tmp\"\n"
+                        "PACKETDIR \"" +
+                        t + "/out\"\nSTATSFILE \"" + t +
+                        "/stats\"\n"
+                        "AKA 1:2/3.0\nDOMAIN \"FidoNet\"\nNODE 1:2/100.0 \"\" \"\" PACKNETMAIL\n"
+                        "AREA \"BAD\" 1:2/3.0 " +
+                        type + " \"" + t +
+                        "/bad\"\n"
+                        "AREA \"TEST.ECHO\" 1:2/3.0 " +
+                        type + " \"" + area.substr(1) +
+                        "\"\n"
+                        "EXPORT 1:2/100.0\n");
+    const testsupport::ProgramResult scan =
+        testsupport::RunProgram(kTosser, {"SETTINGS", t + "/prefs", "SCAN"}, tree_.Root());
+    ASSERT_EQ(scan.exitCode, 0) << scan.out << scan.err;
+    ASSERT_NE(scan.out.find("1 message exported"), std::string::npos) << scan.out;
+
+    std::string packet;
+    for (const auto& entry : std::filesystem::directory_iterator(tree_ / "tosser" / "out")) {
+      if (entry.path().extension() == ".pkt") packet = testsupport::ReadHostFile(entry.path());
+    }
+    const std::string serial = stateTree_.ReadFile(std::string(msgbase::kSerialFileName));
+    EXPECT_NE(packet.find(std::string("All\0Ann Other\0Weekly stats\0", 27)), std::string::npos)
+        << packet;
+    EXPECT_NE(packet.find("AREA:TEST.ECHO\r\x01MSGID: 1:2/3.0 " + serial.substr(0, 8) +
+                          "\r\x01PID: brevmsg 3.00\rHello echo\rSecond line\r"
+                          "--- brevmsg 3.00\r * Origin: Test BBS (1:2/3)\rSEEN-BY: 2/3 100\r"),
+              std::string::npos)
+        << packet;
+
+    const Stored s = Read(area, std::stoll(posted.out));
+    EXPECT_EQ(s.subject, "Weekly stats");
+    EXPECT_EQ(s.text.front(), "Hello echo");
+  }
 }
 
 }  // namespace
