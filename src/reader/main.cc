@@ -1,5 +1,7 @@
 // brevmsg: lists, shows, searches and counts the messages of a *.MSG, JAM or
 // Squish area from the command line, as text or as JSON, and posts new ones.
+#include <unistd.h>
+
 #include <iostream>
 #include <memory>
 #include <string>
@@ -14,7 +16,13 @@
 namespace {
 
 int Run(const reader::Options& options, std::ostream& out, std::ostream& err) {
-  if (options.command == "post") return reader::RunPost(options.post, std::cin, out, err);
+  if (options.command == "post") {
+    // Typed at the terminal, the text ends where the user ends the input.
+    if (options.post.file.empty() && isatty(STDIN_FILENO)) {
+      err << "brevmsg: type the text, and end it with Ctrl-D on a line of its own\n";
+    }
+    return reader::RunPost(options.post, std::cin, out, err);
+  }
   return reader::RunCommand(options, out, err);
 }
 
