@@ -26,15 +26,6 @@ namespace {
 
 using fuzzing::Finding;
 
-struct RunEnded {
-  platform::DosError code;
-  std::string message;
-};
-
-[[noreturn]] void ThrowRunEnded(platform::DosError code, const std::string& message) {
-  throw RunEnded{code, message};
-}
-
 constexpr int kTaskFiles = 8;
 
 // The files a runtime error of this run may name: its own files, and the
@@ -64,17 +55,17 @@ bool NamesAFileOfTheRun(const std::string& file, const std::vector<std::string>&
   return false;
 }
 
-void CheckMessage(const RunEnded& ended, const std::vector<std::string>& parts) {
-  const std::string prefix = "brevlin: runtime error " + std::to_string(ended.code) + " (";
-  const std::size_t meaningEnd = ended.message.find(") ");
-  if (ended.code == 0 || ended.message.compare(0, prefix.size(), prefix) != 0 ||
+void CheckMessage(const platform::RuntimeFailure& failure, const std::vector<std::string>& parts) {
+  const std::string& message = failure.Message();
+  const std::string prefix = "brevlin: runtime error " + std::to_string(failure.Code()) + " (";
+  const std::size_t meaningEnd = message.find(") ");
+  if (failure.Code() == 0 || message.compare(0, prefix.size(), prefix) != 0 ||
       meaningEnd == std::string::npos || meaningEnd == prefix.size()) {
-    Finding("a runtime error without its number and meaning: " + ended.message);
+    Finding("a runtime error without its number and meaning: " + message);
   }
   // "<operation> <file>" up to the end of the first line; the operation is one
   // word or, for a rename, "renaming X to".
-  const std::string rest =
-      ended.message.substr(meaningEnd + 2, ended.message.find('\n') - meaningEnd - 2);
+  const std::string rest = message.substr(meaningEnd + 2, message.find('\n') - meaningEnd - 2);
   // A system directory on a drive that is not mapped: the directory is named.
   constexpr std::string_view kTaskFiles = "reading the task files in ";
   if (rest.starts_with(kTaskFiles)) {
@@ -82,14 +73,14 @@ void CheckMessage(const RunEnded& ended, const std::vector<std::string>& parts) 
     if (stats::ReadSystemPath("C:\\IM\\", systemPath) ||
         rest.substr(kTaskFiles.size()) !=
             platform::PrintableCp437(stats::TaskFilePath(systemPath, ""))) {
-      Finding("a runtime error that names another directory than FD.SYS gives: " + ended.message);
+      Finding("a runtime error that names another directory than FD.SYS gives: " + message);
     }
     return;
   }
   const std::size_t space = rest.find(' ');
   const std::string file = space == std::string::npos ? "" : rest.substr(space + 1);
   if (file.empty() || !NamesAFileOfTheRun(file, parts)) {
-    Finding("a runtime error that names no file of the run: " + ended.message);
+    Finding("a runtime error that names no file of the run: " + message);
   }
 }
 
@@ -100,7 +91,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!std::freopen("/dev/null", "w", stdout)) Finding("cannot silence standard output");
   setenv("IM", "C:\\IM", 1);
   platform::SetProgramName("brevlin");
-  platform::SetRuntimeErrorEnd(ThrowRunEnded);
   return 0;
 }
 
@@ -128,8 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   stats::StatusScreen screen(stats::StatusScreen::Output::kPlainLines, false);
   try {
     stats::RunGenerator(screen);
-  } catch (const RunEnded& ended) {
-    CheckMessage(ended, parts);
+  } catch (const platform::RuntimeFailure& failure) {
+    CheckMessage(failure, parts);
   }
   std::filesystem::current_path(sandbox.Root());
   return 0;

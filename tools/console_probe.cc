@@ -42,9 +42,7 @@ void DrawBox(platform::TextScreen& screen) {
   screen.Write("Console probe \x01");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Probe(int argc, char** argv) {
   const bool alternate = argc > 1 && std::string_view(argv[1]) == "alternate";
   if (argc > 2) std::ofstream(argv[2]) << getpid() << "\n";
   platform::SetProgramName("console_probe");
@@ -67,7 +65,9 @@ int main(int argc, char** argv) {
     if (code == 'q') break;
     if (code == 'x') return 0;
     if (code == 'b') platform::PlayTones({{800, 150}, {600, 100}});
-    if (code == 'e') platform::RuntimeError(platform::dos::kDiskWrite, "writing", "C:\\PROBE.DAT");
+    if (code == 'e') {
+      throw platform::RuntimeFailure(platform::dos::kDiskWrite, "writing", "C:\\PROBE.DAT");
+    }
     std::string codes = std::to_string(code);
     if (code == 0) codes += " " + std::to_string(keyboard.ReadKey());
     screen.GotoXY(2, 6);
@@ -76,4 +76,10 @@ int main(int argc, char** argv) {
   }
   platform::StopTerminal();
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return platform::RunMain([&] { return Probe(argc, argv); });
 }

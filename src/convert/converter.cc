@@ -45,7 +45,7 @@ void RenameChecked(std::string_view from, std::string_view to) {
   if (error == platform::dos::kOk) return;
   std::string target(to);
   if (core::EntryExists(to)) target += ", which already exists";
-  platform::RuntimeError(error, "renaming " + std::string(from) + " to", target);
+  throw platform::RuntimeFailure(error, "renaming " + std::string(from) + " to", target);
 }
 
 }  // namespace

@@ -12,9 +12,8 @@
 namespace {
 // The exit code when BREVLIN.CFG is not a file the converter can read.
 constexpr int kExitNotTheOldLayout = 1;
-}  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   platform::SetProgramName("brevconv");
   if (const auto exitCode = setup::AnswerCommandLine(
           argc, argv, "brevconv",
@@ -44,4 +43,10 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   std::fprintf(stderr, "brevconv: %s\n", refusal.c_str());
   return kExitNotTheOldLayout;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return platform::RunMain([&] { return Main(argc, argv); });
 }

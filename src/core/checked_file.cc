@@ -14,12 +14,13 @@ using platform::DosError;
 namespace dos = platform::dos;
 
 void Check(DosError code, std::string_view operation, std::string_view name) {
-  if (code != dos::kOk) platform::RuntimeError(code, operation, name);
+  if (code != dos::kOk) throw platform::RuntimeFailure(code, operation, name);
 }
 
 // A file already closed is 103, as the DOS runtime reported it.
 void RequireOpen(platform::FileHandle handle, std::string_view operation, std::string_view name) {
-  if (handle == platform::kNoHandle) platform::RuntimeError(dos::kFileNotOpen, operation, name);
+  if (handle == platform::kNoHandle)
+    throw platform::RuntimeFailure(dos::kFileNotOpen, operation, name);
 }
 
 platform::FileHandle OpenChecked(std::string_view name, std::uint8_t mode) {
@@ -71,7 +72,8 @@ CheckedFile::~CheckedFile() {
 
 void CheckedFile::ReadExact(void* buffer, std::size_t count) {
   // A file shorter than its record is a disk read error.
-  if (ReadSome(buffer, count) < count) platform::RuntimeError(dos::kDiskRead, "reading", name_);
+  if (ReadSome(buffer, count) < count)
+    throw platform::RuntimeFailure(dos::kDiskRead, "reading", name_);
 }
 
 std::size_t CheckedFile::ReadSome(void* buffer, std::size_t count) {
@@ -102,7 +104,7 @@ void CheckedFile::Write(const void* buffer, std::size_t count) {
   std::size_t written = 0;
   Check(CurrentEnv().Write(handle_, buffer, count, written), "writing", name_);
   // A disk that takes fewer bytes than given is full.
-  if (written < count) platform::RuntimeError(dos::kDiskWrite, "writing", name_);
+  if (written < count) throw platform::RuntimeFailure(dos::kDiskWrite, "writing", name_);
 }
 
 void CheckedFile::Seek(std::int64_t position) {

@@ -33,8 +33,8 @@ std::optional<FileFailure> ReadFileHead(std::string_view name, std::size_t count
   return std::nullopt;
 }
 
-void EndWith(const FileFailure& failure) {
-  platform::RuntimeError(failure.code, failure.operation, failure.file);
+platform::RuntimeFailure AsRuntimeFailure(const FileFailure& failure) {
+  return {failure.code, failure.operation, failure.file};
 }
 
 }  // namespace core

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/dos_error.h"
+#include "platform/runtime_error.h"
 
 namespace core {
 
@@ -26,7 +27,7 @@ struct FileFailure {
 std::optional<FileFailure> ReadFileHead(std::string_view name, std::size_t count, bool exact,
                                         std::string& bytes);
 
-// Ends the program with the runtime error of `failure`.
-[[noreturn]] void EndWith(const FileFailure& failure);
+// The runtime failure that ends the program with `failure`, to be thrown.
+platform::RuntimeFailure AsRuntimeFailure(const FileFailure& failure);
 
 }  // namespace core

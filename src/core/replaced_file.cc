@@ -63,7 +63,7 @@ std::optional<FileFailure> WriteBeside(std::string_view name, std::string_view b
 }
 
 void ExitOnFailure(const std::optional<FileFailure>& failure) {
-  if (failure) platform::RuntimeError(failure->code, failure->operation, failure->file);
+  if (failure) throw AsRuntimeFailure(*failure);
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include "platform/key_decoder.h"
+#include "platform/runtime_error.h"
 #include "platform/terminal.h"
 
 namespace platform {
@@ -40,7 +40,7 @@ class TerminalKeyboard : public Keyboard {
       if (TerminalTooSmall()) {
         if (code == key::kEscape) {
           StopTerminal();
-          std::exit(0);
+          throw QuitRequested{};
         }
         if (code == 0 && decoder_.HasKey()) decoder_.NextKey();
         continue;

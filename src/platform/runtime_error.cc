@@ -1,8 +1,6 @@
 #include "platform/runtime_error.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "platform/dos_path.h"
@@ -21,17 +19,6 @@ std::vector<void (*)()>& Cleanups() {
   return cleanups;
 }
 
-RuntimeErrorEnd& End() {
-  static RuntimeErrorEnd end = nullptr;
-  return end;
-}
-
-// How many CatchRuntimeError calls the running code lies inside.
-int& CatchDepth() {
-  static int depth = 0;
-  return depth;
-}
-
 std::string MessageOf(DosError code, std::string_view operation, std::string_view file) {
   const std::string& program = ProgramName();
   std::string message = program + ": runtime error " + std::to_string(code) + " (" +
@@ -45,16 +32,18 @@ std::string MessageOf(DosError code, std::string_view operation, std::string_vie
 
 }  // namespace
 
-void SetRuntimeErrorEnd(RuntimeErrorEnd end) { End() = end; }
-
 void SetProgramName(std::string_view name) { Name() = name; }
 
 const std::string& ProgramName() { return Name(); }
 
+RuntimeFailure::RuntimeFailure(DosError code, std::string_view operation, std::string_view file)
+    : code_(code), message_(MessageOf(code, operation, file)) {}
+
 void AtRuntimeError(void (*cleanup)()) { Cleanups().push_back(cleanup); }
 
-void RuntimeError(DosError code, std::string_view operation, std::string_view file) {
-  if (CatchDepth() > 0) throw CaughtRuntimeError{code, MessageOf(code, operation, file)};
+namespace {
+
+int EndProgram(const RuntimeFailure& failure) {
   // Each cleanup is taken off the list before it runs, so a cleanup that
   // fails in turn cannot run twice or loop.
   auto& cleanups = Cleanups();
@@ -63,30 +52,22 @@ void RuntimeError(DosError code, std::string_view operation, std::string_view fi
     cleanups.pop_back();
     cleanup();
   }
-
-  const std::string message = MessageOf(code, operation, file);
-  if (const RuntimeErrorEnd end = End()) {
-    end(code, message);
-    std::abort();
-  }
   std::fflush(stdout);
-  std::fputs(message.c_str(), stderr);
+  std::fputs(failure.Message().c_str(), stderr);
   std::fflush(stderr);
-  std::exit(code);
+  return failure.Code();
 }
 
-std::optional<CaughtRuntimeError> CatchRuntimeError(const std::function<void()>& work) {
-  struct Inside {
-    Inside() { ++CatchDepth(); }
-    ~Inside() { --CatchDepth(); }
-  };
+}  // namespace
+
+int RunMain(const std::function<int()>& body) {
   try {
-    Inside inside;
-    work();
-  } catch (const CaughtRuntimeError& caught) {
-    return caught;
+    return body();
+  } catch (const RuntimeFailure& failure) {
+    return EndProgram(failure);
+  } catch (const QuitRequested&) {
+    return 0;
   }
-  return std::nullopt;
 }
 
 }  // namespace platform

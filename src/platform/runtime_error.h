@@ -1,11 +1,14 @@
-// The one way a program ends on an unexpected I/O failure of its own files, as
-// the DOS runtime did: restore the terminal, print
+// An unexpected I/O failure of the program's own files ends the program, as
+// the DOS runtime error did: the code that meets it throws a RuntimeFailure,
+// and the program's main ends with it (EndProgram): the terminal restored,
 //   brevlin: runtime error 101 (disk write error) writing H:\NEXUS\GRAPHICS\BREVLIN.ANS
-// to stderr, and exit with the error number.
+// on stderr, and the error number as the exit code. Library code never
+// exits: a part of a program that must not end it (an extra beside the main
+// job) catches the failure and goes on.
 #pragma once
 
+#include <exception>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,32 +20,34 @@ namespace platform {
 void SetProgramName(std::string_view name);
 const std::string& ProgramName();
 
+class RuntimeFailure : public std::exception {
+ public:
+  // `operation` is a verb phrase ("reading", "writing", "opening",
+  // "creating"); `file` is the file as the user named it.
+  RuntimeFailure(DosError code, std::string_view operation, std::string_view file);
+
+  DosError Code() const { return code_; }
+  // The line the program ends with, after its name, and for a drive that is
+  // not mapped the advice of which variable to set; ends with a line feed.
+  const std::string& Message() const { return message_; }
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  DosError code_;
+  std::string message_;
+};
+
 // Registers a function run before the message is printed (the terminal
 // restores itself this way). Cleanups run in reverse order of registration.
 void AtRuntimeError(void (*cleanup)());
 
-// Where a runtime error ends once the cleanups have run: by default the
-// message goes to stderr and the program exits with the number. A fuzz
-// harness runs the programs' code in its own process, input after input; it
-// puts a function here that throws, so the run unwinds and the next input
-// follows. The function must not return. Null restores the default.
-using RuntimeErrorEnd = void (*)(DosError code, const std::string& message);
-void SetRuntimeErrorEnd(RuntimeErrorEnd end);
+// Thrown by a key that quits the program at once, nothing saved (Esc while
+// the terminal is too small to show the screen).
+struct QuitRequested {};
 
-// `operation` is a verb phrase ("reading", "writing", "opening", "creating");
-// `file` is the file as the user named it.
-[[noreturn]] void RuntimeError(DosError code, std::string_view operation, std::string_view file);
-
-// A runtime error met inside CatchRuntimeError: its number and the line the
-// program would have ended with.
-struct CaughtRuntimeError {
-  DosError code = dos::kOk;
-  std::string message;
-};
-
-// Runs `work` for a part of a program that must not end it (an extra beside
-// the main job): a runtime error inside ends `work` alone, unwinding it (the
-// files it opened are closed), runs no cleanup, and is handed back.
-std::optional<CaughtRuntimeError> CatchRuntimeError(const std::function<void()>& work);
+// Runs a program's main and gives its exit code. A RuntimeFailure ends it:
+// the cleanups run, the message goes to stderr and the error number is the
+// exit code. A QuitRequested ends it with 0.
+int RunMain(const std::function<int()>& body);
 
 }  // namespace platform

@@ -26,9 +26,7 @@ int Run(const reader::Options& options, std::ostream& out, std::ostream& err) {
   return reader::RunCommand(options, out, err);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   platform::SetProgramName("brevmsg");
   std::vector<std::string> args(argv + 1, argv + argc);
   for (const auto& arg : args) {
@@ -64,4 +62,10 @@ int main(int argc, char** argv) {
   out.flush();
   err.flush();
   return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return platform::RunMain([&] { return Main(argc, argv); });
 }

@@ -6,7 +6,9 @@
 #include "setup/command_line.h"
 #include "setup/setup_main_menu.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Main(int argc, char** argv) {
   platform::SetProgramName("brevset");
   if (const auto exitCode = setup::AnswerCommandLine(
           argc, argv, "brevset",
@@ -31,4 +33,10 @@ int main(int argc, char** argv) {
   setup::RunSetup();
   platform::StopTerminal();
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return platform::RunMain([&] { return Main(argc, argv); });
 }

@@ -145,7 +145,7 @@ ConfigRecord LoadConfig(std::string_view name) {
                    "convert it\n",
                    platform::ProgramName().c_str(), std::string(name).c_str());
     }
-    core::EndWith(*failure);
+    throw core::AsRuntimeFailure(*failure);
   }
   return record;
 }

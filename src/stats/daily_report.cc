@@ -76,12 +76,12 @@ void RequireRecordableDay() {
   platform::FileHandle handle = platform::kNoHandle;
   if (const platform::DosError code =
           env.Open(kReportStateFile, platform::open_mode::kWrite, handle)) {
-    platform::RuntimeError(code, "opening", kReportStateFile);
+    throw platform::RuntimeFailure(code, "opening", kReportStateFile);
   }
   env.Close(handle);
   std::string tempName;
   if (const platform::DosError code = env.CreateTempFile("", tempName, handle)) {
-    platform::RuntimeError(code, "creating a file beside", kReportStateFile);
+    throw platform::RuntimeFailure(code, "creating a file beside", kReportStateFile);
   }
   env.Close(handle);
   env.Erase(tempName);
@@ -99,7 +99,7 @@ std::optional<core::FileFailure> ReadStoredDate(std::string& storedDate) {
 
 std::string ReadStoredDate() {
   std::string storedDate;
-  if (const auto failure = ReadStoredDate(storedDate)) core::EndWith(*failure);
+  if (const auto failure = ReadStoredDate(storedDate)) throw core::AsRuntimeFailure(*failure);
   return storedDate;
 }
 

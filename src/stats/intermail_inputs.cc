@@ -17,7 +17,7 @@ constexpr std::size_t kSystemPathSize = 71;
 // the run here, naming the file.
 LastCallRecord LoadTaskFile(const std::string& path) {
   LastCallRecord record;
-  if (const auto failure = ReadTaskFile(path, record)) core::EndWith(*failure);
+  if (const auto failure = ReadTaskFile(path, record)) throw core::AsRuntimeFailure(*failure);
   return record;
 }
 
@@ -50,13 +50,14 @@ std::optional<core::FileFailure> ReadSystemPath(const std::string& interMailDir,
 void RequireReachableSystemPath(const std::string& systemPath) {
   const std::string dir = TaskFilePath(systemPath, "");
   if (platform::UnmappedDriveOf(dir) != 0) {
-    platform::RuntimeError(platform::dos::kInvalidDrive, "reading the task files in", dir);
+    throw platform::RuntimeFailure(platform::dos::kInvalidDrive, "reading the task files in", dir);
   }
 }
 
 std::string ReadSystemPath(const std::string& interMailDir) {
   std::string systemPath;
-  if (const auto failure = ReadSystemPath(interMailDir, systemPath)) core::EndWith(*failure);
+  if (const auto failure = ReadSystemPath(interMailDir, systemPath))
+    throw core::AsRuntimeFailure(*failure);
   return systemPath;
 }
 

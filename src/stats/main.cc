@@ -53,9 +53,7 @@ int UsageError(std::string_view message) {
   return stats::kExitUsage;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   if (args.size() == 1 && args[0] == "--help") {
     std::fputs(kUsage.data(), stdout);
@@ -129,4 +127,10 @@ int main(int argc, char** argv) {
   const int exitCode = stats::RunGenerator(screen, options);
   screen.ReleaseTerminal();
   return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return platform::RunMain([&] { return Main(argc, argv); });
 }

@@ -533,7 +533,7 @@ int RunCheck(const RunOptions& options) {
   const std::string report = CheckReport(lines);
   if (std::fwrite(report.data(), 1, report.size(), stdout) != report.size() ||
       std::fflush(stdout) != 0) {
-    platform::RuntimeError(dos::kDiskWrite, "writing", "standard output");
+    throw platform::RuntimeFailure(dos::kDiskWrite, "writing", "standard output");
   }
   for (const CheckLine& line : lines) {
     if (line.mark == CheckMark::kFail) return kExitCheckFailed;

@@ -42,9 +42,15 @@ std::string FdSysMissingText(const std::optional<std::string>& im, const std::st
 // and the report): a file of theirs that fails is told on stderr and ends
 // only that extra. True when it was done.
 bool RunExtra(StatusScreen& screen, const std::function<void()>& extra) {
-  const std::optional<platform::CaughtRuntimeError> caught = platform::CatchRuntimeError(extra);
-  if (!caught) return true;
-  std::string line = caught->message;
+  std::string line;
+  try {
+    extra();
+    return true;
+  } catch (const platform::RuntimeFailure& failure) {
+    // Unwound: the files the extra opened are closed; the terminal is
+    // left as it is, for the run goes on.
+    line = failure.Message();
+  }
   while (!line.empty() && line.back() == '\n') line.pop_back();
   // The message names the program already.
   const std::string prefix = platform::ProgramName() + ": ";

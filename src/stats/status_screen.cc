@@ -254,8 +254,8 @@ void StatusScreen::PrintOnStderr(std::string line) {
 void StatusScreen::PrintLine(std::string_view text, std::FILE* stream) {
   const std::string line = platform::PrintableCp437(core::TrimRightChar(text, ' ')) + "\n";
   if (std::fwrite(line.data(), 1, line.size(), stream) != line.size() || std::fflush(stream) != 0) {
-    platform::RuntimeError(platform::dos::kDiskWrite, "writing",
-                           stream == stdout ? "standard output" : "standard error");
+    throw platform::RuntimeFailure(platform::dos::kDiskWrite, "writing",
+                                   stream == stdout ? "standard output" : "standard error");
   }
 }
 

@@ -12,6 +12,7 @@
 #include "../support/tmux_session.h"
 #include "platform/keyboard.h"
 #include "setup/config_screens.h"
+#include "support/runtime_failure.h"
 
 namespace convert {
 namespace {
@@ -312,15 +313,15 @@ TEST(ConverterFailureTest, FailuresEndTheProgramAndLoseNoFile) {
     testsupport::TempTree tree;
     testsupport::ScopedCurrentDir cwd(tree.Root());
     tree.WriteFile("BREVLIN.CFG", kExample);
-    EXPECT_EXIT(
-        {
+    EXPECT_TRUE(testsupport::EndsWithRuntimeFailure(
+        [&] {
           testsupport::FaultInjectingEnv env(platform::CurrentEnv());
           platform::ScopedEnv scoped(env);
           env.FailNth(c.op, c.n, c.code);
           PlainConsole console;
           ConvertConfiguration(console);
         },
-        ::testing::ExitedWithCode(c.code), c.message);
+        c.code, c.message));
     EXPECT_EQ(tree.ReadFile(c.renamed ? "brevlin.old" : "BREVLIN.CFG"), kExample);
     EXPECT_EQ(tree.Exists("BREVLIN.CFG"), !c.renamed);
     EXPECT_EQ(tree.Exists("brevlin.new"), c.newFile.has_value());

@@ -7,6 +7,7 @@
 #include "../support/fault_env.h"
 #include "../support/temp_tree.h"
 #include "platform/runtime_error.h"
+#include "support/runtime_failure.h"
 
 namespace core {
 namespace {
@@ -100,7 +101,8 @@ TEST_F(CheckedFileTest, EveryFailureEndsTheProgramNamingFileAndOperation) {
        103, RuntimeErrorLine(103, "file not open", "seeking Q:\\FD.SYS")},
   };
   for (const Case& c : cases) {
-    EXPECT_EXIT(c.run(), ::testing::ExitedWithCode(c.code), c.expected) << c.what;
+    EXPECT_TRUE(testsupport::EndsWithRuntimeFailure([&] { c.run(); }, c.code, c.expected))
+        << c.what;
   }
 }
 
@@ -122,8 +124,8 @@ TEST_F(CheckedFileTest, HostFailuresOfAnOpenFileEndTheProgram) {
        RuntimeErrorLine(101, "disk write error", "closing Q:\\BREVLIN.ASC")},
   };
   for (const Case& c : cases) {
-    EXPECT_EXIT(
-        {
+    EXPECT_TRUE(testsupport::EndsWithRuntimeFailure(
+        [&] {
           FaultInjectingEnv env(platform::CurrentEnv());
           platform::ScopedEnv scoped(env);
           env.FailFrom(c.op, 1, c.code);
@@ -135,7 +137,7 @@ TEST_F(CheckedFileTest, HostFailuresOfAnOpenFileEndTheProgram) {
           file.ReadSome(buffer, 4);
           file.Close();
         },
-        ::testing::ExitedWithCode(c.code), c.expected);
+        c.code, c.expected));
   }
 }
 

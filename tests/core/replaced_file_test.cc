@@ -10,6 +10,7 @@
 
 #include "platform/runtime_error.h"
 #include "support/fault_env.h"
+#include "support/runtime_failure.h"
 #include "support/temp_tree.h"
 
 namespace core {
@@ -79,14 +80,14 @@ TEST(ReplacedFile, AFailureLeavesTheOldFileAndNoTemporaryOne) {
     testsupport::TempTree tree;
     tree.WriteFile("stats.html", "the old page");
     const std::string name = (tree / "stats.html").string();
-    EXPECT_EXIT(
-        {
+    EXPECT_TRUE(testsupport::EndsWithRuntimeFailure(
+        [&] {
           testsupport::FaultInjectingEnv faults(platform::CurrentEnv());
           platform::ScopedEnv scoped(faults);
           faults.FailNth(c.op, 1, c.code);
           ReplaceFileContent(name, "the new page");
         },
-        ::testing::ExitedWithCode(c.code), c.message);
+        c.code, c.message));
     EXPECT_EQ(tree.ReadFile("stats.html"), "the old page");
     EXPECT_EQ(Names(tree.Root()), std::vector<std::string>{"stats.html"});
   }
@@ -117,8 +118,8 @@ TEST(ReplacedFile, ALinkSwappedInForTheTemporaryFileIsNeverWrittenThrough) {
   const std::string page = (tree / "stats.html").string();
   ::testing::internal::CaptureStderr();  // each refused link is named there
   for (int round = 0; round < 200; ++round) {
-    const auto caught = platform::CatchRuntimeError([&] { ReplaceFileContent(page, "the page"); });
-    (void)caught;  // a rename that met a swapped name may fail; nothing else may happen
+    // A rename that met a swapped name may fail; nothing else may happen.
+    (void)WriteReplacingFile(page, "the page");
   }
   done = true;
   watcher.join();

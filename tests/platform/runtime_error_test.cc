@@ -15,7 +15,7 @@ namespace {
 namespace dos = platform::dos;
 using platformtest::RunInChild;
 
-TEST(RuntimeError, PrintsProgramNumberMeaningOperationAndFileThenExitsWithTheNumber) {
+TEST(RuntimeError, NamesProgramNumberMeaningOperationAndFileAndExitsWithTheNumber) {
   const struct {
     const char* program;
     platform::DosError code;
@@ -45,26 +45,31 @@ TEST(RuntimeError, PrintsProgramNumberMeaningOperationAndFileThenExitsWithTheNum
        "brevlin: runtime error 2 (file not found) opening C:\\\xE2\x90\x9B[2J\xE2\x90\x87.DAT\n"},
   };
   for (const auto& c : cases) {
-    const auto result = RunInChild([&] {
-      platform::SetProgramName(c.program);
-      platform::RuntimeError(c.code, c.operation, c.file);
-    });
-    EXPECT_EQ(result.exitCode, c.code) << c.message;
-    EXPECT_EQ(result.err, c.message);
+    platform::SetProgramName(c.program);
+    const platform::RuntimeFailure failure(c.code, c.operation, c.file);
+    EXPECT_EQ(failure.Code(), c.code);
+    EXPECT_EQ(failure.Message(), c.message);
   }
+  platform::SetProgramName("brevlin");
+  // The program's main ends with it: the message on stderr, the number as
+  // the exit code.
+  const auto result = RunInChild([] {
+    _exit(platform::RunMain([]() -> int {
+      throw platform::RuntimeFailure(dos::kDiskWrite, "writing", "BREVLIN.ASC");
+    }));
+  });
+  EXPECT_EQ(result.exitCode, 101);
+  EXPECT_EQ(result.err, "brevlin: runtime error 101 (disk write error) writing BREVLIN.ASC\n");
 }
 
 TEST(RuntimeError, UnmappedDriveTellsWhichVariableToSet) {
   platformtest::DriveTree drives;  // maps C: and J: only
   // What the Env says counts, not the process's environment.
   testsupport::ScopedVariable hidden("BREVLIN_DRIVE_K", drives.Host("").c_str());
-  const auto result = RunInChild([] {
-    std::string host;
-    const platform::DosError code = platform::ResolveDosPath("k:\\JAM\\PRIVATE.JHR", host);
-    platform::RuntimeError(code, "opening", "k:\\JAM\\PRIVATE.JHR");
-  });
-  EXPECT_EQ(result.exitCode, dos::kInvalidDrive);
-  EXPECT_EQ(result.err,
+  std::string host;
+  const platform::DosError code = platform::ResolveDosPath("k:\\JAM\\PRIVATE.JHR", host);
+  EXPECT_EQ(code, dos::kInvalidDrive);
+  EXPECT_EQ(platform::RuntimeFailure(code, "opening", "k:\\JAM\\PRIVATE.JHR").Message(),
             "brevlin: runtime error 15 (invalid drive) opening k:\\JAM\\PRIVATE.JHR\n"
             "brevlin: drive K: is not mapped; set BREVLIN_DRIVE_K to the host directory of drive "
             "K:\n");
@@ -77,64 +82,25 @@ TEST(RuntimeError, RunsTheCleanupsLastRegisteredFirstBeforeTheMessage) {
   const auto result = RunInChild([] {
     platform::AtRuntimeError(FirstCleanup);
     platform::AtRuntimeError(SecondCleanup);
-    platform::RuntimeError(dos::kDiskWrite, "writing", "BREVLIN.ASC");
+    _exit(platform::RunMain([]() -> int {
+      throw platform::RuntimeFailure(dos::kDiskWrite, "writing", "BREVLIN.ASC");
+    }));
   });
   EXPECT_EQ(result.exitCode, 101);
   EXPECT_EQ(result.err,
             "[second][first]brevlin: runtime error 101 (disk write error) writing BREVLIN.ASC\n");
 }
 
-struct Ended {
-  platform::DosError code;
-  std::string message;
-};
-
-[[noreturn]] void ThrowEnded(platform::DosError code, const std::string& message) {
-  throw Ended{code, message};
-}
-
-// A harness that runs the programs in-process takes the end over: it gets the
-// number and the message the program would have printed, after the cleanups,
-// and nothing is printed. Without it the program ends as before.
-TEST(RuntimeError, AnEndPutInPlaceGetsTheMessageInsteadOfTheExit) {
+// A main that ends as it should gives its own code, and no cleanup runs; a
+// key that quits the program ends it with 0.
+TEST(RuntimeError, AMainThatEndsItselfOrIsQuitRunsNoCleanup) {
   const auto result = RunInChild([] {
-    platform::SetRuntimeErrorEnd(ThrowEnded);
     platform::AtRuntimeError(FirstCleanup);
-    try {
-      platform::RuntimeError(dos::kDiskRead, "reading", "C:\\IM\\FD.SYS");
-    } catch (const Ended& ended) {
-      const std::string caught = "[caught " + std::to_string(ended.code) + "]" + ended.message;
-      (void)!write(STDERR_FILENO, caught.data(), caught.size());
-      platform::SetRuntimeErrorEnd(nullptr);
-      platform::RuntimeError(dos::kFileNotFound, "opening", "X");
-    }
+    if (platform::RunMain([] { return 75; }) != 75) _exit(1);
+    _exit(platform::RunMain([]() -> int { throw platform::QuitRequested{}; }));
   });
-  EXPECT_EQ(result.err,
-            "[first][caught 100]brevlin: runtime error 100 (disk read error) reading "
-            "C:\\IM\\FD.SYS\n"
-            "brevlin: runtime error 2 (file not found) opening X\n");
-  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "");
 }
 
 }  // namespace
-
-// An extra's failure ends the extra only: the program goes on with its
-// terminal untouched (no cleanup ran), and a second catch works as the first.
-TEST(RuntimeError, ACaughtErrorEndsOnlyTheWorkAroundIt) {
-  const auto result = RunInChild([] {
-    platform::AtRuntimeError(FirstCleanup);
-    for (int round = 0; round < 2; ++round) {
-      const auto caught = platform::CatchRuntimeError(
-          [] { platform::RuntimeError(dos::kAccessDenied, "opening", "brevlin-history.csv"); });
-      if (caught) std::fprintf(stderr, "caught %u: %s", caught->code, caught->message.c_str());
-    }
-    if (!platform::CatchRuntimeError([] {})) std::fputs("nothing to catch\n", stderr);
-    platform::RuntimeError(dos::kDiskWrite, "writing", "BREVLIN.ASC");
-  });
-  EXPECT_EQ(result.exitCode, 101);
-  EXPECT_EQ(result.err,
-            "caught 5: brevlin: runtime error 5 (access denied) opening brevlin-history.csv\n"
-            "caught 5: brevlin: runtime error 5 (access denied) opening brevlin-history.csv\n"
-            "nothing to catch\n"
-            "[first]brevlin: runtime error 101 (disk write error) writing BREVLIN.ASC\n");
-}

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/fault_env.h"
+#include "support/runtime_failure.h"
 #include "support/temp_tree.h"
 
 namespace stats {
@@ -148,7 +149,7 @@ TEST(ConfigFile, SaveWritesExactly665BytesAndLoadReadsThemBack) {
 // Whatever step of writing the file fails (a full disk at the write, the new
 // file taking the name), the name holds the old file or none, never a part,
 // and no new file is left beside it.
-TEST(ConfigFileDeathTest, AFailedWriteLeavesTheOldFileOrNone) {
+TEST(ConfigFileFailureTest, AFailedWriteLeavesTheOldFileOrNone) {
   namespace dos = platform::dos;
   using testsupport::Op;
   const struct {
@@ -173,8 +174,8 @@ TEST(ConfigFileDeathTest, AFailedWriteLeavesTheOldFileOrNone) {
     ScopedCurrentDir cwd(tree.Root());
     const std::string old = GeneratorDefaultBytes();
     if (!c.create) tree.WriteFile("BREVLIN.CFG", old);
-    EXPECT_EXIT(
-        {
+    EXPECT_TRUE(testsupport::EndsWithRuntimeFailure(
+        [&] {
           testsupport::FaultInjectingEnv faults(platform::HostEnv());
           platform::ScopedEnv scoped(faults);
           faults.FailFrom(c.op, 1, c.code);
@@ -184,7 +185,7 @@ TEST(ConfigFileDeathTest, AFailedWriteLeavesTheOldFileOrNone) {
             SaveConfig(kConfigName, SetupDefaults());
           }
         },
-        testing::ExitedWithCode(c.code), c.message);
+        c.code, c.message));
     if (c.create) {
       EXPECT_TRUE(std::filesystem::is_empty(tree.Root()));
     } else {
@@ -205,8 +206,9 @@ TEST(ConfigFile, SaveReplacesTheFileAndCreateNeverDoes) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree.Root()),
                           std::filesystem::directory_iterator()),
             1);
-  EXPECT_EXIT(CreateConfig(kConfigName, SetupDefaults()), testing::ExitedWithCode(5),
-              "runtime error 5 \\(access denied\\) creating BREVLIN.CFG, which already exists");
+  EXPECT_TRUE(testsupport::EndsWithRuntimeFailure(
+      [&] { CreateConfig(kConfigName, SetupDefaults()); }, 5,
+      "runtime error 5 \\(access denied\\) creating BREVLIN.CFG, which already exists"));
   EXPECT_EQ(tree.ReadFile("BREVLIN.CFG"), GeneratorDefaultBytes());
 }
 
@@ -217,12 +219,12 @@ TEST(ConfigFile, ALongerFileIsReadAsItsFirstRecord) {
   EXPECT_EQ(LoadConfig(kConfigName).BbsName, "Ostrevel BBS");
 }
 
-TEST(ConfigFileDeathTest, AShortFileEndsTheProgramWithADiskReadError) {
+TEST(ConfigFileFailureTest, AShortFileEndsTheProgramWithADiskReadError) {
   TempTree tree;
   ScopedCurrentDir cwd(tree.Root());
   tree.WriteFile("BREVLIN.CFG", std::string(664, '\0'));
-  EXPECT_EXIT(LoadConfig(kConfigName), testing::ExitedWithCode(100),
-              "runtime error 100 .* BREVLIN.CFG");
+  EXPECT_TRUE(testsupport::EndsWithRuntimeFailure([&] { LoadConfig(kConfigName); }, 100,
+                                                  "runtime error 100 .* BREVLIN.CFG"));
 }
 
 }  // namespace

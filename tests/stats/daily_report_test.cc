@@ -11,6 +11,7 @@
 
 #include "bbs_fixture.h"
 #include "support/power_cut_env.h"
+#include "support/runtime_failure.h"
 
 namespace stats {
 namespace {
@@ -402,16 +403,17 @@ TEST_F(DailyReportTest, OnlyTheFirst255CharactersOfTheLineAreTheDate) {
   EXPECT_EQ(ReadStoredDate(), std::string(255, 'x'));
 }
 
-using DailyReportDeathTest = DailyReportTest;
+using DailyReportFailureTest = DailyReportTest;
 
-TEST_F(DailyReportDeathTest, AStateFileThatCannotBeReadEndsTheRun) {
+TEST_F(DailyReportFailureTest, AStateFileThatCannotBeReadEndsTheRun) {
   tree_.MakeDir("brevlin.dat/inside");  // a directory in its place
-  EXPECT_EXIT(RunToTheEnd(), ::testing::ExitedWithCode(5), "opening brevlin.dat");
+  EXPECT_TRUE(
+      testsupport::EndsWithRuntimeFailure([&] { RunToTheEnd(); }, 5, "opening brevlin.dat"));
 }
 
 // The first run writes the file, a new day's run rewrites it after the report:
 // its write is the last of the run.
-TEST_F(DailyReportDeathTest, AStateFileThatCannotBeWrittenEndsTheRun) {
+TEST_F(DailyReportFailureTest, AStateFileThatCannotBeWrittenEndsTheRun) {
   tree_.MakeDir("noarea");
   for (const char* remembered :
        {static_cast<const char*>(nullptr), "Sunday December 20, 2026\r\n"}) {
@@ -430,8 +432,9 @@ TEST_F(DailyReportDeathTest, AStateFileThatCannotBeWrittenEndsTheRun) {
     testsupport::FaultInjectingEnv faulty(clock_);
     faulty.FailNth(testsupport::Op::Write, writes, platform::dos::kDiskWrite);
     platform::ScopedEnv scoped(faulty);
-    EXPECT_EXIT(RunToTheEnd(), ::testing::ExitedWithCode(101),
-                "runtime error 101 \\(disk write error\\) writing brevlin.dat");
+    EXPECT_TRUE(testsupport::EndsWithRuntimeFailure(
+        [&] { RunToTheEnd(); }, 101,
+        "runtime error 101 \\(disk write error\\) writing brevlin.dat"));
   }
 }
 

@@ -14,6 +14,7 @@
 #include "stats/history_summary.h"
 #include "stats/run_driver.h"
 #include "support/child_processes.h"
+#include "support/runtime_failure.h"
 
 namespace stats {
 namespace {
@@ -53,9 +54,12 @@ class HistoryTest : public BbsFixture {
     tree_.WriteFile("im/LASTCALL.IM", TaskFileBytes({"", "", "", "", {}, previous}));
     SaveConfig(kConfigName, config_);
     StatusScreen plain(StatusScreen::Output::kPlainLines, false);
-    ::testing::internal::CaptureStdout();
+    // Given back also when the run ends with a runtime failure.
+    struct CapturedStdout {
+      CapturedStdout() { ::testing::internal::CaptureStdout(); }
+      ~CapturedStdout() { ::testing::internal::GetCapturedStdout(); }
+    } captured;
     EXPECT_EQ(RunGenerator(plain, options), 0);
-    ::testing::internal::GetCapturedStdout();
   }
 
   ScopedVariable im_;
@@ -97,8 +101,11 @@ TEST_F(HistoryTest, RunsOnSeveralDaysRecordEachPreviousDayOnce) {
 TEST_F(HistoryTest, AnUnreachableSystemDirectoryRecordsNothing) {
   // An unmapped drive ends the run with its error before anything is recorded.
   tree_.WriteFile("im/FD.SYS", FdSysBytes("D:\\MAILER\\"));
-  EXPECT_EXIT(RunOn(On(2026, 12, 21), {5, 5, 5, 5, 5, 5, 5, 5}), testing::ExitedWithCode(15),
-              "reading the task files");
+  EXPECT_TRUE(testsupport::EndsWithRuntimeFailure(
+      [&] {
+        RunOn(On(2026, 12, 21), {5, 5, 5, 5, 5, 5, 5, 5});
+      },
+      15, "reading the task files"));
   EXPECT_FALSE(tree_.Exists("bbs/brevlin-history.csv"));
   // A missing directory on a mapped drive reads as no task files: the run
   // goes on, but a day of figures it never saw is not recorded.

@@ -7,6 +7,7 @@
 #include "bbs_fixture.h"
 #include "mailer_files.h"
 #include "platform/text_screen.h"
+#include "support/runtime_failure.h"
 
 namespace stats {
 namespace {
@@ -143,20 +144,22 @@ TEST_F(InterMailInputs, StatusTextsOnTheScreenCarryTheirTrailingBlanks) {
   EXPECT_EQ(row, "Reading LASTCALL.003      ");
 }
 
-using InterMailInputsDeathTest = InterMailInputs;
+using InterMailInputsFailureTest = InterMailInputs;
 
-TEST_F(InterMailInputsDeathTest, AShortTaskFileEndsTheRunWhereItIsRead) {
+TEST_F(InterMailInputsFailureTest, AShortTaskFileEndsTheRunWhereItIsRead) {
   tree_.WriteFile("IM/LASTCALL.IM", std::string(223, '\0'));
-  EXPECT_EXIT(SumTaskFiles("C:\\IM\\", plain_), ::testing::ExitedWithCode(100),
-              "runtime error 100 \\(disk read error\\) reading C:.IM.LASTCALL.IM");
-  EXPECT_EXIT(ReadNodeLastCall("C:\\IM\\", 1, plain_), ::testing::ExitedWithCode(100),
-              "reading C:.IM.LASTCALL.IM");
+  EXPECT_TRUE(testsupport::EndsWithRuntimeFailure(
+      [&] { SumTaskFiles("C:\\IM\\", plain_); }, 100,
+      "runtime error 100 \\(disk read error\\) reading C:.IM.LASTCALL.IM"));
+  EXPECT_TRUE(testsupport::EndsWithRuntimeFailure([&] { ReadNodeLastCall("C:\\IM\\", 1, plain_); },
+                                                  100, "reading C:.IM.LASTCALL.IM"));
 }
 
-TEST_F(InterMailInputsDeathTest, AShortFdSysEndsTheRunWhereItIsRead) {
+TEST_F(InterMailInputsFailureTest, AShortFdSysEndsTheRunWhereItIsRead) {
   tree_.WriteFile("IM/FD.SYS", std::string(14698, '\0'));
-  EXPECT_EXIT(ReadSystemPath("C:\\IM\\"), ::testing::ExitedWithCode(100),
-              "runtime error 100 \\(disk read error\\) reading C:.IM.FD.SYS");
+  EXPECT_TRUE(testsupport::EndsWithRuntimeFailure(
+      [&] { ReadSystemPath("C:\\IM\\"); }, 100,
+      "runtime error 100 \\(disk read error\\) reading C:.IM.FD.SYS"));
 }
 
 }  // namespace

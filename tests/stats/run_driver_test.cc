@@ -9,6 +9,7 @@
 #include "bbs_fixture.h"
 #include "mailer_files.h"
 #include "stats/exit_codes.h"
+#include "support/runtime_failure.h"
 
 namespace stats {
 namespace {
@@ -180,9 +181,9 @@ TEST_F(RunDriverTest, AnUnsetImFindsFdSysInTheRootOfTheCurrentDrive) {
 // Task files that cannot be reached are not counted as zero: no bulletin and
 // no report is made from them. A system directory on a mapped drive that
 // merely lacks the task files is read as before.
-using RunDriverDeathTest = RunDriverTest;
+using RunDriverFailureTest = RunDriverTest;
 
-TEST_F(RunDriverDeathTest, ASystemDirectoryOnADriveThatIsNotMappedEndsTheRun) {
+TEST_F(RunDriverFailureTest, ASystemDirectoryOnADriveThatIsNotMappedEndsTheRun) {
   ScopedVariable missingRoot("BREVLIN_DRIVE_E", (tree_ / "no such directory").c_str());
   config_.SendMessage = 1;
   tree_.WriteFile("bbs/brevlin.dat", "Sunday December 20, 2026\r\n");
@@ -202,7 +203,8 @@ TEST_F(RunDriverDeathTest, ASystemDirectoryOnADriveThatIsNotMappedEndsTheRun) {
     tree_.WriteFile("im/FD.SYS", FdSysBytes(c.systemPath));
     SaveConfig(kConfigName, config_);
     StatusScreen plain(StatusScreen::Output::kPlainLines, false);
-    EXPECT_EXIT(RunGenerator(plain), ::testing::ExitedWithCode(15), c.err) << c.systemPath;
+    EXPECT_TRUE(testsupport::EndsWithRuntimeFailure([&] { RunGenerator(plain); }, 15, c.err))
+        << c.systemPath;
   }
   EXPECT_FALSE(tree_.Exists("bbs/brevlin.ans"));
   EXPECT_FALSE(tree_.Exists("bbs/brevlin.txt"));
