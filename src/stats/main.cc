@@ -41,12 +41,13 @@ constexpr std::string_view kUsage =
     "  --json        with --history: one JSON object per line instead\n"
     "MSGID serials are kept in $BREVLIN_STATE_DIR, else $XDG_STATE_HOME/brevlin,\n"
     "else ~/.local/state/brevlin, else (no home) beside BREVLIN.CFG.\n"
-    "Exit codes: 0 done; 2 FD.SYS not found; 64 a wrong argument; 73 done, but the\n"
-    "history line or the page could not be written (stderr names the file); 75 the\n"
-    "daily report was due and not posted (the day stays unrecorded, the next run\n"
-    "tries again); 78 --check found a failing line; otherwise the DOS runtime error\n"
-    "number of a file that failed (3 path not found, 15 invalid drive: not mapped,\n"
-    "101 disk write error: the disk is full, ...).\n";
+    "Exit codes: 0 done; 2 a file missing (FD.SYS, or as runtime error 2 another\n"
+    "file; stderr names it); 64 a wrong argument; 73 done, but the history line or\n"
+    "the page could not be written (stderr names the file); 75 the daily report was\n"
+    "due and not posted (the day stays unrecorded, the next run tries again); 78\n"
+    "--check found a failing line; none of these but 2 is a DOS number; otherwise\n"
+    "the DOS runtime error number of a file that failed (3 path not found, 15\n"
+    "invalid drive: not mapped, 101 disk write error: the disk is full, ...).\n";
 
 int UsageError(std::string_view message) {
   std::fprintf(stderr, "brevlin: %s\n%s", std::string(message).c_str(), kUsage.data());

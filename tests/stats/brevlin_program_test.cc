@@ -100,7 +100,7 @@ TEST_F(BrevlinProgram, HelpVersionAndUsageErrors) {
   EXPECT_FALSE(tree_.Exists("bbs/BREVLIN.CFG"));  // nothing ran
   const std::string help = Run("C:\\IM", {"--help"}).out;
   for (const char* line : {"  --tzutc ", "  --chrs ",
-                           "Exit codes: 0 done; 2 FD.SYS not found; 64 a wrong argument; 73 done,",
+                           "Exit codes: 0 done; 2 a file missing (FD.SYS, or as runtime error 2 another",
                            "$BREVLIN_STATE_DIR"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }
