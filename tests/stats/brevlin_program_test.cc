@@ -99,9 +99,10 @@ TEST_F(BrevlinProgram, HelpVersionAndUsageErrors) {
   }
   EXPECT_FALSE(tree_.Exists("bbs/BREVLIN.CFG"));  // nothing ran
   const std::string help = Run("C:\\IM", {"--help"}).out;
-  for (const char* line : {"  --tzutc ", "  --chrs ",
-                           "Exit codes: 0 done; 2 a file missing (FD.SYS, or as runtime error 2 another",
-                           "$BREVLIN_STATE_DIR"}) {
+  for (const char* line :
+       {"  --tzutc ", "  --chrs ",
+        "Exit codes: 0 done; 2 a file missing (FD.SYS, or as runtime error 2 another",
+        "$BREVLIN_STATE_DIR"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }
 }
