@@ -113,7 +113,7 @@ ErrorWord JamArea::WriteBlockImage() {
 
 // A reader that only reads opens the files read-only, so that a base the
 // user may only read, or one on a read-only mount, still reads.
-ErrorWord JamArea::OpenArea() {
+ErrorWord JamArea::DoOpenArea() {
   lockDepth_ = 0;
   const std::uint8_t mode =
       ReadOnly() ? platform::open_mode::kReadShared : platform::open_mode::kReadWriteShared;
@@ -143,7 +143,7 @@ void JamArea::CloseFiles(ErrorWord& firstError) {
   }
 }
 
-ErrorWord JamArea::CloseArea() {
+ErrorWord JamArea::DoCloseArea() {
   ErrorWord result = 0;
   CloseFiles(result);
   lockDepth_ = 0;  // closing the header file gave up the lock
@@ -154,7 +154,7 @@ ErrorWord JamArea::CloseArea() {
 // until it exists the base does not. It is written under a name of its own
 // and then given its name, so that no reader ever finds a header file cut
 // short. A failure takes back every file this call made.
-ErrorWord JamArea::CreateArea(std::uint16_t, std::uint16_t) {
+ErrorWord JamArea::DoCreateArea(std::uint16_t, std::uint16_t) {
   if (ReadOnly()) return OwnCode(jam_error::kReadOnly);
   // Never start a base over one that exists: its counters would be reset
   // while its messages stay.

@@ -57,9 +57,9 @@ class JamArea final : public MessageArea {
     return {FileName(".JHR"), FileName(".JDT"), FileName(".JDX"), FileName(".JLR")};
   }
   void AssignPath(std::string_view path) override;
-  ErrorWord OpenArea() override;
-  ErrorWord CloseArea() override;
-  ErrorWord CreateArea(std::uint16_t maxMsgs, std::uint16_t keepDays) override;
+  ErrorWord DoOpenArea() override;
+  ErrorWord DoCloseArea() override;
+  ErrorWord DoCreateArea(std::uint16_t maxMsgs, std::uint16_t keepDays) override;
   bool AreaExists() override;
   bool LockArea() override;
   bool UnlockArea() override;
@@ -90,7 +90,7 @@ class JamArea final : public MessageArea {
   void AppendChar(char c) override;
   void AppendLine(std::string_view s) override;
   void AppendControlLine(std::string_view s) override;
-  ErrorWord SaveMessage() override;
+  ErrorWord DoSaveMessage() override;
   char NextChar() override;
   bool AtTextEnd() override;
   std::string_view NextLineView(std::uint16_t maxLen) override;

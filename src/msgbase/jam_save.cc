@@ -215,7 +215,7 @@ std::uint32_t JamArea::DateWrittenSeconds() const {
   return core::DateTimeToUnsignedSeconds(fields);
 }
 
-ErrorWord JamArea::SaveMessage() {
+ErrorWord JamArea::DoSaveMessage() {
   if (ReadOnly()) return OwnCode(jam_error::kReadOnly);
   // A message saved from a header read keeps that header's values.
   SettleDateTexts();

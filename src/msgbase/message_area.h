@@ -49,9 +49,16 @@ class MessageArea {
 
   // The operations below keep the interface's fixed order.
   virtual void AssignPath(std::string_view path) = 0;
-  virtual ErrorWord OpenArea() = 0;
-  virtual ErrorWord CloseArea() = 0;
-  virtual ErrorWord CreateArea(std::uint16_t maxMsgs, std::uint16_t keepDays) = 0;
+  // These four record their failure as a value with its owner: OperationError.
+  ErrorWord OpenArea() {
+    return Recorded([&] { return DoOpenArea(); });
+  }
+  ErrorWord CloseArea() {
+    return Recorded([&] { return DoCloseArea(); });
+  }
+  ErrorWord CreateArea(std::uint16_t maxMsgs, std::uint16_t keepDays) {
+    return Recorded([&] { return DoCreateArea(maxMsgs, keepDays); });
+  }
   virtual bool AreaExists() = 0;
   virtual bool LockArea() { return true; }
   virtual bool UnlockArea() { return true; }
@@ -82,7 +89,9 @@ class MessageArea {
   virtual void AppendChar(char c) = 0;
   virtual void AppendLine(std::string_view s) = 0;
   virtual void AppendControlLine(std::string_view s) { AppendLine(s); }
-  virtual ErrorWord SaveMessage() = 0;
+  ErrorWord SaveMessage() {
+    return Recorded([&] { return DoSaveMessage(); });
+  }
   virtual char NextChar() = 0;
   virtual bool AtTextEnd() = 0;
   // The next line of the text, valid until the area reads or moves again:
@@ -179,12 +188,19 @@ class MessageArea {
   // The paths (as assigned, DOS or host) of the files and directories the
   // area is made of.
   virtual std::vector<std::string> AreaFiles() const { return {}; }
-  // `code`, an error word this area gave last, with its owner.
-  OwnedError Owned(ErrorWord code) const {
-    return {code != 0 && code == ownCode_ ? Store() : ErrorOwner::kDos, code};
-  }
+  // What the last OpenArea, CloseArea, CreateArea or SaveMessage returned,
+  // with its owner: the store, for a code the store made during that very
+  // operation, else DOS (a code passed on from the file layer). Code 0
+  // after one that succeeded.
+  OwnedError OperationError() const { return operationError_; }
 
  protected:
+  // The stores' own work of the four operations that record their failure.
+  virtual ErrorWord DoOpenArea() = 0;
+  virtual ErrorWord DoCloseArea() = 0;
+  virtual ErrorWord DoCreateArea(std::uint16_t maxMsgs, std::uint16_t keepDays) = 0;
+  virtual ErrorWord DoSaveMessage() = 0;
+
   // Marks `code` as the store's own, not a DOS code, and gives it back.
   ErrorWord OwnCode(ErrorWord code) {
     ownCode_ = code;
@@ -200,8 +216,19 @@ class MessageArea {
   std::string lineBuffer_;
 
  private:
+  // Runs one of the recorded operations: a code is the store's when the
+  // store marked it during the operation itself.
+  template <typename Operation>
+  ErrorWord Recorded(Operation operation) {
+    ownCode_ = 0;
+    const ErrorWord code = operation();
+    operationError_ = {code != 0 && code == ownCode_ ? Store() : ErrorOwner::kDos, code};
+    return code;
+  }
+
   std::uint8_t mailKind_ = kLocalMail;
   ErrorWord ownCode_ = 0;
+  OwnedError operationError_;
   AreaAccess access_ = AreaAccess::kReadWrite;
   OwnedError saveRepair_;
 };

@@ -137,15 +137,15 @@ void MsgDirArea::AssignPath(std::string_view path) {
   core::AddBackslash(areaPath_);
 }
 
-ErrorWord MsgDirArea::OpenArea() {
+ErrorWord MsgDirArea::DoOpenArea() {
   const bool held = HoldDirectory();
   RescanNumbers();
   return held ? 0 : OwnCode(kMsgAreaMissing);
 }
 
-ErrorWord MsgDirArea::CloseArea() { return 0; }
+ErrorWord MsgDirArea::DoCloseArea() { return 0; }
 
-ErrorWord MsgDirArea::CreateArea(std::uint16_t, std::uint16_t) {
+ErrorWord MsgDirArea::DoCreateArea(std::uint16_t, std::uint16_t) {
   if (!MayChange()) return OwnCode(kMsgAreaReadOnly);
   return core::MakePath(areaPath_) ? 0 : OwnCode(kMsgAreaNotMade);
 }
@@ -537,7 +537,7 @@ void MsgDirArea::AppendLine(std::string_view s) {
 // Saving: the complete file gets its number by a rename, which never replaces
 // a file, so a message is never seen half-written and never overwrites one.
 
-ErrorWord MsgDirArea::SaveMessage() {
+ErrorWord MsgDirArea::DoSaveMessage() {
   if (fileStatus_ == kMsgNoTempName || fileStatus_ == kMsgTempUnopenable ||
       fileStatus_ == kMsgAreaReadOnly) {
     return OwnCode(fileStatus_);

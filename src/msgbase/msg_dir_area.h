@@ -62,9 +62,9 @@ class MsgDirArea : public MessageArea {
     return {fileStatus_ != 0 ? ErrorOwner::kMsgDir : ErrorOwner::kDos, fileStatus_};
   }
   void AssignPath(std::string_view path) override;
-  ErrorWord OpenArea() override;
-  ErrorWord CloseArea() override;
-  ErrorWord CreateArea(std::uint16_t maxMsgs, std::uint16_t keepDays) override;
+  ErrorWord DoOpenArea() override;
+  ErrorWord DoCloseArea() override;
+  ErrorWord DoCreateArea(std::uint16_t maxMsgs, std::uint16_t keepDays) override;
   bool AreaExists() override;
   void PutDestAddr(const FidoAddress& addr) override;
   void PutOrigAddr(const FidoAddress& addr) override;
@@ -92,7 +92,7 @@ class MsgDirArea : public MessageArea {
   void AppendText(std::string_view s) override;
   void AppendChar(char c) override;
   void AppendLine(std::string_view s) override;
-  ErrorWord SaveMessage() override;
+  ErrorWord DoSaveMessage() override;
   char NextChar() override;
   bool AtTextEnd() override;
   std::string_view NextLineView(std::uint16_t maxLen) override;

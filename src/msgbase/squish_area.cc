@@ -116,14 +116,14 @@ std::string SquishArea::FileName(std::string_view extension) const {
   return basePath_ + std::string(extension);
 }
 
-ErrorWord SquishArea::OpenArea() {
+ErrorWord SquishArea::DoOpenArea() {
   if (OpenIndexFile() != 0) return OwnCode(squish_error::kIndexOpen);
   const ErrorWord result = OpenDataFile();
   LoadIndex();
   return result;
 }
 
-ErrorWord SquishArea::CloseArea() {
+ErrorWord SquishArea::DoCloseArea() {
   CloseDataFile();
   CloseIndexFile();
   return 0;
@@ -133,7 +133,7 @@ ErrorWord SquishArea::CloseArea() {
 // call made is removed again when a later one fails, so a failed create
 // leaves nothing behind and can be repeated; an existing base is never
 // started over (its messages would be lost behind a new base header).
-ErrorWord SquishArea::CreateArea(std::uint16_t maxMsgs, std::uint16_t keepDays) {
+ErrorWord SquishArea::DoCreateArea(std::uint16_t maxMsgs, std::uint16_t keepDays) {
   if (!Writable()) return OwnCode(squish_error::kReadOnly);
   if (dataOpen_) return OwnCode(squish_error::kAreaOpen);
   if (AreaExists()) return dos::kFileExists;

@@ -175,9 +175,9 @@ class SquishArea final : public MessageArea {
     return {FileName(".SQD"), FileName(".SQI"), FileName(".SQL")};
   }
   void AssignPath(std::string_view path) override;
-  ErrorWord OpenArea() override;
-  ErrorWord CloseArea() override;
-  ErrorWord CreateArea(std::uint16_t maxMsgs, std::uint16_t keepDays) override;
+  ErrorWord DoOpenArea() override;
+  ErrorWord DoCloseArea() override;
+  ErrorWord DoCreateArea(std::uint16_t maxMsgs, std::uint16_t keepDays) override;
   bool AreaExists() override;
   bool LockArea() override;
   bool UnlockArea() override;
@@ -207,7 +207,7 @@ class SquishArea final : public MessageArea {
   void AppendChar(char c) override;
   void AppendLine(std::string_view s) override;
   void AppendControlLine(std::string_view s) override;
-  ErrorWord SaveMessage() override;
+  ErrorWord DoSaveMessage() override;
   char NextChar() override;
   bool AtTextEnd() override;
   std::string_view NextLineView(std::uint16_t maxLen) override;

@@ -137,7 +137,7 @@ std::int32_t SquishArea::HighestNumber() {
   return static_cast<std::int32_t>(BaseField(kBaseUid) - 1);
 }
 
-ErrorWord SquishArea::SaveMessage() {
+ErrorWord SquishArea::DoSaveMessage() {
   if (!Writable()) return OwnCode(squish_error::kReadOnly);
   AppendChar('\0');
 

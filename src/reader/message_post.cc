@@ -339,7 +339,8 @@ int RunPost(const PostRequest& request, std::istream& in, std::ostream& out, std
     err << "brevmsg: warning: " << Shown(twin)
         << "; other programs may use the other: remove or merge one of them\n";
   }
-  if (const msgbase::OwnedError error = opened->Owned(opened->OpenArea()); error.code != 0) {
+  opened->OpenArea();
+  if (const msgbase::OwnedError error = opened->OperationError(); error.code != 0) {
     msgbase::DestroyAreaObject(opened);
     err << OpenFailureText(request.areaId, error);
     return kExitFailure;
@@ -352,7 +353,8 @@ int RunPost(const PostRequest& request, std::istream& in, std::ostream& out, std
   }
   if (!serial.note.empty()) err << "brevmsg: " << serial.note << "\n";
   Compose(*opened, request, message, *serial.serial);
-  const msgbase::OwnedError saved = opened->Owned(opened->SaveMessage());
+  opened->SaveMessage();
+  const msgbase::OwnedError saved = opened->OperationError();
   const std::int32_t number = saved.code == 0 ? opened->MsgNumber() : 0;
   const msgbase::OwnedError repair = opened->SaveRepair();
   const msgbase::ErrorWord synced = saved.code == 0 ? opened->SyncArea() : 0;

@@ -174,7 +174,8 @@ OpenResult OpenForReading(std::string_view areaId) {
   if (!msgbase::CreateAreaObject(result.area, areaId)) return result;
   result.knownStore = true;
   result.area->SetAccess(msgbase::AreaAccess::kReadOnly);  // brevmsg never writes
-  result.error = result.area->Owned(result.area->OpenArea());
+  result.area->OpenArea();
+  result.error = result.area->OperationError();
   if (result.error.code != 0) msgbase::DestroyAreaObject(result.area);
   return result;
 }

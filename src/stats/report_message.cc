@@ -199,7 +199,8 @@ ReportOutcome PostDailyReport(ReportHeader& header, const RunState& state,
       screen.TellOnStderr("warning: " + header.Area + ": " + twin +
                           "; other programs may use the other: remove or merge one of them");
     }
-    openError = area->Owned(area->OpenArea());
+    area->OpenArea();
+    openError = area->OperationError();
     if (openError.code != 0) msgbase::DestroyAreaObject(area);
   }
   if (!area) {
@@ -224,7 +225,8 @@ ReportOutcome PostDailyReport(ReportHeader& header, const RunState& state,
     header.MsgIdSerial = *serial.serial;
     ComposeReport(*area, header, state, reportDay);
     beforeSave(msgbase::MsgIdValue(header.Orig, header.MsgIdSerial));
-    saveError = area->Owned(area->SaveMessage());
+    area->SaveMessage();
+    saveError = area->OperationError();
   }
   const bool posted = serial.serial && saveError.code == 0;
   const std::int32_t number = posted ? area->MsgNumber() : 0;

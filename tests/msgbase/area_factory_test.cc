@@ -92,7 +92,7 @@ class FailingCloseArea : public msgbase::MsgDirArea {
  public:
   explicit FailingCloseArea(bool& destroyed) : destroyed_(destroyed) {}
   ~FailingCloseArea() override { destroyed_ = true; }
-  msgbase::ErrorWord CloseArea() override { return 5; }
+  msgbase::ErrorWord DoCloseArea() override { return 5; }
 
  private:
   bool& destroyed_;

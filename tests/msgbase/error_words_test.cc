@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "../support/fault_env.h"
 #include "../support/temp_tree.h"
 #include "msgbase/jam_area.h"
 #include "msgbase/message_area.h"
@@ -68,13 +69,37 @@ TEST(ErrorWordTextTest, AnAreaOwnsOnlyTheCodesItMadeItself) {
   };
   for (Case& c : cases) {
     c.area->AssignPath(missing);
-    EXPECT_EQ(ErrorWordText(c.area->Owned(c.area->OpenArea())), c.text);
+    EXPECT_NE(c.area->OpenArea(), 0);
+    EXPECT_EQ(ErrorWordText(c.area->OperationError()), c.text);
   }
+}
 
-  // A DOS code of the same number as one of the store's own is DOS's.
+// The owner is that of the operation's own failure: after the store's own
+// 100 (its index did not open), a disk read error 100 met by a later open
+// of the same object is DOS's, and a success leaves no error behind.
+TEST(ErrorWordTextTest, ALaterDosCodeOfTheSameNumberIsDos) {
+  testsupport::TempTree tree;
   SquishArea squish;
-  EXPECT_EQ(squish.Owned(dos::kDiskRead).owner, ErrorOwner::kDos);
-  EXPECT_EQ(squish.Owned(0).owner, ErrorOwner::kDos);
+  squish.AssignPath((tree.Root() / "missing").string());
+  ASSERT_EQ(squish.OpenArea(), squish_error::kIndexOpen);
+  EXPECT_EQ(squish.OperationError().owner, ErrorOwner::kSquish);
+
+  const std::string base = (tree.Root() / "base").string();
+  {
+    SquishArea creator;
+    creator.AssignPath(base);
+    ASSERT_EQ(creator.CreateArea(0, 0), 0);
+  }
+  squish.AssignPath(base);
+  {
+    testsupport::FaultInjectingEnv faults(platform::CurrentEnv());
+    platform::ScopedEnv scoped(faults);
+    faults.FailFrom(testsupport::Op::Read, 1, dos::kDiskRead);
+    ASSERT_EQ(squish.OpenArea(), dos::kDiskRead);
+  }
+  EXPECT_EQ(ErrorWordText(squish.OperationError()), "error 100 (disk read error)");
+  ASSERT_EQ(squish.OpenArea(), 0);
+  EXPECT_EQ(squish.OperationError().code, 0);
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST_F(JamTest, BaseTheUserMayOnlyReadStillReads) {
     area.BeginNewMessage();
     area.AppendLine("refused");
     const msgbase::ErrorWord saved = area.SaveMessage();
-    if (saved != jam_error::kReadOnly || area.Owned(saved).owner != msgbase::ErrorOwner::kJam) {
+    if (saved != jam_error::kReadOnly || area.OperationError().owner != msgbase::ErrorOwner::kJam) {
       return static_cast<int>(kSaveNotRefused);
     }
     area.StoreLastRead(7, 1);

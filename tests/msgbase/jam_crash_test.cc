@@ -529,7 +529,7 @@ TEST_F(JamCrashTest, FailedPostIntoADamagedBaseChangesNothing) {
     Compose(*area, "new");
     const msgbase::ErrorWord result = area->SaveMessage();
     EXPECT_EQ(result, jam_error::kHeadersOverlap);
-    EXPECT_EQ(msgbase::ErrorWordText(area->Owned(result)),
+    EXPECT_EQ(msgbase::ErrorWordText(area->OperationError()),
               "error 1110 (a message header's subfields run over another header; the base needs "
               "repair)");
     unchanged(base);
@@ -605,7 +605,7 @@ TEST_F(JamCrashTest, MessageBeyondTwoGibibytesIsRefused) {
     const msgbase::ErrorWord result = area->SaveMessage();
     if (!c.saved) {
       EXPECT_EQ(result, jam_error::kBaseFull);
-      EXPECT_EQ(msgbase::ErrorWordText(area->Owned(result)),
+      EXPECT_EQ(msgbase::ErrorWordText(area->OperationError()),
                 "error 1103 (the message would lie beyond 2 GiB of the text or header file)");
       EXPECT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(grown)), c.size);
       EXPECT_EQ(File("jdx"), jdx);
@@ -677,7 +677,7 @@ TEST_F(JamCrashTest, HeaderFileWithoutTheSignatureIsNoBase) {
   area.AssignPath(BasePath());
   const msgbase::ErrorWord result = area.OpenArea();
   EXPECT_EQ(result, jam_error::kNotABase);
-  EXPECT_EQ(msgbase::ErrorWordText(area.Owned(result)),
+  EXPECT_EQ(msgbase::ErrorWordText(area.OperationError()),
             "error 1102 (the header file (.JHR) is not a JAM header file)");
   EXPECT_EQ(area.SaveMessage(), dos::kAccessDenied);  // not open: no lock
   EXPECT_EQ(File("jhr"), base.jhr);
@@ -720,7 +720,7 @@ TEST_F(JamCrashTest, CreateAreaOverStrayFiles) {
   area.AssignPath(BasePath());
   const msgbase::ErrorWord result = area.CreateArea(0, 0);
   EXPECT_EQ(result, jam_error::kStrayFiles);
-  EXPECT_EQ(msgbase::ErrorWordText(area.Owned(result)),
+  EXPECT_EQ(msgbase::ErrorWordText(area.OperationError()),
             "error 1106 (files of a base without its header file (.JHR) are in the way)");
   EXPECT_EQ(DirectoryNames(), (std::set<std::string>{"private.jdx"}));
   EXPECT_EQ(File("jdx").size(), 8u);

@@ -71,7 +71,7 @@ TEST(MsgDirAccess, AreaOpenedToReadRefusesEveryChange) {
   area->AppendLine("a new message");
   const msgbase::ErrorWord saved = area->SaveMessage();
   EXPECT_EQ(saved, msgbase::kMsgAreaReadOnly);
-  EXPECT_EQ(msgbase::ErrorWordText(area->Owned(saved)),
+  EXPECT_EQ(msgbase::ErrorWordText(area->OperationError()),
             "error 1004 (the message area was opened for reading only)");
 
   EXPECT_EQ(dir.Names(), before);

@@ -166,7 +166,7 @@ TEST_F(SquishSafetyTest, AClaimFarBeyondTheEndRefusesTheSave) {
   auto writer = Open();
   const ErrorWord saved = Save(*writer, "Sysop", "December 9\r");
   EXPECT_EQ(saved, squish_error::kClaimFarBeyondEnd);
-  EXPECT_EQ(writer->Owned(saved).owner, ErrorOwner::kSquish);
+  EXPECT_EQ(writer->OperationError().owner, ErrorOwner::kSquish);
   writer.reset();
   EXPECT_EQ(Sqd(), sqd);
   EXPECT_EQ(Sqi(), sqi);
@@ -197,7 +197,7 @@ TEST_F(SquishSafetyTest, ALastFrameInsideAMessageRefusesTheSave) {
     auto writer = Open();
     const ErrorWord saved = Save(*writer, "Sysop", "December 9\r");
     EXPECT_EQ(saved, squish_error::kFrameLinkDamaged);
-    EXPECT_EQ(writer->Owned(saved).owner, ErrorOwner::kSquish);
+    EXPECT_EQ(writer->OperationError().owner, ErrorOwner::kSquish);
     writer.reset();
     EXPECT_EQ(Sqd(), sqd);
     EXPECT_EQ(Sqi(), sqi);

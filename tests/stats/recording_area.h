@@ -20,9 +20,9 @@ class RecordingArea : public msgbase::MessageArea {
   std::vector<std::string> calls;
 
   void AssignPath(std::string_view) override {}
-  ErrorWord OpenArea() override { return 0; }
-  ErrorWord CloseArea() override { return 0; }
-  ErrorWord CreateArea(std::uint16_t, std::uint16_t) override { return 0; }
+  ErrorWord DoOpenArea() override { return 0; }
+  ErrorWord DoCloseArea() override { return 0; }
+  ErrorWord DoCreateArea(std::uint16_t, std::uint16_t) override { return 0; }
   bool AreaExists() override { return false; }
   void PutDestAddr(const FidoAddress& addr) override {
     Record("PutDestAddr", core::AddressText4D(addr));
@@ -53,7 +53,7 @@ class RecordingArea : public msgbase::MessageArea {
   void AppendText(std::string_view s) override { Record("AppendText", s); }
   void AppendChar(char c) override { Record("AppendChar", std::string(1, c)); }
   void AppendLine(std::string_view s) override { Record("AppendLine", s); }
-  ErrorWord SaveMessage() override { return 0; }
+  ErrorWord DoSaveMessage() override { return 0; }
   char NextChar() override { return 0; }
   bool AtTextEnd() override { return false; }
   std::string_view NextLineView(std::uint16_t) override { return {}; }
