@@ -13,6 +13,7 @@
 #include "core/version.h"
 #include "msgbase/message_area.h"
 #include "msgbase/msgid_serial.h"
+#include "msgbase/outgoing_message.h"
 #include "platform/cp437.h"
 #include "platform/env.h"
 #include "reader/charset.h"
@@ -63,11 +64,11 @@ SystemDefaults ReadSystemDefaults() {
   return defaults;
 }
 
-// The message as it goes into the base, every text already in its bytes.
+// The message as it goes into the base, every text already in its bytes,
+// and the origin line's text of an echomail.
 struct Outgoing {
-  std::string from, to, subject, origin;
-  core::FidoAddress orig, dest;
-  std::vector<std::string> lines;
+  msgbase::OutgoingMessage posted;
+  std::string origin;
 };
 
 // Every field the user gave, in the message's character set; false with
@@ -81,9 +82,9 @@ bool Encode(const PostRequest& request, const std::string& input, Outgoing& mess
     std::string& out;
   };
   std::vector<Field> fields = {
-      {request.from, "the --from name", kNameLength, message.from},
-      {request.to, "the --to name", kNameLength, message.to},
-      {request.subject, "the --subject text", kSubjectLength, message.subject},
+      {request.from, "the --from name", kNameLength, message.posted.from},
+      {request.to, "the --to name", kNameLength, message.posted.to},
+      {request.subject, "the --subject text", kSubjectLength, message.posted.subject},
   };
   if (request.origin)
     fields.push_back({*request.origin, "the --origin text", std::string::npos, message.origin});
@@ -109,59 +110,40 @@ bool Encode(const PostRequest& request, const std::string& input, Outgoing& mess
     problem = "the text's " + text.problem;
     return false;
   }
-  message.lines = std::move(text.lines);
+  message.posted.lines = std::move(text.lines);
   return true;
 }
 
 std::string ControlLine(std::string_view text) { return '\x01' + std::string(text); }
 
-// The message into the new message of `area`, in the order the daily report
-// writes its own: control lines, text, closing lines, then the header.
-void Compose(msgbase::MessageArea& area, const PostRequest& request, const Outgoing& message,
-             std::uint32_t serial) {
-  area.BeginNewMessage();
-  area.AppendControlLine(ControlLine("MSGID: " + msgbase::MsgIdValue(message.orig, serial)));
+// The control lines of the message and the closing lines of echomail,
+// as the daily report writes its own, around the text.
+void CompleteLines(const PostRequest& request, Outgoing& message, std::uint32_t serial) {
+  std::vector<std::string>& control = message.posted.controlLines;
+  control.push_back(ControlLine("MSGID: " + msgbase::MsgIdValue(message.posted.orig, serial)));
   if (request.kind == PostKind::kNet) {
-    area.AppendControlLine(ControlLine("INTL " + core::AddressText3D(message.dest) + " " +
-                                       core::AddressText3D(message.orig)));
-    if (message.orig.Point != 0) {
-      area.AppendControlLine(ControlLine("FMPT " + core::LongToStr(message.orig.Point)));
-    }
-    if (message.dest.Point != 0) {
-      area.AppendControlLine(ControlLine("TOPT " + core::LongToStr(message.dest.Point)));
-    }
+    const core::FidoAddress& orig = message.posted.orig;
+    const core::FidoAddress& dest = message.posted.dest;
+    control.push_back(
+        ControlLine("INTL " + core::AddressText3D(dest) + " " + core::AddressText3D(orig)));
+    if (orig.Point != 0) control.push_back(ControlLine("FMPT " + core::LongToStr(orig.Point)));
+    if (dest.Point != 0) control.push_back(ControlLine("TOPT " + core::LongToStr(dest.Point)));
   }
-  area.AppendControlLine(ControlLine("PID: brevmsg " + std::string(core::kVersion)));
+  control.push_back(ControlLine("PID: brevmsg " + std::string(core::kVersion)));
   if (request.tzutc) {
-    area.AppendControlLine(
+    control.push_back(
         ControlLine("TZUTC: " + core::TzutcText(platform::CurrentEnv().Now().utcOffsetMinutes)));
   }
   if (request.rules.target == PostCharset::kUtf8) {
-    area.AppendControlLine(ControlLine("CHRS: UTF-8 4"));
+    control.push_back(ControlLine("CHRS: UTF-8 4"));
   } else if (request.chrs) {
-    area.AppendControlLine(ControlLine("CHRS: CP437 2"));
+    control.push_back(ControlLine("CHRS: CP437 2"));
   }
-  for (const std::string& line : message.lines) area.AppendLine(line);
   if (request.kind == PostKind::kEcho) {
-    area.AppendLine("--- brevmsg " + std::string(core::kVersion));
-    area.AppendLine(" * Origin: " + message.origin + " (" + core::AddressText(message.orig) + ")");
+    message.posted.lines.push_back("--- brevmsg " + std::string(core::kVersion));
+    message.posted.lines.push_back(" * Origin: " + message.origin + " (" +
+                                   core::AddressText(message.posted.orig) + ")");
   }
-
-  area.PutFromName(message.from);
-  area.PutToName(message.to);
-  area.PutSubject(message.subject);
-  area.MarkPrivate(request.isPrivate);
-  area.PutDateText(core::PackedDateText(core::PackedNow()));
-  area.PutTimeText(core::PackedTimeText(core::PackedNow()));
-  area.MarkLocal(true);
-  area.MarkEcho(request.kind == PostKind::kEcho);
-  area.PutOrigAddr(message.orig);
-  area.PutDestAddr(message.dest);
-  // Last, once the message carries its netmail lines: a store that makes
-  // them from a netmail's addresses does not make them twice.
-  area.PutMailKind(request.kind == PostKind::kNet    ? msgbase::kNetMail
-                   : request.kind == PostKind::kEcho ? msgbase::kEchoMail
-                                                     : msgbase::kLocalMail);
 }
 
 bool ReadInput(const PostRequest& request, std::istream& in, std::string& input,
@@ -197,13 +179,17 @@ bool Complete(const PostRequest& request, Outgoing& message, std::string& proble
         "directory, where BREVLIN.CFG holds the system's address";
     return false;
   }
-  message.orig = *orig;
+  message.posted.orig = *orig;
+  message.posted.kind = request.kind == PostKind::kNet    ? msgbase::kNetMail
+                        : request.kind == PostKind::kEcho ? msgbase::kEchoMail
+                                                          : msgbase::kLocalMail;
+  message.posted.isPrivate = request.isPrivate;
   if (request.kind == PostKind::kNet) {
     if (!request.dest) {
       problem = "netmail needs the address it goes to: give --dest ZONE:NET/NODE";
       return false;
     }
-    message.dest = *request.dest;
+    message.posted.dest = *request.dest;
   }
   if (request.kind == PostKind::kEcho && !request.origin) {
     if (!defaults.bbsName) {
@@ -352,7 +338,8 @@ int RunPost(const PostRequest& request, std::istream& in, std::ostream& out, std
     return kExitFailure;
   }
   if (!serial.note.empty()) err << "brevmsg: " << serial.note << "\n";
-  Compose(*opened, request, message, *serial.serial);
+  CompleteLines(request, message, *serial.serial);
+  msgbase::ComposeMessage(*opened, message.posted);
   opened->SaveMessage();
   const msgbase::OwnedError saved = opened->OperationError();
   const std::int32_t number = saved.code == 0 ? opened->MsgNumber() : 0;

@@ -6,6 +6,7 @@
 #include "core/colour_code.h"
 #include "core/text.h"
 #include "msgbase/msgid_serial.h"
+#include "msgbase/outgoing_message.h"
 #include "platform/env.h"
 #include "stats/display_file.h"
 #include "stats/history_summary.h"
@@ -44,48 +45,46 @@ std::optional<StoreChoice> StoreFor(MessageFormat format) {
 
 // A netmail report goes to the system itself, for its own sysop: INTL in its
 // standard zone:net/node form, with FMPT and TOPT carrying the points.
-void WriteNetmailLines(msgbase::MessageArea& area, const ReportHeader& header) {
-  area.AppendControlLine(ControlLine("INTL " + core::AddressText3D(header.Dest) + " " +
-                                     core::AddressText3D(header.Orig)));
-  if (header.Orig.Point != 0) {
-    area.AppendControlLine(ControlLine("FMPT " + core::LongToStr(header.Orig.Point)));
-  }
-  if (header.Dest.Point != 0) {
-    area.AppendControlLine(ControlLine("TOPT " + core::LongToStr(header.Dest.Point)));
-  }
-  area.AppendControlLine(ControlLine("FLAGS DIR"));
+void AddNetmailLines(std::vector<std::string>& lines, const ReportHeader& header) {
+  lines.push_back(ControlLine("INTL " + core::AddressText3D(header.Dest) + " " +
+                              core::AddressText3D(header.Orig)));
+  if (header.Orig.Point != 0)
+    lines.push_back(ControlLine("FMPT " + core::LongToStr(header.Orig.Point)));
+  if (header.Dest.Point != 0)
+    lines.push_back(ControlLine("TOPT " + core::LongToStr(header.Dest.Point)));
+  lines.push_back(ControlLine("FLAGS DIR"));
 }
 
-void WriteBody(msgbase::MessageArea& area, const RunState& state, std::string_view storedDate) {
+void AddBody(std::vector<std::string>& lines, const RunState& state, std::string_view storedDate) {
   const DayStats& day = state.DailyTotals.PreviousDay;
-  area.AppendLine("    \xC4\xC4\xCD\xCD[ Daily Report Created By Brevlin " + state.Version +
+  lines.push_back("    \xC4\xC4\xCD\xCD[ Daily Report Created By Brevlin " + state.Version +
                   " ]\xCD\xCD\xC4\xC4");
-  area.AppendLine(" ");
-  area.AppendLine(" ");
-  area.AppendLine(" Report For Date              - " + std::string(storedDate));
-  area.AppendLine(" Total calls in today         - " + Counter(day.CallsIn));
-  area.AppendLine(" Total calls out today        - " + Counter(day.CallsOut));
-  area.AppendLine(" Total BBS calls today        - " + Counter(day.BbsCalls));
-  area.AppendLine(" Total files received today   - " + Counter(day.FilesReceived));
-  area.AppendLine(" Total files sent today       - " + Counter(day.FilesSent));
-  area.AppendLine(" Total files requested        - " + Counter(day.FilesRequested));
-  area.AppendLine(" Total K-bytes received today - " + Counter(Kilobytes(day.BytesReceived)) +
+  lines.push_back(" ");
+  lines.push_back(" ");
+  lines.push_back(" Report For Date              - " + std::string(storedDate));
+  lines.push_back(" Total calls in today         - " + Counter(day.CallsIn));
+  lines.push_back(" Total calls out today        - " + Counter(day.CallsOut));
+  lines.push_back(" Total BBS calls today        - " + Counter(day.BbsCalls));
+  lines.push_back(" Total files received today   - " + Counter(day.FilesReceived));
+  lines.push_back(" Total files sent today       - " + Counter(day.FilesSent));
+  lines.push_back(" Total files requested        - " + Counter(day.FilesRequested));
+  lines.push_back(" Total K-bytes received today - " + Counter(Kilobytes(day.BytesReceived)) +
                   "  ");
-  area.AppendLine(" Total K-bytes sent today     - " + Counter(Kilobytes(day.BytesSent)) + " ");
+  lines.push_back(" Total K-bytes sent today     - " + Counter(Kilobytes(day.BytesSent)) + " ");
   if (state.Options.WeekLine) {
     const std::string week = WeekLine(state.History, AddDays(Today(), -1));
-    if (!week.empty()) area.AppendLine(week);
+    if (!week.empty()) lines.push_back(week);
   }
 }
 
-void WriteClosingLines(msgbase::MessageArea& area, const ReportHeader& header,
-                       const RunState& state) {
-  area.AppendLine(" ");
-  area.AppendLine(header.Echo ? "\r\n" : " ");
-  area.AppendLine("... Brevlin");
-  area.AppendLine("--- Via Brevlin v" + state.Version);
+void AddClosingLines(std::vector<std::string>& lines, const ReportHeader& header,
+                     const RunState& state) {
+  lines.push_back(" ");
+  lines.push_back(header.Echo ? "\r\n" : " ");
+  lines.push_back("... Brevlin");
+  lines.push_back("--- Via Brevlin v" + state.Version);
   if (header.Echo) {
-    area.AppendLine(" * Origin: " + core::StripColourCodes(state.Config.BbsName) + " (" +
+    lines.push_back(" * Origin: " + core::StripColourCodes(state.Config.BbsName) + " (" +
                     core::AddressText(header.Orig) + ")");
   }
 }
@@ -118,9 +117,8 @@ msgbase::AreaId ReportAreaId(const ConfigRecord& config) {
   return (store->letter + config.MsgBasePath).substr(0, kAreaIdLength);
 }
 
-void WriteMsgIdLine(msgbase::MessageArea& area, const core::FidoAddress& orig,
-                    std::uint32_t serial) {
-  area.AppendControlLine(ControlLine("MSGID: " + msgbase::MsgIdValue(orig, serial)));
+std::string MsgIdLine(const core::FidoAddress& orig, std::uint32_t serial) {
+  return ControlLine("MSGID: " + msgbase::MsgIdValue(orig, serial));
 }
 
 void AddressReport(ReportHeader& header, const ConfigRecord& config) {
@@ -140,33 +138,26 @@ void AddressReport(ReportHeader& header, const ConfigRecord& config) {
 
 void ComposeReport(msgbase::MessageArea& area, const ReportHeader& header, const RunState& state,
                    std::string_view storedDate) {
-  area.BeginNewMessage();
-  WriteMsgIdLine(area, header.Orig, header.MsgIdSerial);
-  if (ReportMailKind(state.Config.MsgBaseKind) == msgbase::kNetMail) {
-    WriteNetmailLines(area, header);
-  }
-  area.AppendControlLine(ControlLine("PID: Brevlin " + state.Version));
+  msgbase::OutgoingMessage report;
+  report.controlLines.push_back(MsgIdLine(header.Orig, header.MsgIdSerial));
+  const msgbase::MailKind kind = ReportMailKind(state.Config.MsgBaseKind);
+  if (kind == msgbase::kNetMail) AddNetmailLines(report.controlLines, header);
+  report.controlLines.push_back(ControlLine("PID: Brevlin " + state.Version));
   if (state.Options.Tzutc) {
-    area.AppendControlLine(
+    report.controlLines.push_back(
         ControlLine("TZUTC: " + core::TzutcText(platform::CurrentEnv().Now().utcOffsetMinutes)));
   }
-  if (state.Options.Chrs) area.AppendControlLine(ControlLine("CHRS: CP437 2"));
-  WriteBody(area, state, storedDate);
-  WriteClosingLines(area, header, state);
-
-  area.PutFromName(core::ProperCase(header.Sender));
-  area.PutToName(header.Recipient);
-  area.PutSubject(header.SubjectLine);
-  area.MarkPrivate(header.Private);
-  area.PutDateText(core::PackedDateText(core::PackedNow()));
-  area.PutTimeText(core::PackedTimeText(core::PackedNow()));
-  area.MarkLocal(true);
-  area.MarkEcho(header.Echo);
-  area.PutOrigAddr(header.Orig);
-  area.PutDestAddr(header.Dest);
-  // Last, once the report carries its own netmail lines: a store that makes
-  // such lines from the addresses of a netmail does not make them twice.
-  area.PutMailKind(ReportMailKind(state.Config.MsgBaseKind));
+  if (state.Options.Chrs) report.controlLines.push_back(ControlLine("CHRS: CP437 2"));
+  AddBody(report.lines, state, storedDate);
+  AddClosingLines(report.lines, header, state);
+  report.from = core::ProperCase(header.Sender);
+  report.to = header.Recipient;
+  report.subject = header.SubjectLine;
+  report.isPrivate = header.Private;
+  report.orig = header.Orig;
+  report.dest = header.Dest;
+  report.kind = kind;
+  msgbase::ComposeMessage(area, report);
 }
 
 ReportOutcome PostDailyReport(ReportHeader& header, const RunState& state,
