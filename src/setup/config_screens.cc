@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "msgbase/store_table.h"
 #include "platform/text_colours.h"
 #include "platform/text_screen.h"
 #include "screen/coded_text.h"
@@ -177,15 +178,8 @@ void ShowAddress(const core::FidoAddress& address) {
 }  // namespace
 
 std::string MsgFormatName(stats::MessageFormat format) {
-  switch (format) {
-    case stats::MessageFormat::kMsgDir:
-      return "*.MSG ";
-    case stats::MessageFormat::kJam:
-      return "JAM   ";
-    case stats::MessageFormat::kSquish:
-      return "Squish";
-  }
-  return "ERROR!";
+  const msgbase::StoreKind* store = msgbase::StoreByLetter(stats::StoreLetter(format));
+  return store ? core::PadRight(store->name, ' ', 6) : "ERROR!";
 }
 
 std::string MsgBaseKindName(stats::MessageBaseKind kind) {
