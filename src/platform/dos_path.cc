@@ -194,7 +194,7 @@ std::string UnmappedDriveAdvice(std::string_view program, char letter) {
 char DriveLetterOf(std::string_view path) {
   if (path.size() < 2 || path[1] != ':') return 0;
   const char letter = DosUpper(path[0]);
-  return (letter >= 'A' && letter <= 'Z') ? letter : 0;
+  return (letter >= 'A' && letter <= 'Z') ? letter : '\0';
 }
 
 char UnmappedDriveOf(std::string_view dosPath) {
