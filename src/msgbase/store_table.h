@@ -1,8 +1,8 @@
 // What the programs know of each store, in one table: the letter that
 // selects it in an area identifier, its name, the longest path it takes, the
-// files its OpenArea opens, which file a failed open is about, and how its
-// area object is made. The programs ask this table; none of them knows a
-// store by its letter.
+// file that shows a base of it in a directory, the files its OpenArea opens,
+// which file a failed open is about, and how its area object is made. The programs ask this table;
+// none of them knows a store by its letter.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +22,12 @@ struct StoreKind {
   std::string_view pathNoun;
   // The longest path the store takes; the rest of a longer one is cut off.
   std::size_t maxPath;
+  // The extension of the file whose name, without it, is a base's path
+  // (".JHR"); none for a store that is a directory.
+  std::string_view baseFile;
+  // The extension of the numbered files of a store that is a directory, one
+  // message each (".MSG"); none for the other stores.
+  std::string_view messageFile;
   // The extensions of the files OpenArea opens, in the order it opens them,
   // each added to the base path; none for a store that is a directory.
   std::span<const std::string_view> openedFiles;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -13,6 +14,13 @@
 namespace {
 
 using msgbase::StoreKind;
+
+// The stores make their files' names in lower case.
+std::string LowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
 
 TEST(StoreTable, EachLetterInEitherCaseSelectsOneStore) {
   ASSERT_EQ(msgbase::Stores().size(), 3u);
@@ -45,9 +53,7 @@ TEST(StoreTable, TheFileAtFaultIsTheOpenedFileThatIsMissing) {
       area->AssignPath(path);
       ASSERT_EQ(area->CreateArea(0, 0), 0) << store.name;
       area.reset();
-      std::string lower(extension);
-      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      ASSERT_TRUE(std::filesystem::remove(tree / ("base" + lower))) << extension;
+      ASSERT_TRUE(std::filesystem::remove(tree / ("base" + LowerCase(extension)))) << extension;
 
       area = store.make();
       area->AssignPath(path);
@@ -56,6 +62,29 @@ TEST(StoreTable, TheFileAtFaultIsTheOpenedFileThatIsMissing) {
       EXPECT_EQ(store.fileAtFault(path, area->Owned(code)), path + std::string(extension))
           << store.name << " error " << code;
     }
+  }
+}
+
+// What the area finder looks for: the base file a new base is made with, or
+// the numbered file a saved message gets.
+TEST(StoreTable, TheBaseAndMessageFilesAreThoseTheStoreMakes) {
+  for (const StoreKind& store : msgbase::Stores()) {
+    testsupport::TempTree tree;
+    EXPECT_NE(store.baseFile.empty(), store.messageFile.empty()) << store.name;
+    const std::string path = (tree / "area").string();
+    std::unique_ptr<msgbase::MessageArea> area = store.make();
+    area->AssignPath(path);
+    ASSERT_EQ(area->CreateArea(0, 0), 0) << store.name;
+    if (!store.baseFile.empty()) {
+      EXPECT_TRUE(std::filesystem::exists(path + LowerCase(store.baseFile))) << store.name;
+      continue;
+    }
+    ASSERT_EQ(area->OpenArea(), 0) << store.name;
+    area->BeginNewMessage();
+    ASSERT_EQ(area->SaveMessage(), 0) << store.name;
+    const std::string number = std::to_string(area->MsgNumber());
+    EXPECT_TRUE(std::filesystem::exists(tree / "area" / (number + LowerCase(store.messageFile))))
+        << store.name;
   }
 }
 
