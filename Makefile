@@ -1,6 +1,7 @@
 # Entry points: `make` (the programs alone: a user's build, needing the
 # compiler and CMake), `make test` (every test, then again under ASan+UBSan,
-# then the fuzz corpora replayed), `make demo` (the generator on a demo BBS
+# then the programs built with clang and checked by clang-tidy, then the fuzz
+# corpora replayed), `make demo` (the generator on a demo BBS
 # tree), `make bench`, `make fuzz` (every fuzz harness for FUZZ_SECONDS each),
 # `make install` / `make uninstall` (PREFIX, DESTDIR), `make deb`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -9,7 +10,7 @@ PREFIX ?= /usr/local
 BUILD_DIR ?= build/programs
 DEB_DIR ?= $(BUILD_DIR)/deb
 
-.PHONY: all deps build build-tests test test-release test-sanitize test-fuzz build-fuzz fuzz demo bench clean install uninstall deb
+.PHONY: all deps build build-tests test test-release test-sanitize test-tidy test-fuzz build-fuzz fuzz demo bench clean install uninstall deb
 
 all: build
 
@@ -28,7 +29,7 @@ deps:
 	bash tools/install-deps.sh
 
 test: deps
-	$(MAKE) test-release test-sanitize test-fuzz
+	$(MAKE) test-release test-sanitize test-tidy test-fuzz
 
 test-release: build-tests
 	ctest --preset release -j $(JOBS)
@@ -37,6 +38,20 @@ test-sanitize:
 	cmake --preset sanitize >/dev/null
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
+
+# The modules built with clang, clang-tidy checking each source as it
+# compiles (.clang-tidy); a finding fails the build. Skipped with a word
+# where clang or clang-tidy is missing.
+HAVE_TIDY = $(shell command -v clang++ >/dev/null && \
+  { command -v clang-tidy || command -v clang-tidy-14; } >/dev/null && echo yes)
+
+test-tidy:
+ifeq ($(HAVE_TIDY),yes)
+	cmake --preset tidy >/dev/null
+	cmake --build --preset tidy -j $(JOBS)
+else
+	@echo "clang-tidy check skipped: clang++ and clang-tidy (Debian: clang, clang-tidy) are not installed"
+endif
 
 # The fuzz harnesses need clang with libFuzzer; without it the replay of the
 # corpora is skipped with a word.

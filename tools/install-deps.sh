@@ -8,8 +8,9 @@
 # are stripped, setpriv
 # (util-linux) for the tests that run a program as the user nobody, the i386 build of jamnntpd, the NNTP gateway that reads our JAM
 # bases in a peer test (its amd64 build misreads JAM index files), and
-# chromium and tidy for the checks of the statistics page, and clang
-# with its libFuzzer runtime for the fuzz harnesses. As root it
+# chromium and tidy for the checks of the statistics page, clang
+# with its libFuzzer runtime for the fuzz harnesses, and clang-tidy for
+# the check of the sources. As root it
 # installs them; otherwise it says what is missing and goes on (the peer test
 # then skips).
 # With --build, only what building the programs needs (the compiler, CMake,
@@ -39,6 +40,7 @@ command -v setpriv >/dev/null || need+=(util-linux)
 [ -x /usr/bin/chromium ] || need+=(chromium)
 [ -x /usr/bin/tidy ] || need+=(tidy)
 command -v clang++ >/dev/null || need+=(clang)
+command -v clang-tidy >/dev/null || command -v clang-tidy-14 >/dev/null || need+=(clang-tidy)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
   need+=(libclang-rt-14-dev)
 fi

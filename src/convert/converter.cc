@@ -10,9 +10,9 @@
 #include "platform/env.h"
 #include "platform/runtime_error.h"
 #include "screen/text_helpers.h"
-#include "setup/address_field.h"
-#include "setup/bbs_types.h"
-#include "setup/config_file.h"
+#include "settings/address_field.h"
+#include "settings/bbs_types.h"
+#include "settings/config_file.h"
 
 namespace convert {
 
@@ -55,9 +55,9 @@ stats::ConfigRecord ConvertOldText(std::string_view text) {
   stats::ConfigRecord record;
   record.AnsiFileName = screen::LeftPart(lines[0], stats::kPathCapacity);
   record.AsciiFileName = screen::LeftPart(lines[1], stats::kPathCapacity);
-  record.BbsType = setup::BbsTypeFromCode(lines[2]);
+  record.BbsType = settings::BbsTypeFromCode(lines[2]);
   record.SendMessage = !lines[3].empty() && (lines[3][0] == 'Y' || lines[3][0] == 'y') ? 1 : 0;
-  record.Address = setup::ParseAddressField(lines[4]);
+  record.Address = settings::ParseAddressField(lines[4]);
   record.CreateFiles = 1;
   record.BbsName = "A New Brevlin BBS!";
   return record;
@@ -67,7 +67,7 @@ std::string ConvertConfiguration(ProgressConsole& console) {
   console.ShowTitle("Brevlin Conversion from all previous versions to v" +
                     std::string(core::kVersion));
   console.Write("Reading in Old Configuration...");
-  if (!setup::FileOpens(stats::kConfigName)) {
+  if (!settings::FileOpens(stats::kConfigName)) {
     console.WriteLine("ERROR!");
     return {};
   }

@@ -7,7 +7,7 @@
 #include "platform/console_info.h"
 #include "platform/runtime_error.h"
 #include "platform/terminal.h"
-#include "setup/command_line.h"
+#include "settings/command_line.h"
 
 namespace {
 // The exit code when BREVLIN.CFG is not a file the converter can read.
@@ -15,7 +15,7 @@ constexpr int kExitNotTheOldLayout = 1;
 
 int Main(int argc, char** argv) {
   platform::SetProgramName("brevconv");
-  if (const auto exitCode = setup::AnswerCommandLine(
+  if (const auto exitCode = settings::AnswerCommandLine(
           argc, argv, "brevconv",
           "Usage: brevconv\n"
           "Converts BREVLIN.CFG in the current directory from the earlier five-line\n"

@@ -2,30 +2,13 @@
 // opens and closes areas for the callers that need nothing more.
 #include <new>
 
-#include "core/text.h"
-#include "msgbase/jam_area.h"
 #include "msgbase/message_area.h"
-#include "msgbase/msg_dir_area.h"
-#include "msgbase/squish_area.h"
+#include "msgbase/store_table.h"
 #include "platform/dos_path.h"
 
 namespace msgbase {
 
 namespace {
-
-// The store that the identifier's letter selects; none for another letter.
-std::unique_ptr<MessageArea> ConstructStore(char letter) {
-  switch (letter) {
-    case 'F':
-      return std::make_unique<MsgDirArea>();
-    case 'J':
-      return std::make_unique<JamArea>();
-    case 'S':
-      return std::make_unique<SquishArea>();
-    default:
-      return nullptr;
-  }
-}
 
 constexpr std::size_t kMaxStorePath = 128;
 
@@ -35,7 +18,7 @@ bool CreateAreaObject(std::unique_ptr<MessageArea>& area, std::string_view id) {
   area.reset();
   if (id.empty()) return false;
   try {
-    area = ConstructStore(core::UpperCase(id.substr(0, 1))[0]);
+    if (const StoreKind* store = StoreOfArea(id)) area = store->make();
   } catch (const std::bad_alloc&) {
     // No memory for the object or its state: no area, as under DOS.
     area.reset();
@@ -46,17 +29,8 @@ bool CreateAreaObject(std::unique_ptr<MessageArea>& area, std::string_view id) {
 }
 
 std::size_t MaxAreaPathLength(std::string_view id) {
-  if (id.empty()) return 0;
-  switch (core::UpperCase(id.substr(0, 1))[0]) {
-    case 'F':
-      return MsgDirArea::kMaxPath;
-    case 'J':
-      return JamArea::kMaxPath;
-    case 'S':
-      return SquishArea::kBasePathLength;
-    default:
-      return 0;
-  }
+  const StoreKind* store = StoreOfArea(id);
+  return store ? store->maxPath : 0;
 }
 
 void DestroyAreaObject(std::unique_ptr<MessageArea>& area) { area.reset(); }

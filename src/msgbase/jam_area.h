@@ -220,6 +220,7 @@ class JamArea final : public MessageArea {
   ErrorWord ReceiverCrcOf(std::int64_t at, const std::uint8_t* fixed, std::uint32_t& crc);
   ErrorWord ExamineTail(std::int64_t indexCount, std::int64_t headerSize, std::int64_t textSize,
                         Tail& tail);
+  class TailWalk;
   ErrorWord RepairsStayInTheirHeaders(const Tail& tail);
   ErrorWord ApplyRepairs(Tail& tail);
   void UndoRepairs(Tail& tail);

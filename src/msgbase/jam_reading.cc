@@ -236,8 +236,9 @@ ErrorWord JamArea::ReadHeaderAt(std::uint32_t hdrOffset) {
     }
     if (result == 0 && headerWindow_.Holds(hdrOffset, kFixedSize)) {
       const std::uint8_t* fixed = headerWindow_.At(hdrOffset);
-      wanted = std::min<std::int64_t>(
-          kFixedSize + std::int64_t{core::GetU32(fixed, kMsgSubfieldLen)}, header_.size());
+      wanted =
+          std::min(std::int64_t{kFixedSize} + std::int64_t{core::GetU32(fixed, kMsgSubfieldLen)},
+                   static_cast<std::int64_t>(header_.size()));
     }
   }
   std::size_t got = 0;
@@ -631,17 +632,18 @@ ErrorWord JamArea::FindLastRead(core::SharedFile& file, std::int32_t user, std::
   if (ErrorWord result = file.Open(FileName(".JLR"), mode)) {
     return result;
   }
-  std::array<std::uint8_t, 100 * kLastReadRecordSize> block;
+  std::array<std::uint8_t, std::size_t{100} * kLastReadRecordSize> block;
   for (std::int64_t first = 0;;) {
     std::uint32_t got = 0;
     ErrorWord result = ReadAt(file, kLastReadRecordSize, first, block.data(), 100, got);
     if (result != 0) return result;
     got = std::min<std::uint32_t>(got, 100);
     for (std::uint32_t i = 0; i < got; ++i) {
-      if (core::GetU32(block.data(), i * kLastReadRecordSize + kLastReadUserId) ==
-          static_cast<std::uint32_t>(user)) {
+      const std::size_t at = std::size_t{i} * kLastReadRecordSize;
+      if (core::GetU32(block.data(), at + kLastReadUserId) == static_cast<std::uint32_t>(user)) {
         position = first + i;
-        std::copy_n(block.begin() + i * kLastReadRecordSize, kLastReadRecordSize, record.begin());
+        std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(at), kLastReadRecordSize,
+                    record.begin());
       }
     }
     if (position >= 0 || got < 100) return 0;

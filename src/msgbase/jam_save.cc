@@ -242,6 +242,150 @@ ErrorWord JamArea::DoSaveMessage() {
   return result;
 }
 
+// The walk of ExamineTail: which ends of the files it has met, the fixed
+// header read last, and its steps.
+class JamArea::TailWalk {
+ public:
+  TailWalk(JamArea& area, std::int64_t indexCount, std::int64_t headerSize, std::int64_t textSize,
+           Tail& tail)
+      : area_(area),
+        indexCount_(indexCount),
+        headerSize_(headerSize),
+        textSize_(textSize),
+        tail_(tail),
+        headerEndMet_(headerSize <= std::int64_t{kBlockSize}) {}  // no header to reach past
+
+  // From the last index record back, until both ends are met.
+  ErrorWord BackFromTheLastRecord() {
+    for (std::int64_t k = indexCount_ - 1; k >= 0 && !EndsMet(); --k) {
+      if (ErrorWord result = LookAtRecord(k)) return result;
+    }
+    return 0;
+  }
+
+  // Follows the headers that lie side by side from `next` on, as long as
+  // the ends are not both met, noting those a writer stopped before
+  // indexing. `result` is the error of the read that ended the run.
+  ErrorWord FollowHeaders(std::int64_t next, ErrorWord& result) {
+    while (!EndsMet() && HeaderAt(next, result)) {
+      if (ErrorWord noted = NoteUnindexed(next)) return noted;
+      next = Examine(next);
+    }
+    return 0;
+  }
+
+  ErrorWord EveryIndexedHeader() {
+    for (std::int64_t k = 0; k < indexCount_; ++k) {
+      IndexRecord record;
+      if (ErrorWord result = area_.LocateIndex(area_.BaseNumber() + k, record)) return result;
+      if (!record.present) return dos::kDiskRead;
+      ErrorWord result = 0;
+      if (!record.LooksDeleted() && HeaderAt(record.hdrOffset, result)) Examine(record.hdrOffset);
+      if (result != 0) return result;
+    }
+    return 0;
+  }
+
+ private:
+  bool EndsMet() const { return headerEndMet_ && textEndMet_; }
+
+  // Reads the fixed header at `at` into fixed_: false when none begins there.
+  bool HeaderAt(std::int64_t at, ErrorWord& result) {
+    std::size_t got = 0;
+    result = 0;
+    if (at >= std::int64_t{kBlockSize} && at + std::int64_t{kFixedSize} <= headerSize_) {
+      result = area_.headerWindow_.ReadAt(area_.headerFile_, at, fixed_.data(), kFixedSize, got);
+    }
+    return got == kFixedSize && core::GetU32(fixed_.data(), kMsgSignature) == kSignature;
+  }
+
+  // Lists the cuts of the header in fixed_ and which ends of the files it
+  // meets; gives back where its subfields say it ends.
+  std::int64_t Examine(std::int64_t at) {
+    const std::uint32_t subfieldLen = core::GetU32(fixed_.data(), kMsgSubfieldLen);
+    const std::int64_t headerEnd = at + std::int64_t{kFixedSize} + subfieldLen;
+    tail_.headers.push_back({at, headerEnd});
+    if (headerEnd > headerSize_) {
+      tail_.repairs.push_back({&area_.headerFile_, at, at + std::int64_t{kMsgSubfieldLen},
+                               subfieldLen,
+                               static_cast<std::uint32_t>(headerSize_ - at - kFixedSize)});
+      tail_.cutMessages = true;
+    }
+    headerEndMet_ |= headerEnd >= headerSize_;
+    const std::int64_t txtOffset = core::GetU32(fixed_.data(), kMsgTxtOffset);
+    const std::uint32_t txtLen = core::GetU32(fixed_.data(), kMsgTxtLen);
+    if (txtOffset + txtLen > textSize_) {
+      const std::int64_t held = std::max<std::int64_t>(textSize_ - txtOffset, 0);
+      tail_.repairs.push_back({&area_.headerFile_, at, at + std::int64_t{kMsgTxtLen}, txtLen,
+                               static_cast<std::uint32_t>(held)});
+      tail_.cutMessages = true;
+    }
+    textEndMet_ |= txtLen > 0 && txtOffset < textSize_ && txtOffset + txtLen >= textSize_;
+    return headerEnd;
+  }
+
+  // A whole header in fixed_ that carries the number next in turn, and is
+  // not deleted, is a message a writer stopped before indexing.
+  ErrorWord NoteUnindexed(std::int64_t at) {
+    const std::int64_t nextNumber =
+        area_.BaseNumber() + indexCount_ + static_cast<std::int64_t>(tail_.unindexed.size());
+    const std::int64_t headerEnd =
+        at + std::int64_t{kFixedSize} + core::GetU32(fixed_.data(), kMsgSubfieldLen);
+    if (core::GetU32(fixed_.data(), kMsgNumber) != nextNumber || headerEnd > headerSize_ ||
+        (core::GetU32(fixed_.data(), kMsgAttribute) & attribute::kDeleted) != 0) {
+      return 0;
+    }
+    std::uint32_t crc = kNoCrc;
+    if (ErrorWord result = area_.ReceiverCrcOf(at, fixed_.data(), crc)) return result;
+    tail_.unindexed.push_back({at, crc});
+    return 0;
+  }
+
+  // Index record k on the way back: passed over when deleted, marked
+  // deleted when it is an orphan, else its message's header is examined.
+  ErrorWord LookAtRecord(std::int64_t k) {
+    IndexRecord record;
+    if (ErrorWord result = area_.LocateIndex(area_.BaseNumber() + k, record)) return result;
+    if (!record.present) return dos::kDiskRead;           // the index shrank under the lock
+    if ((record.hdrOffset & 0x80000000u) != 0) return 0;  // deleted
+    ErrorWord result = 0;
+    if (!HeaderAt(record.hdrOffset, result)) {
+      if (result != 0) return result;
+      const bool reachesPastTheEnd =
+          record.hdrOffset >= kBlockSize &&
+          std::int64_t{record.hdrOffset} + std::int64_t{kFixedSize} > headerSize_;
+      if (!messageFound_ || reachesPastTheEnd) MarkOrphan(k, record);
+      return 0;
+    }
+    const std::int64_t next = Examine(record.hdrOffset);
+    // Behind the last message's header may lie headers no record stands
+    // for (a deleted last message's): they are followed, so that deleting
+    // the last message does not send the next post through the whole index.
+    if (!messageFound_) {
+      if (ErrorWord noted = FollowHeaders(next, result)) return noted;
+    }
+    messageFound_ = true;
+    return result;
+  }
+
+  void MarkOrphan(std::int64_t k, const IndexRecord& record) {
+    const std::int64_t field = k * kIndexRecordSize;
+    tail_.repairs.push_back({&area_.indexFile_, -1, field, record.userCrc, kNoCrc});
+    tail_.repairs.push_back({&area_.indexFile_, -1, field + 4, record.hdrOffset, kNoCrc});
+    ++tail_.orphans;
+  }
+
+  JamArea& area_;
+  const std::int64_t indexCount_;
+  const std::int64_t headerSize_;
+  const std::int64_t textSize_;
+  Tail& tail_;
+  bool headerEndMet_;
+  bool textEndMet_ = false;
+  bool messageFound_ = false;
+  std::array<std::uint8_t, kFixedSize> fixed_{};
+};
+
 // Looks at the end of the base before a save, from the last index record
 // back, and lists what the save sets right before it writes its message:
 // - Orphans: records after the last message that point at or past the end
@@ -270,111 +414,20 @@ ErrorWord JamArea::DoSaveMessage() {
 // be cut, every header an index record stands for is examined as well.
 ErrorWord JamArea::ExamineTail(std::int64_t indexCount, std::int64_t headerSize,
                                std::int64_t textSize, Tail& tail) {
-  bool headerEndMet = headerSize <= std::int64_t{kBlockSize};  // no header to reach past
-  bool textEndMet = false;
-  std::array<std::uint8_t, kFixedSize> fixed{};
-  // Reads the fixed header at `at` into `fixed`: false when none begins there.
-  const auto headerAt = [&](std::int64_t at, ErrorWord& result) {
-    std::size_t got = 0;
-    result = 0;
-    if (at >= std::int64_t{kBlockSize} && at + std::int64_t{kFixedSize} <= headerSize) {
-      result = headerWindow_.ReadAt(headerFile_, at, fixed.data(), kFixedSize, got);
-    }
-    return got == kFixedSize && core::GetU32(fixed.data(), kMsgSignature) == kSignature;
-  };
-  // Lists the cuts of the header in `fixed` and which ends of the files it
-  // meets; gives back where its subfields say it ends.
-  const auto examine = [&](std::int64_t at) {
-    const std::uint32_t subfieldLen = core::GetU32(fixed.data(), kMsgSubfieldLen);
-    const std::int64_t headerEnd = at + std::int64_t{kFixedSize} + subfieldLen;
-    tail.headers.push_back({at, headerEnd});
-    if (headerEnd > headerSize) {
-      tail.repairs.push_back({&headerFile_, at, at + std::int64_t{kMsgSubfieldLen}, subfieldLen,
-                              static_cast<std::uint32_t>(headerSize - at - kFixedSize)});
-      tail.cutMessages = true;
-    }
-    headerEndMet |= headerEnd >= headerSize;
-    const std::int64_t txtOffset = core::GetU32(fixed.data(), kMsgTxtOffset);
-    const std::uint32_t txtLen = core::GetU32(fixed.data(), kMsgTxtLen);
-    if (txtOffset + txtLen > textSize) {
-      const std::int64_t held = std::max<std::int64_t>(textSize - txtOffset, 0);
-      tail.repairs.push_back({&headerFile_, at, at + std::int64_t{kMsgTxtLen}, txtLen,
-                              static_cast<std::uint32_t>(held)});
-      tail.cutMessages = true;
-    }
-    textEndMet |= txtLen > 0 && txtOffset < textSize && txtOffset + txtLen >= textSize;
-    return headerEnd;
-  };
-
-  // A whole header in `fixed` that carries the number next in turn, and is
-  // not deleted, is a message a writer stopped before indexing.
-  const auto NoteUnindexed = [&](std::int64_t at) -> ErrorWord {
-    const std::int64_t nextNumber =
-        BaseNumber() + indexCount + static_cast<std::int64_t>(tail.unindexed.size());
-    const std::int64_t headerEnd =
-        at + std::int64_t{kFixedSize} + core::GetU32(fixed.data(), kMsgSubfieldLen);
-    if (core::GetU32(fixed.data(), kMsgNumber) != nextNumber || headerEnd > headerSize ||
-        (core::GetU32(fixed.data(), kMsgAttribute) & attribute::kDeleted) != 0) {
-      return 0;
-    }
-    std::uint32_t crc = kNoCrc;
-    if (ErrorWord result = ReceiverCrcOf(at, fixed.data(), crc)) return result;
-    tail.unindexed.push_back({at, crc});
-    return 0;
-  };
-
-  bool messageFound = false;
-  for (std::int64_t k = indexCount - 1; k >= 0 && !(headerEndMet && textEndMet); --k) {
-    IndexRecord record;
-    if (ErrorWord result = LocateIndex(BaseNumber() + k, record)) return result;
-    if (!record.present) return dos::kDiskRead;           // the index shrank under the lock
-    if ((record.hdrOffset & 0x80000000u) != 0) continue;  // deleted
-    ErrorWord result = 0;
-    if (!headerAt(record.hdrOffset, result)) {
-      if (result != 0) return result;
-      const bool reachesPastTheEnd =
-          record.hdrOffset >= kBlockSize &&
-          std::int64_t{record.hdrOffset} + std::int64_t{kFixedSize} > headerSize;
-      if (!messageFound || reachesPastTheEnd) {
-        const std::int64_t field = k * kIndexRecordSize;
-        tail.repairs.push_back({&indexFile_, -1, field, record.userCrc, kNoCrc});
-        tail.repairs.push_back({&indexFile_, -1, field + 4, record.hdrOffset, kNoCrc});
-        ++tail.orphans;
-      }
-      continue;
-    }
-    std::int64_t next = examine(record.hdrOffset);
-    // Behind the last message's header may lie headers no record stands
-    // for (a deleted last message's): they are followed as long as they lie
-    // side by side, so that deleting the last message does not send the
-    // next post through the whole index.
-    while (!messageFound && !(headerEndMet && textEndMet) && headerAt(next, result)) {
-      if (ErrorWord noted = NoteUnindexed(next)) return noted;
-      next = examine(next);
-    }
-    if (result != 0) return result;
-    messageFound = true;
-  }
+  TailWalk walk(*this, indexCount, headerSize, textSize, tail);
+  if (ErrorWord result = walk.BackFromTheLastRecord()) return result;
   // A base whose only messages were never indexed.
   if (indexCount == 0) {
     ErrorWord result = 0;
-    for (std::int64_t next = kBlockSize; !(headerEndMet && textEndMet) && headerAt(next, result);) {
-      if (ErrorWord noted = NoteUnindexed(next)) return noted;
-      next = examine(next);
-    }
+    if (ErrorWord noted = walk.FollowHeaders(kBlockSize, result)) return noted;
     if (result != 0) return result;
   }
   // A message to be cut means a writer stopped; then every header an index
   // record stands for is looked at, once, through the read window: any of
   // them may reach past the end of a file as well (two messages claiming
   // the same bytes there), or over the bytes a cut would change.
-  for (std::int64_t k = 0; tail.cutMessages && k < indexCount; ++k) {
-    IndexRecord record;
-    if (ErrorWord result = LocateIndex(BaseNumber() + k, record)) return result;
-    if (!record.present) return dos::kDiskRead;
-    ErrorWord result = 0;
-    if (!record.LooksDeleted() && headerAt(record.hdrOffset, result)) examine(record.hdrOffset);
-    if (result != 0) return result;
+  if (tail.cutMessages) {
+    if (ErrorWord result = walk.EveryIndexedHeader()) return result;
   }
   return RepairsStayInTheirHeaders(tail);
 }

@@ -47,7 +47,18 @@ class MessageArea {
  public:
   virtual ~MessageArea() = default;  // Destroy: closes what is still open
 
-  // The operations below keep the interface's fixed order.
+  // The operations below keep the interface's fixed order. Each group says
+  // what it requires of the caller and what it promises.
+
+  // The area's life. AssignPath requires nothing and keeps at most the
+  // store's path limit (store_table.h). OpenArea requires a path and the
+  // access wanted (SetAccess); it promises 0 with the area open, or an error
+  // word with the area not open. CreateArea requires a path and an area not
+  // open; it promises 0 with an empty area there, and never starts one over
+  // an area that exists (a JAM or Squish base is refused with 80, an
+  // existing *.MSG directory is kept as it is). CloseArea promises the files
+  // closed. LockArea requires an open area that may be changed; each true
+  // LockArea needs its UnlockArea.
   virtual void AssignPath(std::string_view path) = 0;
   // These four record their failure as a value with its owner: OperationError.
   ErrorWord OpenArea() {
@@ -62,6 +73,12 @@ class MessageArea {
   virtual bool AreaExists() = 0;
   virtual bool LockArea() { return true; }
   virtual bool UnlockArea() { return true; }
+
+  // Composing. The Put, Mark and Append operations require a message begun
+  // (BeginNewMessage) and change only the message held: nothing reaches the
+  // area before SaveMessage, and they may come in any order, the header's
+  // before or after the text. None of them fails; what goes wrong on the way
+  // (a spill file that cannot be written) is the result of SaveMessage.
   virtual void PutDestAddr(const FidoAddress& addr) = 0;
   virtual void PutOrigAddr(const FidoAddress& addr) = 0;
   virtual void PutFromName(std::string_view s) = 0;
@@ -89,9 +106,18 @@ class MessageArea {
   virtual void AppendChar(char c) = 0;
   virtual void AppendLine(std::string_view s) = 0;
   virtual void AppendControlLine(std::string_view s) { AppendLine(s); }
+  // Requires an open area that may be changed, and a message begun. Promises
+  // 0 with the message in the area, whole, under the highest number
+  // (MsgNumber gives it); or an error word with no part of the message in
+  // the area. What the save set right in the base on its way is in
+  // SaveRepair. The next message needs its own BeginNewMessage.
   ErrorWord SaveMessage() {
     return Recorded([&] { return DoSaveMessage(); });
   }
+
+  // Reading the text. Requires a message read (ReadHeader); gives its text
+  // from the text position on, never past its end: NextChar gives 0 once
+  // AtTextEnd.
   virtual char NextChar() = 0;
   virtual bool AtTextEnd() = 0;
   // The next line of the text, valid until the area reads or moves again:
@@ -102,6 +128,8 @@ class MessageArea {
   virtual std::string MsgIdText() { return {}; }
   virtual std::string NextTextLine(std::uint16_t maxLen);
   virtual bool LineWasWrapped() { return lineOpen_; }
+
+  // The header of the message read last: requires one (ReadHeader).
   virtual std::string FromName() = 0;
   virtual std::string ToName() = 0;
   virtual std::string Subject() = 0;
@@ -130,6 +158,12 @@ class MessageArea {
   virtual bool HasPrivate() = 0;
   virtual bool IsRemoved() = 0;
   virtual bool HasEcho() = 0;
+
+  // Moving. Each requires an open area. A search promises FindOk (or
+  // FindAddressedOk) true with the message found current, false when none
+  // was found; ReadHeader requires a message current and makes it the
+  // message read; GoToBookmark returns to the message whose Bookmark it is
+  // given. BeginNewMessage discards a message being composed.
   virtual std::int32_t Bookmark() = 0;
   virtual void GoToBookmark(std::int32_t b) = 0;
   virtual void ReadHeader() = 0;
@@ -145,10 +179,16 @@ class MessageArea {
   virtual std::int32_t HighestNumber() = 0;
   virtual void PutMailKind(std::uint8_t kind) { mailKind_ = kind; }
   virtual std::uint16_t SubAreaNumber() { return 0; }
+
+  // Changes of a message in the area. Each requires an open area that may
+  // be changed and a current message (RewriteHeader: the message read, its
+  // header changed by the Put and Mark operations). Neither has a result.
   virtual void RewriteHeader() = 0;
   virtual void DeleteMessage() = 0;
   virtual void MarkEcho(bool) {}
   virtual std::int32_t MessageCount() = 0;
+
+  // The last-read pointers of the area's users; require an open area.
   virtual std::int32_t LastReadOf(std::int32_t user) = 0;
   virtual void StoreLastRead(std::int32_t user, std::int32_t value) = 0;
   virtual std::int32_t DisplayNumber() { return MsgNumber(); }
@@ -234,15 +274,20 @@ class MessageArea {
 };
 
 // Factory: constructs the store the identifier selects and hands it the path.
+// Requires nothing of `area`; promises true with a new object there (not
+// open, nothing on the disk touched), or false with `area` empty.
 bool CreateAreaObject(std::unique_ptr<MessageArea>& area, std::string_view id);
+// Promises `area` empty; an object there is destroyed, closing what it held.
 void DestroyAreaObject(std::unique_ptr<MessageArea>& area);
 // The longest path the store that the identifier selects takes (the rest
 // of a longer one would be cut off); 0 when it selects none.
 std::size_t MaxAreaPathLength(std::string_view id);
 // Constructs and opens an existing area with the access given; never creates one.
+// Promises true with an open area in `area`, or false with `area` empty.
 bool OpenAreaById(std::unique_ptr<MessageArea>& area, std::string_view id,
                   AreaAccess access = AreaAccess::kReadWrite);
-// CloseArea, then destroy; true when CloseArea returned 0.
+// CloseArea, then destroy; true when CloseArea returned 0. Promises `area`
+// empty whatever CloseArea returned; false, and nothing done, when it was.
 bool CloseAreaById(std::unique_ptr<MessageArea>& area);
 
 // One line for each file of the area that its directory also holds in

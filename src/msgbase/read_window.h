@@ -16,7 +16,7 @@ namespace msgbase {
 
 class ReadWindow {
  public:
-  static constexpr std::size_t kSize = 64 * 1024;
+  static constexpr std::size_t kSize = std::size_t{64} * 1024;
 
   // Fills the window with up to kSize bytes of `file` from `start` on (fewer
   // at the end of the file); on a failure it holds nothing.

@@ -269,7 +269,7 @@ class SquishArea::ReadText final : public WrappableText {
   void Take(std::size_t count) override {
     area_.textLength_ = static_cast<std::uint32_t>(area_.textLength_ + count);
   }
-  std::int32_t Position() override { return area_.textLength_; }
+  std::int32_t Position() override { return static_cast<std::int32_t>(area_.textLength_); }
   void SetPosition(std::int32_t position) override {
     area_.textLength_ = static_cast<std::uint32_t>(position);
   }
@@ -426,9 +426,9 @@ void SquishArea::StoreLastRead(std::int32_t user, std::int32_t value) {
   if (code != 0) lastError_ = code;
 }
 
-std::int32_t SquishArea::DisplayNumber() { return indexPosition_; }
+std::int32_t SquishArea::DisplayNumber() { return static_cast<std::int32_t>(indexPosition_); }
 
-std::int32_t SquishArea::TextPosition() { return textLength_; }
+std::int32_t SquishArea::TextPosition() { return static_cast<std::int32_t>(textLength_); }
 
 void SquishArea::SetTextPosition(std::int32_t p) { textLength_ = static_cast<std::uint32_t>(p); }
 

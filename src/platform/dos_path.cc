@@ -194,7 +194,7 @@ std::string UnmappedDriveAdvice(std::string_view program, char letter) {
 char DriveLetterOf(std::string_view path) {
   if (path.size() < 2 || path[1] != ':') return 0;
   const char letter = DosUpper(path[0]);
-  return (letter >= 'A' && letter <= 'Z') ? letter : 0;
+  return (letter >= 'A' && letter <= 'Z') ? letter : '\0';
 }
 
 char UnmappedDriveOf(std::string_view dosPath) {
@@ -274,50 +274,106 @@ bool SameDosName(std::string_view a, std::string_view b) {
   return true;
 }
 
+namespace {
+
+// A walk over the names of a path: the host directory it has reached, and
+// the root that ".." never leaves.
+struct Walk {
+  std::string current;
+  // Unknown, for a path relative to the current directory, until a ".."
+  // needs it.
+  std::optional<std::string> root;
+  std::string cwd;  // the host's current directory, when it was asked for
+
+  const std::string& Root() {
+    if (!root) root = CurrentDriveRoot(cwd);
+    return *root;
+  }
+};
+
+// Where the walk starts, with the drive taken off the path. The current
+// directory and the current drive are asked for only when the path needs
+// them: most paths name their drive and start at its root.
+DosError StartWalk(Env& env, std::string_view& path, Walk& walk) {
+  if (const char letter = DriveLetterOf(path)) {
+    walk.root.emplace();
+    if (const DosError error = FindDriveRoot(letter, *walk.root)) return error;
+    path.remove_prefix(2);
+    walk.current = *walk.root;
+    if (path.empty() || !IsDosSeparator(path[0])) {
+      if (const DosError error = env.HostCurrentDirectory(walk.cwd)) return error;
+      if (IsInside(walk.cwd, *walk.root)) walk.current = walk.cwd;
+    }
+    return dos::kOk;
+  }
+  if (!path.empty() && path[0] == '/') {
+    walk.root = walk.current = "/";
+    return dos::kOk;
+  }
+  if (const DosError error = env.HostCurrentDirectory(walk.cwd)) return error;
+  if (!path.empty() && path[0] == '\\') {
+    walk.root = walk.current = CurrentDriveRoot(walk.cwd);
+  } else {
+    walk.current = walk.cwd;
+  }
+  return dos::kOk;
+}
+
+// "..": one directory up, never above the walk's root.
+void StepUp(Walk& walk) {
+  if (walk.current == walk.Root()) return;
+  const std::size_t slash = walk.current.rfind('/');
+  walk.current = slash == 0 ? std::string("/") : walk.current.substr(0, slash);
+  if (!IsInside(walk.current, walk.Root())) walk.current = walk.Root();
+}
+
+// A name before the last: the walk goes into the entry it names, which must
+// be a directory or a link to one.
+DosError StepInto(Env& env, std::string& current, std::string_view name) {
+  std::optional<HostNameMatch> match;
+  if (const DosError error = MatchName(env, current, name, match)) return error;
+  if (!match) return dos::kPathNotFound;
+  current = JoinHostPath(current, match->name);
+  if (match->kind == Kind::kDirectory) return dos::kOk;
+  if (match->kind != Kind::kLink) return dos::kPathNotFound;
+  // A link is followed to see whether it leads to a directory.
+  HostEntryInfo target;
+  const DosError error = env.ExamineHostEntry(current, true, target);
+  if (error != dos::kOk && !IsAbsent(error)) return error;
+  return error == dos::kOk && target.kind == Kind::kDirectory ? dos::kOk : dos::kPathNotFound;
+}
+
+// The last name: the entry it names, or else a new name in lower case.
+DosError StepToLast(Env& env, std::string& current, std::string_view name) {
+  std::optional<HostNameMatch> match;
+  if (const DosError error = MatchName(env, current, name, match)) return error;
+  current = JoinHostPath(current, match ? match->name : Cp437NameToHost(LowerCaseName(name)));
+  return dos::kOk;
+}
+
+DosError StepOver(Env& env, Walk& walk, std::string_view name, bool last) {
+  if (name == ".") return dos::kOk;
+  if (name == "..") {
+    StepUp(walk);
+    return dos::kOk;
+  }
+  return last ? StepToLast(env, walk.current, name) : StepInto(env, walk.current, name);
+}
+
+}  // namespace
+
 DosError ResolveDosPath(std::string_view path, std::string& hostPath) {
   Env& env = CurrentEnv();
   path = path.substr(0, path.find('\0'));
-
-  // Where the walk starts, and the root that ".." never leaves. The current
-  // directory and the current drive are asked for only when the path needs
-  // them: most paths name their drive and start at its root.
-  std::string current;
-  std::optional<std::string> root;
-  std::string cwd;
-  if (const char letter = DriveLetterOf(path)) {
-    root.emplace();
-    if (const DosError error = FindDriveRoot(letter, *root)) return error;
-    path.remove_prefix(2);
-    current = *root;
-    if (path.empty() || !IsDosSeparator(path[0])) {
-      if (const DosError error = env.HostCurrentDirectory(cwd)) return error;
-      if (IsInside(cwd, *root)) current = std::move(cwd);
-    }
-  } else if (!path.empty() && path[0] == '/') {
-    root = current = "/";
-  } else {
-    if (const DosError error = env.HostCurrentDirectory(cwd)) return error;
-    if (!path.empty() && path[0] == '\\') {
-      root = current = CurrentDriveRoot(cwd);
-    } else {
-      current = cwd;
-    }
-  }
-  // Only a path relative to the current directory leaves its root unknown
-  // until a ".." needs it.
-  const auto walkRoot = [&]() -> const std::string& {
-    if (!root) root = CurrentDriveRoot(cwd);
-    return *root;
-  };
+  Walk walk;
+  if (const DosError error = StartWalk(env, path, walk)) return error;
 
   const std::vector<std::string_view> names = NamesOf(path);
   // DOS refuses a name with a control byte as it refuses a missing
   // directory, with 3, so no host name with an escape or a bell in it is
   // ever created, nor looked for.
-  for (const std::string_view name : names) {
-    if (HasControlByte(name)) return dos::kPathNotFound;
-  }
-  if (current == "/") {
+  if (std::any_of(names.begin(), names.end(), HasControlByte)) return dos::kPathNotFound;
+  if (walk.current == "/") {
     std::string spelled;
     const DosError error = AsSpelledOnHost(env, names, spelled);
     if (error == dos::kOk) {
@@ -327,35 +383,9 @@ DosError ResolveDosPath(std::string_view path, std::string& hostPath) {
     if (!IsAbsent(error)) return error;
   }
   for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string_view name = names[i];
-    if (name == ".") continue;
-    if (name == "..") {
-      if (current != walkRoot()) {
-        const std::size_t slash = current.rfind('/');
-        current = slash == 0 ? std::string("/") : current.substr(0, slash);
-        if (!IsInside(current, walkRoot())) current = walkRoot();
-      }
-      continue;
-    }
-    std::optional<HostNameMatch> match;
-    if (const DosError error = MatchName(env, current, name, match)) return error;
-    if (i + 1 == names.size()) {
-      current = JoinHostPath(current, match ? match->name : Cp437NameToHost(LowerCaseName(name)));
-      break;
-    }
-    if (!match) return dos::kPathNotFound;
-    current = JoinHostPath(current, match->name);
-    bool isDirectory = match->kind == Kind::kDirectory;
-    if (match->kind == Kind::kLink) {
-      // A link is followed to see whether it leads to a directory.
-      HostEntryInfo target;
-      const DosError error = env.ExamineHostEntry(current, true, target);
-      if (error != dos::kOk && !IsAbsent(error)) return error;
-      isDirectory = error == dos::kOk && target.kind == Kind::kDirectory;
-    }
-    if (!isDirectory) return dos::kPathNotFound;
+    if (const DosError error = StepOver(env, walk, names[i], i + 1 == names.size())) return error;
   }
-  hostPath = current;
+  hostPath = walk.current;
   return dos::kOk;
 }
 

@@ -28,7 +28,7 @@ namespace {
 // that a listing of thousands of messages costs little more than the
 // kernel's own work for it.
 int VisitListing(int fd, const HostEntryVisitor& visit) {
-  constexpr std::size_t kBufferSize = 64 * 1024;
+  constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
   // Eight-byte units keep the records aligned as the kernel lays them out.
   const auto buffer = std::make_unique_for_overwrite<std::uint64_t[]>(kBufferSize / 8);
   const auto* bytes = reinterpret_cast<const char*>(buffer.get());

@@ -88,6 +88,14 @@ std::uint8_t TildeKey(int n, bool ctrl) {
   return 0;
 }
 
+// The scan code of a sequence with numeric parameters n and its final byte,
+// after ESC O (SS3) or ESC [ (CSI); 0 for a sequence of no key known.
+std::uint8_t SequenceScan(char introducer, const std::vector<int>& n, char final) {
+  if (introducer == 'O') return CursorKey(final, HasCtrl(n.back()));
+  const bool ctrl = n.size() > 1 && HasCtrl(n[1]);
+  return final == '~' ? TildeKey(n[0], ctrl) : CursorKey(final, ctrl);
+}
+
 // The length of the UTF-8 sequence a lead byte begins; 1 for a byte that
 // cannot begin one.
 std::size_t Utf8Length(std::uint8_t lead) {
@@ -138,66 +146,67 @@ void KeyDecoder::Extended(std::uint8_t scan) {
 
 std::size_t KeyDecoder::DecodeOne(std::string_view bytes) {
   const auto first = static_cast<std::uint8_t>(bytes[0]);
-  if (bytes[0] == kEsc) {
-    if (bytes.size() < 2) return 0;
-    const char introducer = bytes[1];
-    if (introducer != '[' && introducer != 'O') {
-      // Esc, and the next byte is a key of its own (Alt+key sends ESC key).
-      keys_.push_back(key::kEscape);
-      return 1;
-    }
-    if (bytes.size() < 3) return 0;
-    if (introducer == '[' && bytes[2] == '[') {
-      // The linux console's F1-F5: ESC [ [ A to ESC [ [ E.
-      if (bytes.size() < 4) return 0;
-      if (bytes[3] >= 'A' && bytes[3] <= 'E') {
-        Extended(static_cast<std::uint8_t>(key::kF1 + (bytes[3] - 'A')));
-      }
-      return 4;
-    }
-    std::size_t end = 2;
-    while (end < bytes.size() && IsParameter(bytes[end])) ++end;
-    if (end == bytes.size()) return end > kLongestSequence ? end : 0;
-    if (!IsFinal(bytes[end])) return end;  // broken off by a control byte: drop what came
-    const std::string_view params = bytes.substr(2, end - 2);
-    const char final = bytes[end];
-    const bool privateParams = !params.empty() && (params[0] < '0' || params[0] > ';');
-    if (!privateParams) {
-      const std::vector<int> n = Numbers(params);
-      std::uint8_t scan = 0;
-      if (introducer == 'O') {
-        if (final == 'M') {
-          keys_.push_back(key::kEnter);  // keypad Enter
-        } else {
-          scan = CursorKey(final, HasCtrl(n.back()));
-        }
-      } else if (final == '~') {
-        scan = TildeKey(n[0], n.size() > 1 && HasCtrl(n[1]));
-      } else {
-        scan = CursorKey(final, n.size() > 1 && HasCtrl(n[1]));
-      }
-      if (scan != 0) Extended(scan);
-    }
-    return end + 1;
-  }
+  if (bytes[0] == kEsc) return DecodeEscape(bytes);
+  if (first >= 0x80) return DecodeUtf8(bytes);
   if (first == '\r' || first == '\n') {
     keys_.push_back(key::kEnter);
   } else if (first == 0x7F) {
     keys_.push_back(key::kBackspace);
   } else if (first == 0) {
     Extended(kCtrlAt);
-  } else if (first < 0x80) {
-    keys_.push_back(first);
   } else {
-    std::size_t length = Utf8Length(first);
-    std::size_t whole = 1;
-    while (whole < length && whole < bytes.size() && IsContinuation(bytes[whole])) ++whole;
-    if (whole < length && whole == bytes.size()) return 0;  // the rest is still on its way
-    for (char c : Utf8ToCp437(bytes.substr(0, whole)))
-      keys_.push_back(static_cast<std::uint8_t>(c));
-    return whole;
+    keys_.push_back(first);
   }
   return 1;
+}
+
+std::size_t KeyDecoder::DecodeEscape(std::string_view bytes) {
+  if (bytes.size() < 2) return 0;
+  const char introducer = bytes[1];
+  if (introducer != '[' && introducer != 'O') {
+    // Esc, and the next byte is a key of its own (Alt+key sends ESC key).
+    keys_.push_back(key::kEscape);
+    return 1;
+  }
+  if (bytes.size() < 3) return 0;
+  if (introducer == '[' && bytes[2] == '[') return DecodeLinuxFunctionKey(bytes);
+  return DecodeSequence(bytes);
+}
+
+// The linux console's F1-F5: ESC [ [ A to ESC [ [ E.
+std::size_t KeyDecoder::DecodeLinuxFunctionKey(std::string_view bytes) {
+  if (bytes.size() < 4) return 0;
+  if (bytes[3] >= 'A' && bytes[3] <= 'E') {
+    Extended(static_cast<std::uint8_t>(key::kF1 + (bytes[3] - 'A')));
+  }
+  return 4;
+}
+
+std::size_t KeyDecoder::DecodeSequence(std::string_view bytes) {
+  std::size_t end = 2;
+  while (end < bytes.size() && IsParameter(bytes[end])) ++end;
+  if (end == bytes.size()) return end > kLongestSequence ? end : 0;
+  if (!IsFinal(bytes[end])) return end;  // broken off by a control byte: drop what came
+  const std::string_view params = bytes.substr(2, end - 2);
+  const bool privateParams = !params.empty() && (params[0] < '0' || params[0] > ';');
+  if (privateParams) return end + 1;
+  const char introducer = bytes[1];
+  const char final = bytes[end];
+  if (introducer == 'O' && final == 'M') {
+    keys_.push_back(key::kEnter);  // keypad Enter
+  } else if (const std::uint8_t scan = SequenceScan(introducer, Numbers(params), final)) {
+    Extended(scan);
+  }
+  return end + 1;
+}
+
+std::size_t KeyDecoder::DecodeUtf8(std::string_view bytes) {
+  const std::size_t length = Utf8Length(static_cast<std::uint8_t>(bytes[0]));
+  std::size_t whole = 1;
+  while (whole < length && whole < bytes.size() && IsContinuation(bytes[whole])) ++whole;
+  if (whole < length && whole == bytes.size()) return 0;  // the rest is still on its way
+  for (char c : Utf8ToCp437(bytes.substr(0, whole))) keys_.push_back(static_cast<std::uint8_t>(c));
+  return whole;
 }
 
 }  // namespace platform

@@ -32,6 +32,15 @@ class KeyDecoder {
   // Decodes the key at the start of held_ and returns the bytes it took, or
   // 0 when the bytes so far may still grow into a longer sequence.
   std::size_t DecodeOne(std::string_view bytes);
+  // The same, for the bytes from an ESC: a sequence the terminal sends for a
+  // key (whole, or held until it is), else the Esc key.
+  std::size_t DecodeEscape(std::string_view bytes);
+  std::size_t DecodeLinuxFunctionKey(std::string_view bytes);
+  // ESC [ or ESC O, parameter bytes and a final byte; a sequence of no key
+  // known, or with private parameters, is taken and gives no key.
+  std::size_t DecodeSequence(std::string_view bytes);
+  // A UTF-8 character, as its code page 437 byte.
+  std::size_t DecodeUtf8(std::string_view bytes);
   void Extended(std::uint8_t scan);
 
   std::string held_;

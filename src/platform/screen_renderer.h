@@ -42,7 +42,7 @@ class ScreenRenderer {
   bool monochrome_;
   int rows_;
   bool drawn_ = false;
-  std::array<Cell, TextScreen::kColumns * TextScreen::kRows> shown_{};
+  std::array<Cell, std::size_t{TextScreen::kColumns} * TextScreen::kRows> shown_{};
   // Where the terminal's cursor stands (0 before the first draw); past the
   // last column after a glyph there.
   int terminalX_ = 0, terminalY_ = 0;

@@ -77,7 +77,7 @@ class TextScreen {
   void PutGlyph(std::uint8_t ch);
   void LineFeed();
 
-  std::array<Cell, kColumns * kRows> cells_{};
+  std::array<Cell, std::size_t{kColumns} * kRows> cells_{};
   int winX1_ = 1, winY1_ = 1, winX2_ = kColumns, winY2_ = kRows;
   int curX_ = 1, curY_ = 1;  // screen coordinates
   std::uint8_t textAttr_ = 0x07;

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/text.h"
+#include "msgbase/store_table.h"
 
 namespace reader {
 
@@ -15,10 +16,13 @@ bool HasExtension(std::string_view name, std::string_view extension) {
   return name.size() > extension.size() && core::LowerCase(name).ends_with(extension);
 }
 
-// A message of a *.MSG area: digits, then .MSG.
-bool IsNumberedMessage(std::string_view name) {
-  if (!HasExtension(name, ".msg")) return false;
-  const std::string_view number = name.substr(0, name.size() - 4);
+// A message of a store that is a directory: digits, then the store's
+// extension (".MSG").
+bool IsNumberedMessage(std::string_view name, const msgbase::StoreKind& store) {
+  if (store.messageFile.empty() || !HasExtension(name, core::LowerCase(store.messageFile))) {
+    return false;
+  }
+  const std::string_view number = name.substr(0, name.size() - store.messageFile.size());
   return std::all_of(number.begin(), number.end(),
                      [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
@@ -35,7 +39,8 @@ void Walk(platform::Env& env, const std::string& dir, int depth, FoundAreas& fou
     found.unreadable.push_back(dir + ": " + std::string(platform::DosErrorMeaning(error)));
     return;
   }
-  bool messageDirectory = false;
+  // The stores that are a directory of messages, each found here.
+  std::vector<const msgbase::StoreKind*> directoryOf;
   for (const std::string& name : names) {
     if (name.front() == '.') continue;
     const std::string path = Joined(dir, name);
@@ -44,12 +49,18 @@ void Walk(platform::Env& env, const std::string& dir, int depth, FoundAreas& fou
     if (info.kind == platform::HostEntryInfo::Kind::kDirectory) {
       if (depth < kAreaSearchDepth) Walk(env, path, depth + 1, found);
     } else if (info.kind == platform::HostEntryInfo::Kind::kFile) {
-      if (HasExtension(name, ".jhr")) found.areas.push_back("J" + path.substr(0, path.size() - 4));
-      if (HasExtension(name, ".sqd")) found.areas.push_back("S" + path.substr(0, path.size() - 4));
-      messageDirectory = messageDirectory || IsNumberedMessage(name);
+      for (const msgbase::StoreKind& store : msgbase::Stores()) {
+        if (!store.baseFile.empty() && HasExtension(name, core::LowerCase(store.baseFile))) {
+          found.areas.push_back(store.letter + path.substr(0, path.size() - store.baseFile.size()));
+        }
+        if (IsNumberedMessage(name, store) &&
+            std::find(directoryOf.begin(), directoryOf.end(), &store) == directoryOf.end()) {
+          directoryOf.push_back(&store);
+        }
+      }
     }
   }
-  if (messageDirectory) found.areas.push_back("F" + dir);
+  for (const msgbase::StoreKind* store : directoryOf) found.areas.push_back(store->letter + dir);
 }
 
 }  // namespace

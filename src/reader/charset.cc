@@ -20,7 +20,7 @@ std::string LibraryName(std::string_view fidoName) {
       {"LATIN-1", "ISO-8859-1"},  {"LATIN-2", "ISO-8859-2"}, {"LATIN-5", "ISO-8859-9"},
       {"LATIN-9", "ISO-8859-15"}, {"UTF8", "UTF-8"},
   };
-  const std::string upper = core::UpperCase(fidoName);
+  std::string upper = core::UpperCase(fidoName);
   for (const auto& [alias, name] : kAliases) {
     if (upper == alias) return std::string(name);
   }
@@ -52,7 +52,7 @@ std::u32string DecodeCp437(std::string_view bytes) {
 void AppendUtf32Le(const char* bytes, std::size_t size, std::u32string& out) {
   for (std::size_t i = 0; i + 4 <= size; i += 4) {
     const auto b = [&](std::size_t k) { return char32_t{static_cast<std::uint8_t>(bytes[i + k])}; };
-    out += b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
+    out += static_cast<char32_t>(b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24);
   }
 }
 
@@ -65,6 +65,7 @@ MessageCharset MessageCharset::Named(std::string_view chrsValue) {
   const std::string name = LibraryName(core::ExtractWord(chrsValue, 1));
   if (name.empty() || IsCp437Name(name)) return charset;
   iconv_t cd = iconv_open("UTF-32LE", name.c_str());
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open fails with (iconv_t)-1
   if (cd == reinterpret_cast<iconv_t>(-1)) return charset;
   charset.converter_ = std::shared_ptr<void>(cd, [](void* d) { iconv_close(d); });
   // A message is lines of bytes ended by CR, its control lines in ASCII: a

@@ -584,7 +584,9 @@ int RunCommand(const Options& given, std::ostream& out, std::ostream& err) {
             << ",\"asked\":" << (line.asked ? "true" : "false") << "}\n";
       } else {
         out << (line.asked ? "> " : "  ")
-            << ListLine(line.summary, narrower, std::u32string(2 * line.depth, U' ')) << "\n";
+            << ListLine(line.summary, narrower,
+                        std::u32string(2 * static_cast<std::size_t>(line.depth), U' '))
+            << "\n";
       }
     }
   } else if (options.command == "export") {

@@ -24,6 +24,7 @@ class TerminalCharset {
   TerminalCharset(const TerminalCharset&) = delete;
   TerminalCharset& operator=(const TerminalCharset&) = delete;
 
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open fails with (iconv_t)-1
   bool Usable() const { return converter_ != reinterpret_cast<iconv_t>(-1); }
   std::string Converted(std::string_view utf8);
 
@@ -44,7 +45,7 @@ class ConvertingBuffer : public std::streambuf {
  public:
   ConvertingBuffer(std::streambuf* target, std::shared_ptr<TerminalCharset> charset)
       : target_(target), charset_(std::move(charset)) {}
-  ~ConvertingBuffer() override { sync(); }
+  ~ConvertingBuffer() override { ConvertingBuffer::sync(); }
 
  protected:
   int_type overflow(int_type c) override;

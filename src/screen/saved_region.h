@@ -11,7 +11,9 @@ namespace screen {
 
 struct SavedRegion {
   // Cells row by row, left to right, as many as the rectangle holds.
-  std::array<platform::Cell, platform::TextScreen::kColumns * platform::TextScreen::kRows> cells{};
+  std::array<platform::Cell,
+             std::size_t{platform::TextScreen::kColumns} * platform::TextScreen::kRows>
+      cells{};
   std::uint8_t x1 = 1, y1 = 1, x2 = 0, y2 = 0;
 };
 

@@ -1,9 +1,12 @@
 #include "setup/config_screens.h"
 
+#include <array>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/text.h"
+#include "msgbase/store_table.h"
 #include "platform/text_colours.h"
 #include "platform/text_screen.h"
 #include "screen/coded_text.h"
@@ -12,9 +15,9 @@
 #include "screen/selection_list.h"
 #include "screen/text_helpers.h"
 #include "screen/window.h"
-#include "setup/address_field.h"
-#include "setup/bbs_types.h"
-#include "setup/config_file.h"
+#include "settings/address_field.h"
+#include "settings/bbs_types.h"
+#include "setup/config_loading.h"
 
 namespace setup {
 
@@ -169,21 +172,14 @@ constexpr int kNodeLength = 3;
 
 // The value of the message base screen's address entry.
 void ShowAddress(const core::FidoAddress& address) {
-  ShowValue(6, screen::FitText(AddressFieldText(address), kAddressWidth));
+  ShowValue(6, screen::FitText(settings::AddressFieldText(address), kAddressWidth));
 }
 
 }  // namespace
 
 std::string MsgFormatName(stats::MessageFormat format) {
-  switch (format) {
-    case stats::MessageFormat::kMsgDir:
-      return "*.MSG ";
-    case stats::MessageFormat::kJam:
-      return "JAM   ";
-    case stats::MessageFormat::kSquish:
-      return "Squish";
-  }
-  return "ERROR!";
+  const msgbase::StoreKind* store = msgbase::StoreByLetter(stats::StoreLetter(format));
+  return store ? core::PadRight(store->name, ' ', 6) : "ERROR!";
 }
 
 std::string MsgBaseKindName(stats::MessageBaseKind kind) {
@@ -244,11 +240,11 @@ bool EditMessageBase(stats::ConfigRecord& record) {
         changed = true;
         break;
       case 6: {
-        std::string text = AddressFieldText(record.Address);
+        std::string text = settings::AddressFieldText(record.Address);
         EditEntry(list, 6, text, kAddressLength, AddressField());
         // Blanks left by Ctrl+End would make the last number unreadable.
         text = core::TrimRightChar(text, ' ');
-        const core::FidoAddress address = ParseAddressField(text);
+        const core::FidoAddress address = settings::ParseAddressField(text);
         // An address without a zone is not taken; the empty text clears it.
         if (text.empty() || address.Zone != 0) record.Address = address;
         // The field shows what will be saved, not a text that was refused or
@@ -281,6 +277,24 @@ bool EditFileNames(stats::ConfigRecord& record) {
   return changed;
 }
 
+bool PickBbsType(stats::ConfigRecord& record) {
+  // The order of the list.
+  constexpr std::array<std::uint8_t, 11> kListOrder = {1, 8, 5, 2, 9, 7, 10, 3, 4, 6, 0};
+  screen::SetupWindow window(40, 8, 57, 22, "BBS");
+  std::vector<screen::ListEntry> entries;
+  entries.reserve(kListOrder.size());
+  for (std::uint8_t type : kListOrder) entries.push_back({settings::BbsTypeName(type), "", true});
+  screen::SelectionList list(std::move(entries));
+  list.DrawAll();
+  const int chosen = list.Choose();
+  window.Close();
+  if (chosen == 0) return false;
+  const std::uint8_t type = kListOrder[static_cast<std::size_t>(chosen - 1)];
+  const bool changed = type != record.BbsType;
+  record.BbsType = type;
+  return changed;
+}
+
 void EditConfiguration(stats::ConfigRecord& record) {
   if (!LoadForEditing(record)) return;
   constexpr int kMessageBaseEntry = 5, kFileNamesEntry = 7;
@@ -298,7 +312,7 @@ void EditConfiguration(stats::ConfigRecord& record) {
   list.SetEnabled(kFileNamesEntry, record.CreateFiles != 0);
   list.DrawAll();
   ShowValue(1, screen::FitText(record.BbsName, kValueWidth), true);
-  ShowValue(2, BbsTypeName(record.BbsType));
+  ShowValue(2, settings::BbsTypeName(record.BbsType));
   ShowValue(3, screen::FitText(screen::NumberText(record.LastCallNode), kNodeLength), true);
   ShowValue(4, screen::YesNoText(record.SendMessage));
   ShowValue(6, screen::YesNoText(record.CreateFiles));
@@ -319,7 +333,7 @@ void EditConfiguration(stats::ConfigRecord& record) {
         break;
       case 2:
         changed |= subScreen(PickBbsType);
-        ShowValue(2, BbsTypeName(record.BbsType));
+        ShowValue(2, settings::BbsTypeName(record.BbsType));
         break;
       case 3: {
         std::string text = screen::NumberText(record.LastCallNode);

@@ -17,6 +17,8 @@ void EditConfiguration(stats::ConfigRecord& record);
 // The sub-screens; each returns true when it changed the record.
 bool EditMessageBase(stats::ConfigRecord& record);
 bool EditFileNames(stats::ConfigRecord& record);
+// The BBS list: Enter stores the chosen type, Esc leaves it as it was.
+bool PickBbsType(stats::ConfigRecord& record);
 
 // "*.MSG ", "JAM   ", "Squish" for the three formats, "ERROR!" otherwise.
 std::string MsgFormatName(stats::MessageFormat format);

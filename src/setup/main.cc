@@ -3,14 +3,14 @@
 
 #include "platform/runtime_error.h"
 #include "platform/terminal.h"
-#include "setup/command_line.h"
+#include "settings/command_line.h"
 #include "setup/setup_main_menu.h"
 
 namespace {
 
 int Main(int argc, char** argv) {
   platform::SetProgramName("brevset");
-  if (const auto exitCode = setup::AnswerCommandLine(
+  if (const auto exitCode = settings::AnswerCommandLine(
           argc, argv, "brevset",
           "Usage: brevset\n"
           "Edits BREVLIN.CFG, the configuration of the Brevlin statistics generator,\n"

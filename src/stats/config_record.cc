@@ -166,4 +166,16 @@ void CreateConfig(std::string_view name, const ConfigRecord& record) {
   core::CreateFileContent(name, RecordBytes(EncodeConfigRecord(record)));
 }
 
+char StoreLetter(MessageFormat format) {
+  switch (format) {
+    case MessageFormat::kMsgDir:
+      return 'F';
+    case MessageFormat::kJam:
+      return 'J';
+    case MessageFormat::kSquish:
+      return 'S';
+  }
+  return 0;
+}
+
 }  // namespace stats

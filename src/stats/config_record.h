@@ -19,6 +19,10 @@ inline constexpr std::size_t kConfigRecordSize = 665;
 // hold any value (the converter writes 0); only these name a store.
 enum class MessageFormat : std::uint8_t { kMsgDir = 1, kJam = 2, kSquish = 3 };
 
+// The letter that selects the format's store in a message area identifier
+// ('F', 'J', 'S'); 0 for a byte that names no store.
+char StoreLetter(MessageFormat format);
+
 // The kind of area the report is posted to, in the record's own numbering
 // (the message areas count their MailKind differently; the report maps one
 // to the other). Any other byte value is possible and is shown as an error.

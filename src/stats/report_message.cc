@@ -25,22 +25,18 @@ std::string Counter(std::int32_t value) { return CounterText(value, kCounterWidt
 // A control line: SOH, then the keyword and its value.
 std::string ControlLine(std::string_view text) { return '\x01' + std::string(text); }
 
-// The store letter and the "Using A ..." text of each message format.
-struct StoreChoice {
-  char letter;
-  const char* status;
-};
-
-std::optional<StoreChoice> StoreFor(MessageFormat format) {
+// The "Using A ..." line of the status screen for each message format; none
+// for a byte that names no store.
+const char* StoreStatus(MessageFormat format) {
   switch (format) {
     case MessageFormat::kMsgDir:
-      return StoreChoice{'F', "Using A *.MSG Message Base "};
+      return "Using A *.MSG Message Base ";
     case MessageFormat::kJam:
-      return StoreChoice{'J', "Using A JAM Message Base     "};
+      return "Using A JAM Message Base     ";
     case MessageFormat::kSquish:
-      return StoreChoice{'S', "Using A SQUISH Message Base"};
+      return "Using A SQUISH Message Base";
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 // A netmail report goes to the system itself, for its own sysop: INTL in its
@@ -112,9 +108,9 @@ ReportHeader InitReportHeader() {
 }
 
 msgbase::AreaId ReportAreaId(const ConfigRecord& config) {
-  const std::optional<StoreChoice> store = StoreFor(config.MsgFormat);
-  if (!store) return {};
-  return (store->letter + config.MsgBasePath).substr(0, kAreaIdLength);
+  const char letter = StoreLetter(config.MsgFormat);
+  if (letter == 0) return {};
+  return (letter + config.MsgBasePath).substr(0, kAreaIdLength);
 }
 
 std::string MsgIdLine(const core::FidoAddress& orig, std::uint32_t serial) {
@@ -164,11 +160,10 @@ ReportOutcome PostDailyReport(ReportHeader& header, const RunState& state,
                               std::string_view reportDay, StatusScreen& screen,
                               const std::function<void(const std::string&)>& beforeSave) {
   AddressReport(header, state.Config);
-  const std::optional<StoreChoice> store = StoreFor(state.Config.MsgFormat);
-  if (store) {
+  if (const char* status = StoreStatus(state.Config.MsgFormat)) {
     header.Area = ReportAreaId(state.Config);
     screen.Wait(700);
-    screen.ShowStatus(store->status);
+    screen.ShowStatus(status);
   }
 
   // A path the store would cut would put the report into another directory.
@@ -198,7 +193,7 @@ ReportOutcome PostDailyReport(ReportHeader& header, const RunState& state,
     screen.ShowStatus("Unable to open " + header.Area);
     if (!header.Area.empty()) screen.AdviseIfDriveUnmapped(header.Area.substr(1));
     screen.Wait(1000);
-    if (!store) {
+    if (StoreLetter(state.Config.MsgFormat) == 0) {
       return {false,
               "BREVLIN.CFG chooses no message base. Run brevset to choose the message base.",
               {}};

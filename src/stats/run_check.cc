@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "msgbase/message_area.h"
 #include "msgbase/msgid_serial.h"
+#include "msgbase/store_table.h"
 #include "platform/dos_path.h"
 #include "platform/env.h"
 #include "platform/printable_text.h"
@@ -307,17 +308,6 @@ void CheckDisplayFile(Checklist& list, const std::string& kind, const std::strin
   list.Ok(located + " can be written");
 }
 
-std::string StoreName(MessageFormat format) {
-  switch (format) {
-    case MessageFormat::kMsgDir:
-      return "*.MSG";
-    case MessageFormat::kJam:
-      return "JAM";
-    default:
-      return "Squish";
-  }
-}
-
 // The report's area, opened and closed again as the report would open it;
 // nothing is written.
 void CheckReportArea(Checklist& list, const ConfigRecord& config) {
@@ -329,7 +319,7 @@ void CheckReportArea(Checklist& list, const ConfigRecord& config) {
     return;
   }
   const std::string what =
-      "message area " + Shown(id) + " (" + StoreName(config.MsgFormat) + " store)";
+      "message area " + Shown(id) + " (" + std::string(msgbase::StoreOfArea(id)->name) + " store)";
   if (const char letter = platform::UnmappedDriveOf(id.substr(1))) {
     FailUnmapped(list, what, letter);
     return;

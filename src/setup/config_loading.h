@@ -1,15 +1,10 @@
-// Opening BREVLIN.CFG the way the setup program and the converter do: the
-// first open may fail, and each program answers that with its own message.
+// Loading BREVLIN.CFG for the configuration screen, offering to create a
+// file that does not open and to replace one too short to hold the record.
 #pragma once
-
-#include <string_view>
 
 #include "stats/config_record.h"
 
 namespace setup {
-
-// Whether the file opens for reading (it is closed again at once).
-bool FileOpens(std::string_view name);
 
 // Loads BREVLIN.CFG for the configuration screen. When it cannot be opened,
 // asks whether to create it with the setup defaults; when it is too short to

@@ -1,13 +1,10 @@
-#include "setup/bbs_types.h"
+#include "settings/bbs_types.h"
 
 #include <array>
-#include <vector>
 
 #include "core/text.h"
-#include "screen/selection_list.h"
-#include "screen/window.h"
 
-namespace setup {
+namespace settings {
 
 namespace {
 
@@ -31,9 +28,6 @@ constexpr std::array<BbsType, 11> kBbsTypes = {{
     {"Remote Access", "RA"},
 }};
 
-// The order of the pick list.
-constexpr std::array<std::uint8_t, 11> kListOrder = {1, 8, 5, 2, 9, 7, 10, 3, 4, 6, 0};
-
 }  // namespace
 
 std::string BbsTypeName(std::uint8_t bbsType) {
@@ -49,19 +43,4 @@ std::uint8_t BbsTypeFromCode(std::string_view code) {
   return 0;
 }
 
-bool PickBbsType(stats::ConfigRecord& record) {
-  screen::SetupWindow window(40, 8, 57, 22, "BBS");
-  std::vector<screen::ListEntry> entries;
-  for (std::uint8_t type : kListOrder) entries.push_back({BbsTypeName(type), "", true});
-  screen::SelectionList list(std::move(entries));
-  list.DrawAll();
-  const int chosen = list.Choose();
-  window.Close();
-  if (chosen == 0) return false;
-  const std::uint8_t type = kListOrder[static_cast<std::size_t>(chosen - 1)];
-  const bool changed = type != record.BbsType;
-  record.BbsType = type;
-  return changed;
-}
-
-}  // namespace setup
+}  // namespace settings

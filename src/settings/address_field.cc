@@ -1,8 +1,8 @@
-#include "setup/address_field.h"
+#include "settings/address_field.h"
 
 #include "screen/text_helpers.h"
 
-namespace setup {
+namespace settings {
 
 namespace {
 
@@ -41,4 +41,4 @@ core::FidoAddress ParseAddressField(std::string_view text) {
   return core::FidoAddress{PartValue(zone), PartValue(net), PartValue(node), PartValue(point)};
 }
 
-}  // namespace setup
+}  // namespace settings

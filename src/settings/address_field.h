@@ -7,7 +7,7 @@
 
 #include "core/address.h"
 
-namespace setup {
+namespace settings {
 
 // Empty when Zone is 0; otherwise zone:net/node, with .point when Point is not 0.
 std::string AddressFieldText(const core::FidoAddress& address);
@@ -16,4 +16,4 @@ std::string AddressFieldText(const core::FidoAddress& address);
 // 0, and a zone text without ":" is the whole text.
 core::FidoAddress ParseAddressField(std::string_view text);
 
-}  // namespace setup
+}  // namespace settings

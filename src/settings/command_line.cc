@@ -1,11 +1,11 @@
-#include "setup/command_line.h"
+#include "settings/command_line.h"
 
 #include <cstdio>
 #include <string>
 
 #include "core/version.h"
 
-namespace setup {
+namespace settings {
 
 std::optional<int> AnswerCommandLine(int argc, char** argv, std::string_view program,
                                      std::string_view usage) {
@@ -25,4 +25,4 @@ std::optional<int> AnswerCommandLine(int argc, char** argv, std::string_view pro
   return 2;
 }
 
-}  // namespace setup
+}  // namespace settings

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace setup {
+namespace settings {
 
 // The exit code when the program is to end at once: 0 after printing the
 // usage (--help) or the version (--version), 2 after an argument it does not
@@ -13,4 +13,4 @@ namespace setup {
 std::optional<int> AnswerCommandLine(int argc, char** argv, std::string_view program,
                                      std::string_view usage);
 
-}  // namespace setup
+}  // namespace settings

@@ -1,8 +1,8 @@
-#include "setup/address_field.h"
+#include "settings/address_field.h"
 
 #include <gtest/gtest.h>
 
-namespace setup {
+namespace settings {
 namespace {
 
 TEST(AddressFieldTest, Parse) {
@@ -34,4 +34,4 @@ TEST(AddressFieldTest, Text) {
 }
 
 }  // namespace
-}  // namespace setup
+}  // namespace settings

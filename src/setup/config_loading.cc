@@ -1,4 +1,4 @@
-#include "setup/config_file.h"
+#include "setup/config_loading.h"
 
 #include <cstdio>
 #include <optional>
@@ -7,8 +7,8 @@
 #include "core/checked_file.h"
 #include "core/file_layer.h"
 #include "core/replaced_file.h"
-#include "platform/env.h"
 #include "screen/prompts.h"
+#include "settings/config_file.h"
 
 namespace setup {
 
@@ -54,16 +54,8 @@ bool TooShort(std::string_view name) {
 
 }  // namespace
 
-bool FileOpens(std::string_view name) {
-  platform::Env& env = platform::CurrentEnv();
-  platform::FileHandle handle = platform::kNoHandle;
-  if (env.Open(name, platform::open_mode::kRead, handle) != platform::dos::kOk) return false;
-  env.Close(handle);
-  return true;
-}
-
 bool LoadForEditing(stats::ConfigRecord& record) {
-  if (!FileOpens(stats::kConfigName)) {
+  if (!settings::FileOpens(stats::kConfigName)) {
     if (!screen::AskYesNo("Error opening BREVLIN.CFG.  Create file now? ")) return false;
     stats::CreateConfig(stats::kConfigName, stats::SetupDefaults());
   } else if (stats::IsOldTextLayout(stats::kConfigName)) {
