@@ -136,11 +136,10 @@ std::string MessageIdOf(std::string_view msgId) {
   std::string id = "<MSGID_";
   for (const char c : msgId) {
     const auto byte = static_cast<unsigned char>(c);
+    const bool kept = (IsAtomChar(byte) && c != '_') || (c == '.' && id.back() != '.');
     if (c == ' ') {
       id += '_';
-    } else if (IsAtomChar(byte) && c != '_') {
-      id += c;
-    } else if (c == '.' && id.back() != '.') {
+    } else if (kept) {
       id += c;
     } else {
       char hex[4];
