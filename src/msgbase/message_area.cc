@@ -1,9 +1,7 @@
 // The common bodies of the message-area operations that a store may keep.
 #include "msgbase/message_area.h"
 
-#include "msgbase/jam_area.h"
-#include "msgbase/msg_dir_area.h"
-#include "msgbase/squish_area.h"
+#include "msgbase/store_table.h"
 #include "platform/dos_error.h"
 
 namespace msgbase {
@@ -26,18 +24,8 @@ std::int32_t MessageArea::HighestActive() {
 
 std::string ErrorWordText(OwnedError error) {
   std::string_view meaning;
-  switch (error.owner) {
-    case ErrorOwner::kMsgDir:
-      meaning = MsgDirErrorMeaning(error.code);
-      break;
-    case ErrorOwner::kJam:
-      meaning = JamErrorMeaning(error.code);
-      break;
-    case ErrorOwner::kSquish:
-      meaning = SquishErrorMeaning(error.code);
-      break;
-    case ErrorOwner::kDos:
-      break;
+  for (const StoreKind& store : Stores()) {
+    if (store.owner == error.owner) meaning = store.errorMeaning(error.code);
   }
   if (meaning.empty()) meaning = platform::DosErrorMeaning(error.code);
   return "error " + std::to_string(error.code) + " (" + std::string(meaning) + ")";

@@ -57,7 +57,9 @@ constexpr std::array<StoreKind, 3> kStores = {{
      .messageFile = ".MSG",
      .openedFiles = {},
      .fileAtFault = MsgDirFileAtFault,
-     .make = Make<MsgDirArea>},
+     .make = Make<MsgDirArea>,
+     .owner = ErrorOwner::kMsgDir,
+     .errorMeaning = MsgDirErrorMeaning},
     {.letter = 'J',
      .name = "JAM",
      .pathNoun = "a JAM base path",
@@ -66,7 +68,9 @@ constexpr std::array<StoreKind, 3> kStores = {{
      .messageFile = "",
      .openedFiles = kJamOpened,
      .fileAtFault = JamFileAtFault,
-     .make = Make<JamArea>},
+     .make = Make<JamArea>,
+     .owner = ErrorOwner::kJam,
+     .errorMeaning = JamErrorMeaning},
     {.letter = 'S',
      .name = "Squish",
      .pathNoun = "a Squish base path",
@@ -75,7 +79,9 @@ constexpr std::array<StoreKind, 3> kStores = {{
      .messageFile = "",
      .openedFiles = kSquishOpened,
      .fileAtFault = SquishFileAtFault,
-     .make = Make<SquishArea>},
+     .make = Make<SquishArea>,
+     .owner = ErrorOwner::kSquish,
+     .errorMeaning = SquishErrorMeaning},
 }};
 
 }  // namespace

@@ -1,8 +1,9 @@
 // What the programs know of each store, in one table: the letter that
 // selects it in an area identifier, its name, the longest path it takes, the
 // file that shows a base of it in a directory, the files its OpenArea opens,
-// which file a failed open is about, and how its area object is made. The programs ask this table;
-// none of them knows a store by its letter.
+// which file a failed open is about, how its area object is made, and what
+// its own error words mean. The programs ask this table; none of them knows
+// a store by its letter.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +37,10 @@ struct StoreKind {
   std::string (*fileAtFault)(std::string_view path, OwnedError error);
   // A new area object of the store, with no path assigned.
   std::unique_ptr<MessageArea> (*make)();
+  // Who the store's own error words belong to, and what each means; an
+  // empty meaning for a word the store does not make (it is DOS's then).
+  ErrorOwner owner;
+  std::string_view (*errorMeaning)(ErrorWord code);
 };
 
 // Every store, *.MSG, JAM and Squish.
