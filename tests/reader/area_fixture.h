@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "brevmsg_run.h"
 #include "msgbase/message_area.h"
 #include "msgbase/msgid_serial.h"
 #include "reader/commands.h"
@@ -19,10 +20,7 @@
 
 namespace readertest {
 
-struct Posted {
-  int code = -1;
-  std::string out, err;
-};
+using Posted = Output;  // what brevmsg post printed
 
 // What a read of the stored message gives back through the store: its
 // header and its lines (control lines with their SOH) as bytes.

@@ -11,6 +11,7 @@
 
 #include "../msgbase/msg_dir_fixture.h"
 #include "../support/temp_tree.h"
+#include "brevmsg_run.h"
 #include "msgbase/message_area.h"
 #include "reader/display_text.h"
 
@@ -19,20 +20,8 @@ namespace {
 using msgtest::StoredHeader;
 using msgtest::StoredMessage;
 
-struct Output {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-Output Brevmsg(std::vector<std::string> args) {
-  reader::Options options;
-  std::string error;
-  if (!reader::ParseArguments(args, options, error)) return {reader::kExitUsage, "", error};
-  std::ostringstream out, err;
-  int code = reader::RunCommand(options, out, err);
-  return {code, out.str(), err.str()};
-}
+using readertest::Brevmsg;
+using readertest::Output;
 
 class ReaderCommandsTest : public ::testing::Test {
  protected:

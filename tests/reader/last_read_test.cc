@@ -32,13 +32,11 @@ class LastReadTest : public readertest::AreaFixture {
                                           int& code) {
     std::vector<std::string> args = {"list", area};
     args.insert(args.end(), extra.begin(), extra.end());
-    reader::Options options;
-    EXPECT_TRUE(reader::ParseArguments(args, options, err)) << err;
-    std::ostringstream out, errors;
-    code = reader::RunCommand(options, out, errors);
-    err = errors.str();
+    const readertest::Output listed = readertest::Brevmsg(args);
+    code = listed.code;
+    err = listed.err;
     std::vector<std::int64_t> numbers;
-    std::istringstream lines(out.str());
+    std::istringstream lines(listed.out);
     for (std::string line; std::getline(lines, line);) numbers.push_back(std::stoll(line));
     return numbers;
   }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "../msgbase/msg_dir_fixture.h"
+#include "brevmsg_run.h"
 #include "reader/commands.h"
 #include "support/run_program.h"
 #include "support/temp_tree.h"
@@ -17,19 +18,8 @@ namespace {
 using msgtest::StoredHeader;
 using msgtest::StoredMessage;
 
-struct Output {
-  int code;
-  std::string out, err;
-};
-
-Output Brevmsg(const std::vector<std::string>& args) {
-  reader::Options options;
-  std::string error;
-  if (!reader::ParseArguments(args, options, error)) return {reader::kExitUsage, "", error};
-  std::ostringstream out, err;
-  const int code = reader::RunCommand(options, out, err);
-  return {code, out.str(), err.str()};
-}
+using readertest::Brevmsg;
+using readertest::Output;
 
 class MboxExportTest : public ::testing::Test {
  protected:
