@@ -116,16 +116,25 @@ BinkdCounts& BinkdLogParser::CountsOn() {
 
 void BinkdLogParser::EndSession(std::uint32_t pid) { state_.Open.erase(pid); }
 
-BinkdLine BinkdLogParser::Feed(std::string_view line) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+bool DatedLineDay(std::string_view line, int& month, int& day) {
   // "M DD Mon HH:MM:SS [" is 19 bytes.
   if (line.size() < 21 || line[1] != ' ' || line[4] != ' ' || line[8] != ' ' || line[11] != ':' ||
-      line[14] != ':' || line[17] != ' ' || line[18] != '[' || !IsMark(line[0])) {
+      line[14] != ':' || line[17] != ' ' || line[18] != '[' || !IsMark(line[0]) ||
+      !IsDigit(line[2]) || !IsDigit(line[3])) {
+    return false;
+  }
+  month = MonthNumber(line.substr(5, 3));
+  day = TwoDigitsAt(line, 2);
+  return month != 0;
+}
+
+BinkdLine BinkdLogParser::Feed(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  int month = 0;
+  int dayOfMonth = 0;
+  if (!DatedLineDay(line, month, dayOfMonth)) {
     return IsConsoleForm(line) ? BinkdLine::kConsoleForm : BinkdLine::kOther;
   }
-  if (!IsDigit(line[2]) || !IsDigit(line[3])) return BinkdLine::kOther;
-  const int month = MonthNumber(line.substr(5, 3));
-  if (month == 0) return BinkdLine::kOther;
   std::uint32_t pid = 0;
   std::size_t at = 19;
   for (; at < line.size() && IsDigit(line[at]) && at < 29; ++at) {
@@ -143,7 +152,7 @@ BinkdLine BinkdLogParser::Feed(std::string_view line) {
     ++state_.Year;
   }
   state_.Month = month;
-  lineDay_ = {state_.Year, month, TwoDigitsAt(line, 2)};
+  lineDay_ = {state_.Year, month, dayOfMonth};
 
   switch (text.empty() ? '\0' : text[0]) {
     case 'i':
@@ -239,7 +248,7 @@ BinkdLine BinkdLogParser::Feed(std::string_view line) {
         anchorOffset_ = *year - state_.Year;
       }
     }
-    return BinkdLine::kOther;
+    return BinkdLine::kDated;
   }
   BinkdSession& session = found->second;
   const auto take = [&](std::string_view key, bool& has, std::string& field) {
@@ -269,7 +278,7 @@ BinkdLine BinkdLogParser::Feed(std::string_view line) {
     }
     return BinkdLine::kUsed;
   }
-  return BinkdLine::kOther;
+  return BinkdLine::kDated;
 }
 
 void BinkdLogParser::ResolveYear(const CalendarDate& mtime) {

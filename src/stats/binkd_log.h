@@ -83,8 +83,13 @@ struct BinkdLogState {
 
 inline constexpr int kUnresolvedYear = 4000;
 
-// What one line was, for the caller that wants to know.
-enum class BinkdLine { kUsed, kOther, kConsoleForm };
+// What one line was, for the caller that wants to know: a line that counted,
+// a dated line that did not, a line that is not binkd's, a console line.
+enum class BinkdLine { kUsed, kDated, kOther, kConsoleForm };
+
+// The month and day of a line of binkd's file form; false for any other
+// line.
+bool DatedLineDay(std::string_view line, int& month, int& day);
 
 class BinkdLogParser {
  public:

@@ -233,7 +233,8 @@ TEST(BinkdLog, TheConsoleFormIsToldApart) {
   EXPECT_EQ(parser.Feed("+ 14:00 [123] call to 2:5020/9@fidonet"), BinkdLine::kConsoleForm);
   EXPECT_EQ(parser.Feed("  14:00 [123] connected"), BinkdLine::kConsoleForm);
   EXPECT_EQ(parser.Feed("+ 02 Jan 14:00:00 [123] call to 2:5020/9@fidonet\r"), BinkdLine::kUsed);
-  EXPECT_EQ(parser.Feed("  02 Jan 14:00:00 [123] connected"), BinkdLine::kOther);
+  EXPECT_EQ(parser.Feed("  02 Jan 14:00:00 [123] connected"), BinkdLine::kDated);
+  EXPECT_EQ(parser.Feed("binkd started"), BinkdLine::kOther);
 }
 
 TEST(BinkdLog, TextsAndCountersAsTheTaskFilesHoldThem) {

@@ -80,8 +80,9 @@ TEST_F(BrevlinProgram, HelpVersionAndUsageErrors) {
   const std::vector<Case> cases = {
       {{"--help"},
        0,
-       "Usage: brevlin [--quiet] [--html FILE] [--week-line] [--tzutc] [--chrs]\n",
+       "Usage: brevlin [--binkd FILE] [--quiet] [--html FILE] [--week-line] [--tzutc]\n",
        ""},
+      {{"--binkd"}, 64, "", "brevlin: --binkd needs the name of binkd's configuration file\n"},
       {{"--version"}, 0, "brevlin 3.00\n", ""},
       {{"-x"}, 64, "", "brevlin: unexpected argument '-x'\nUsage: brevlin"},
       {{"--help", "more"}, 64, "", "brevlin: unexpected argument 'more'\nUsage: brevlin"},
@@ -99,9 +100,9 @@ TEST_F(BrevlinProgram, HelpVersionAndUsageErrors) {
   }
   EXPECT_FALSE(tree_.Exists("bbs/BREVLIN.CFG"));  // nothing ran
   const std::string help = Run("C:\\IM", {"--help"}).out;
-  for (const char* line : {"  --tzutc ", "  --chrs ",
-                           "Exit codes: 0 done; 2 FD.SYS not found; 64 a wrong argument; 73 done,",
-                           "$BREVLIN_STATE_DIR"}) {
+  for (const char* line :
+       {"  --tzutc ", "  --chrs ", "  --binkd FILE ",
+        "Exit codes: 0 done; 2 FD.SYS not found (binkd: no `log` in its", "$BREVLIN_STATE_DIR"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }
 }
