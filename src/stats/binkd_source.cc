@@ -438,9 +438,12 @@ BinkdReading ReadBinkdLog(const std::string& logFile, const CalendarDate& runDay
     core::CheckedFile file = core::CheckedFile::OpenForReading(logFile);
     const std::int64_t size = file.Size();
     file.Close();
-    // Without an identity (a host that tells none) the file is taken for the
-    // same one, so that nothing is counted twice.
-    if ((current.Is(*saved) || !current.known) && size >= saved->Offset) {
+    // The same file, grown, still holds what was read last where it was read;
+    // a file cut and written again (copytruncate), or a new file that got the
+    // old one's inode, does not. Without an identity (a host that tells none)
+    // the bytes alone decide.
+    if ((current.Is(*saved) || !current.known) && size >= saved->Offset &&
+        PlainHoldsTail(logFile, *saved)) {
       from = saved->Offset;
     } else {
       // Rotated (another file now) or truncated (the same, shorter): the rest
