@@ -66,8 +66,10 @@ std::string_view FirstWord(std::string_view text) { return text.substr(0, text.f
 // and month agree with the line's own (a zone may put the remote a day on
 // either side).
 std::optional<int> TimeLineYear(std::string_view value, const CalendarDate& lineDay) {
-  std::size_t at = value.find(", ");
-  at = at == std::string_view::npos ? 0 : at + 2;
+  // binkd pads a day of one digit with a blank: "Sat,  2 Jan 2027".
+  std::size_t at = value.find(',');
+  at = at == std::string_view::npos ? 0 : at + 1;
+  while (at < value.size() && value[at] == ' ') ++at;
   int day = 0;
   std::size_t digits = 0;
   for (; at < value.size() && IsDigit(value[at]) && digits < 2; ++at, ++digits) {

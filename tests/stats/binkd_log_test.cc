@@ -225,6 +225,11 @@ TEST(BinkdLog, ARemotesTimeLineGivesTheYearWhenItAgreesOnTheDay) {
                                      "- 31 Dec 23:00:00 [1] TIME Mon, 05 Jul 1999 10:00:00 +0000"},
                                     {2027, 1, 1});
   EXPECT_EQ(On(wrong, {2026, 12, 31}).CallsIn, 1);
+  // A day of one digit, as binkd pads it.
+  const BinkdLogState padded = Parse({"+ 01 Jan 00:10:00 [1] incoming session with a [192.0.2.1]",
+                                      "- 01 Jan 00:10:00 [1] TIME Fri,  1 Jan 2027 00:10:00 +0000"},
+                                     {2031, 5, 5});
+  EXPECT_EQ(On(padded, {2027, 1, 1}).CallsIn, 1);
 }
 
 TEST(BinkdLog, TheConsoleFormIsToldApart) {
