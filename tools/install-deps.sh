@@ -7,8 +7,9 @@
 # are stripped, setpriv
 # (util-linux) for the tests that run a program as the user nobody, the i386 build of jamnntpd, the NNTP gateway that reads our JAM
 # bases in a peer test (its amd64 build misreads JAM index files), and
-# chromium and tidy for the checks of the statistics page, and clang
-# with its libFuzzer runtime for the fuzz harnesses. As root it
+# chromium and tidy for the checks of the statistics page, binkd and
+# faketime for the test of brevlin on real binkd sessions under a fake
+# clock, and clang with its libFuzzer runtime for the fuzz harnesses. As root it
 # installs them; otherwise it says what is missing and goes on (the peer test
 # then skips).
 # With --build, only what building the programs needs (the compiler, CMake,
@@ -35,6 +36,8 @@ command -v setpriv >/dev/null || need+=(util-linux)
 [ -x /usr/sbin/jamnntpd ] || need+=(jamnntpd:i386)
 [ -x /usr/bin/chromium ] || need+=(chromium)
 [ -x /usr/bin/tidy ] || need+=(tidy)
+[ -x /usr/sbin/binkd ] || need+=(binkd)
+[ -e /usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 ] || need+=(faketime)
 command -v clang++ >/dev/null || need+=(clang)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
   need+=(libclang-rt-14-dev)

@@ -169,7 +169,9 @@ BinkdLine BinkdLogParser::Feed(std::string_view line) {
         state_.Open[pid] = NewSession(true, false);
         return BinkdLine::kUsed;
       }
-      if (text.starts_with("connection to ") && text.ends_with(" failed")) {
+      // "connection to ADDR failed", with binkd's reason after a colon.
+      if (text.starts_with("connection to ") &&
+          (text.ends_with(" failed") || text.find(" failed: ") != std::string_view::npos)) {
         ++CountsOn().FailedConnections;
         const auto found = state_.Open.find(pid);
         if (found != state_.Open.end() && !found->second.Connected) state_.Open.erase(found);

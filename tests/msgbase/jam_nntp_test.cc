@@ -5,12 +5,10 @@
 // 127.0.0.1 there and stops the gateway by its process id.
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -19,6 +17,7 @@
 #include <cstring>
 
 #include "jam_fixture.h"
+#include "support/private_network.h"
 
 namespace {
 
@@ -31,19 +30,6 @@ constexpr int kPollMs = 10000;  // bound of every wait for the gateway's answer
 constexpr int kConnectAttempts = 1200;  // 25 ms apart
 // The child's whole conversation: the wait to connect and the answers.
 constexpr int kConversationMs = 12 * kPollMs;
-
-// The loopback of a new network namespace starts down.
-bool LoopbackUp() {
-  int s = socket(AF_INET, SOCK_DGRAM, 0);
-  if (s < 0) return false;
-  ifreq request{};
-  std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-  bool up = ioctl(s, SIOCGIFFLAGS, &request) == 0;
-  request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
-  up = up && ioctl(s, SIOCSIFFLAGS, &request) == 0;
-  close(s);
-  return up;
-}
 
 // A line of the NNTP conversation without its CR LF; false on a time-out or
 // a closed connection.
@@ -99,7 +85,7 @@ std::string FetchArticle(const std::string& group) {
 // Runs in a child process in a new network namespace: starts the gateway,
 // fetches the article, writes it to `out`, stops the gateway.
 [[noreturn]] void GatewayChild(const testsupport::TempTree& tree, int out) {
-  if (unshare(CLONE_NEWNET) != 0 || !LoopbackUp()) _exit(kNoNamespace);
+  if (unshare(CLONE_NEWNET) != 0 || !testsupport::LoopbackUp()) _exit(kNoNamespace);
   pid_t gateway = fork();
   if (gateway == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
