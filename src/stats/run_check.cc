@@ -8,6 +8,7 @@
 #include "core/file_layer.h"
 #include "core/text.h"
 #include "msgbase/message_area.h"
+#include "platform/cp437.h"
 #include "platform/dos_path.h"
 #include "platform/env.h"
 #include "platform/printable_text.h"
@@ -280,7 +281,9 @@ void CheckBinkd(Checklist& list, const std::string& file, const ConfigRecord* co
   list.Ok("binkd configuration read: " + Located(file) +
           (included.empty() ? "" : " (with " + included + ")"));
   if (binkd.MainAddress) {
-    list.Ok("binkd node " + core::AddressText(*binkd.MainAddress) +
+    const std::string name =
+        binkd.SystemName.empty() ? "" : ", " + Shown(platform::HostNameToCp437(binkd.SystemName));
+    list.Ok("binkd node " + core::AddressText(*binkd.MainAddress) + name +
             (config != nullptr && config->Address.Zone == 0 ? " (the report's origin)" : ""));
   } else if (config != nullptr && config->Address.Zone == 0) {
     list.Note(

@@ -76,6 +76,10 @@ bool ReadBinkdNode(RunState& state, const std::string& configFile, StatusScreen&
     screen.TellOnStderr(warning);
   }
   SaveBinkdState(reading, state.RunDay);
+  std::string files;
+  for (const std::string& name : reading.FilesRead) files += (files.empty() ? "" : ", ") + name;
+  screen.Summarize("binkd log read: " + files + " (" + std::to_string(reading.LinesRead) +
+                   " new lines)");
   state.FromBinkd = true;
   state.DailyTotals = BinkdDailyTotals(reading.State, state.RunDay);
   state.NodeLastCall = BinkdLastCalls(reading.State);

@@ -236,7 +236,7 @@ TEST_F(BinkdProgram, CheckCoversTheConfigurationAndTheLog) {
   for (const std::string& line :
        {"ok    binkd configuration read: " + Conf() + " (with " +
             (tree_ / "etc/node/log.inc").string() + ")\n",
-        std::string("ok    binkd node 2:5020/1 (the report's origin)\n"),
+        std::string("ok    binkd node 2:5020/1, Test Node (the report's origin)\n"),
         "ok    binkd log read: " + (tree_ / "etc/node/../../log/binkd.log").string() +
             " (1 new lines)\n"}) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
