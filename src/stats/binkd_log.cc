@@ -87,8 +87,9 @@ std::optional<int> TimeLineYear(std::string_view value, const CalendarDate& line
   return year;
 }
 
-BinkdSession NewSession(bool outgoing, bool connected) {
+BinkdSession NewSession(const CalendarDate& day, bool outgoing, bool connected) {
   BinkdSession session;
+  session.Started = day;
   session.Outgoing = outgoing;
   session.Connected = connected;
   return session;
@@ -159,14 +160,14 @@ BinkdLine BinkdLogParser::Feed(std::string_view line) {
   switch (text.empty() ? '\0' : text[0]) {
     case 'i':
       if (text.starts_with("incoming session with ")) {
-        state_.Open[pid] = NewSession(false, true);
+        state_.Open[pid] = NewSession(lineDay_, false, true);
         ++CountsOn().CallsIn;
         return BinkdLine::kUsed;
       }
       break;
     case 'c':
       if (text.starts_with("call to ")) {
-        state_.Open[pid] = NewSession(true, false);
+        state_.Open[pid] = NewSession(lineDay_, true, false);
         return BinkdLine::kUsed;
       }
       // "connection to ADDR failed", with binkd's reason after a colon.
@@ -184,7 +185,7 @@ BinkdLine BinkdLogParser::Feed(std::string_view line) {
         if (found != state_.Open.end() && found->second.Outgoing && !found->second.Connected) {
           found->second.Connected = true;
         } else {
-          state_.Open[pid] = NewSession(true, true);
+          state_.Open[pid] = NewSession(lineDay_, true, true);
         }
         ++CountsOn().CallsOut;
         return BinkdLine::kUsed;
@@ -299,6 +300,7 @@ void BinkdLogParser::ResolveYear(const CalendarDate& mtime) {
     days[{date.Year + offset, date.Month, date.Day}] = counts;
   }
   state_.Days = std::move(days);
+  for (auto& [pid, session] : state_.Open) session.Started.Year += offset;
   state_.Year += offset;
   state_.YearKnown = true;
   cached_ = nullptr;

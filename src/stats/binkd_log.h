@@ -60,6 +60,7 @@ struct BinkdRemote {
 
 // A session whose done line is still to come.
 struct BinkdSession {
+  CalendarDate Started;  // the day of its first line
   bool Outgoing = false;
   bool Connected = false;  // false: a `call to` that has not connected yet
   BinkdRemote Remote;

@@ -334,10 +334,11 @@ std::string BinkdStateText(const BinkdLogState& state, const BinkdReadPoint& poi
   if (state.LastIn) text += "last-in " + RemoteText(*state.LastIn) + "\n";
   if (state.LastOut) text += "last-out " + RemoteText(*state.LastOut) + "\n";
   for (const auto& [pid, s] : state.Open) {
-    text += "open " + std::to_string(pid) + " " + (s.Outgoing ? "1" : "0") +
-            (s.Connected ? "1" : "0") + (s.HasSystem ? "1" : "0") + (s.HasSysop ? "1" : "0") +
-            (s.HasLocation ? "1" : "0") + (s.HasAddress ? "1" : "0") + " " + RemoteText(s.Remote) +
-            "\n";
+    text += "open " + std::to_string(pid) + " " + std::to_string(s.Started.Year) + " " +
+            std::to_string(s.Started.Month) + " " + std::to_string(s.Started.Day) + " " +
+            (s.Outgoing ? "1" : "0") + (s.Connected ? "1" : "0") + (s.HasSystem ? "1" : "0") +
+            (s.HasSysop ? "1" : "0") + (s.HasLocation ? "1" : "0") + (s.HasAddress ? "1" : "0") +
+            " " + RemoteText(s.Remote) + "\n";
   }
   return text + "end\n";
 }
@@ -391,16 +392,17 @@ bool ParseBinkdState(std::string_view text, BinkdLogState& state, BinkdReadPoint
       BinkdRemote remote;
       if (!ParseRemote(w, 1, remote)) return false;
       state.LastOut = remote;
-    } else if (w[0] == "open" && w.size() == 7 && numbers(1, 1) && w[2].size() == 6) {
+    } else if (w[0] == "open" && w.size() == 10 && numbers(1, 4) && w[5].size() == 6) {
       BinkdSession s;
-      const std::string_view f = w[2];
+      s.Started = {static_cast<int>(n[2]), static_cast<int>(n[3]), static_cast<int>(n[4])};
+      const std::string_view f = w[5];
       s.Outgoing = f[0] == '1';
       s.Connected = f[1] == '1';
       s.HasSystem = f[2] == '1';
       s.HasSysop = f[3] == '1';
       s.HasLocation = f[4] == '1';
       s.HasAddress = f[5] == '1';
-      if (!ParseRemote(w, 3, s.Remote)) return false;
+      if (!ParseRemote(w, 6, s.Remote)) return false;
       state.Open[static_cast<std::uint32_t>(n[1])] = s;
     } else if (w[0] == "end" && w.size() == 1) {
       ended = true;
@@ -515,6 +517,9 @@ void SaveBinkdState(const BinkdReading& reading, const CalendarDate& runDay) {
   BinkdLogState kept = reading.State;
   const CalendarDate oldest = AddDays(runDay, -1);
   std::erase_if(kept.Days, [&](const auto& day) { return day.first < oldest; });
+  // A session killed without its done line is never ended by one: it goes
+  // once no session could still be running (binkd's last hours at most).
+  std::erase_if(kept.Open, [&](const auto& open) { return open.second.Started < oldest; });
   core::ReplaceFileContent(kBinkdStateFile, BinkdStateText(kept, reading.Point));
 }
 

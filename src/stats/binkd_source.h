@@ -55,8 +55,8 @@ struct BinkdReading {
 // A log that cannot be read ends the program with its runtime error.
 BinkdReading ReadBinkdLog(const std::string& logFile, const CalendarDate& runDay);
 
-// Writes brevlin-binkd.dat for the next run, keeping the counters of
-// `runDay`'s previous day and later.
+// Writes brevlin-binkd.dat for the next run, keeping the counters and the
+// open sessions of `runDay`'s previous day and later.
 void SaveBinkdState(const BinkdReading& reading, const CalendarDate& runDay);
 
 // The counters of the run day and the day before, and the last calls, as the

@@ -225,6 +225,7 @@ TEST_F(BinkdSource, TheStateFileKeepsEveryByteOfTheRemotesTexts) {
   state.Days[{2026, 12, 20}] = {1, 2, 3, 4, 5, 6'000'000'000, 7, 8};
   state.LastIn = BinkdRemote{"Caf\x82 100% \xB3", "", "line\nbreak and\ttab", "1:2/3@fidonet"};
   BinkdSession open;
+  open.Started = {2026, 12, 21};
   open.Outgoing = true;
   open.HasSysop = true;
   open.Remote.Sysop = "J\xC3\xBCrgen %20";
@@ -243,6 +244,24 @@ TEST_F(BinkdSource, TheStateFileKeepsEveryByteOfTheRemotesTexts) {
         text.substr(0, text.find("day")) + "day 1 2\nend\n"}) {
     EXPECT_FALSE(ParseBinkdState(broken, back, pointBack)) << broken;
   }
+}
+
+TEST_F(BinkdSource, ASessionKilledWithoutItsDoneLineIsForgottenInTime) {
+  Write("log/binkd.log",
+        "+ 19 Dec 10:00:00 [1] incoming session with a [192.0.2.1]\n"
+        "+ 20 Dec 23:59:00 [2] incoming session with b [192.0.2.1]\n");
+  Run();
+  BinkdLogState saved;
+  BinkdReadPoint point;
+  ASSERT_TRUE(ParseBinkdState(tree_.ReadFile("brevlin-binkd.dat"), saved, point));
+  ASSERT_EQ(saved.Open.size(), 1u);
+  EXPECT_EQ(saved.Open.begin()->first, 2u);
+  EXPECT_EQ(saved.Open.begin()->second.Started, (CalendarDate{2026, 12, 20}));
+  // A late done of the session still open gives the last call.
+  Append("log/binkd.log",
+         "+ 21 Dec 00:00:30 [2] done (from 1:2/3@fidonet, OK, S/R: 0/0 (0/0 "
+         "bytes))\n");
+  EXPECT_EQ(Run().State.LastIn, (BinkdRemote{"", "", "", "1:2/3@fidonet"}));
 }
 
 TEST_F(BinkdSource, ConfigurationFollowsIncludesAndTakesTheFirstAddress) {
