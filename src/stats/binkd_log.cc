@@ -52,11 +52,19 @@ bool FileAndSize(std::string_view rest, std::string_view& name, std::int64_t& si
   std::size_t at = open + 2;
   if (at >= rest.size() || !IsDigit(rest[at])) return false;
   size = 0;
-  for (; at < rest.size() && IsDigit(rest[at]); ++at) {
-    if (size > std::numeric_limits<std::int64_t>::max() / 10 - 10) return false;
+  // No file comes near a petabyte; a longer figure is no size of binkd's.
+  for (std::size_t digits = 0; at < rest.size() && IsDigit(rest[at]); ++at, ++digits) {
+    if (digits == 15) return false;
     size = size * 10 + (rest[at] - '0');
   }
   return at < rest.size() && rest[at] == ',';
+}
+
+// A day's byte count stops at 10^17, where no day's traffic goes, so that
+// adding never overflows and the state file always holds it.
+void AddBytes(std::int64_t& total, std::int64_t size) {
+  constexpr std::int64_t kMost = 100'000'000'000'000'000;
+  total = std::min(total + size, kMost);
 }
 
 // The first word of a text.
@@ -226,7 +234,7 @@ BinkdLine BinkdLogParser::Feed(std::string_view line) {
         if (!FileAndSize(text.substr(6), name, size)) break;
         BinkdCounts& day = CountsOn();
         ++(EndsWithNoCase(name, ".req") ? day.FilesRequested : day.FilesReceived);
-        day.BytesReceived += size;
+        AddBytes(day.BytesReceived, size);
         return BinkdLine::kUsed;
       }
       break;
@@ -237,7 +245,7 @@ BinkdLine BinkdLogParser::Feed(std::string_view line) {
         if (!FileAndSize(text.substr(6), name, size)) break;
         BinkdCounts& day = CountsOn();
         ++day.FilesSent;
-        day.BytesSent += size;
+        AddBytes(day.BytesSent, size);
         return BinkdLine::kUsed;
       }
       break;

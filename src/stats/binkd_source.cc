@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "core/checked_file.h"
@@ -278,8 +279,9 @@ std::vector<std::string_view> Words(std::string_view line) {
   return words;
 }
 
+// A number of the state file: up to 18 digits, so that it never overflows.
 bool Number(std::string_view text, std::int64_t& value) {
-  if (text.empty() || text.size() > 19) return false;
+  if (text.empty() || text.size() > 18) return false;
   value = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') return false;
@@ -361,13 +363,16 @@ bool ParseBinkdState(std::string_view text, BinkdLogState& state, BinkdReadPoint
     }
     const std::vector<std::string_view> w = Words(line);
     std::vector<std::int64_t> n(w.size(), 0);
-    const auto numbers = [&](std::size_t from, std::size_t count) {
+    // Years, months, days and PIDs are smaller numbers than the counters.
+    const auto numbers = [&](std::size_t from, std::size_t count,
+                             std::int64_t most = std::numeric_limits<std::int64_t>::max()) {
       if (w.size() < from + count) return false;
       for (std::size_t i = from; i < from + count; ++i) {
-        if (!Number(w[i], n[i])) return false;
+        if (!Number(w[i], n[i]) || n[i] > most) return false;
       }
       return true;
     };
+    constexpr std::int64_t kSmall = std::numeric_limits<std::int32_t>::max();
     if (w[0] == "log" && w.size() == 2) {
       if (!Unescaped(w[1], point.LogFile)) return false;
     } else if (w[0] == "file" && w.size() == 6 && numbers(1, 4)) {
@@ -376,11 +381,11 @@ bool ParseBinkdState(std::string_view text, BinkdLogState& state, BinkdReadPoint
       point.Size = n[3];
       point.Offset = n[4];
       if (!Unescaped(w[5], point.Tail)) return false;
-    } else if (w[0] == "year" && w.size() == 4 && numbers(1, 3)) {
+    } else if (w[0] == "year" && w.size() == 4 && numbers(1, 3, kSmall)) {
       state.Year = static_cast<int>(n[1]);
       state.Month = static_cast<int>(n[2]);
       state.YearKnown = n[3] == 1;
-    } else if (w[0] == "day" && w.size() == 12 && numbers(1, 11)) {
+    } else if (w[0] == "day" && w.size() == 12 && numbers(1, 3, kSmall) && numbers(4, 8)) {
       const CalendarDate date{static_cast<int>(n[1]), static_cast<int>(n[2]),
                               static_cast<int>(n[3])};
       state.Days[date] = {n[4], n[5], n[6], n[7], n[8], n[9], n[10], n[11]};
@@ -392,7 +397,9 @@ bool ParseBinkdState(std::string_view text, BinkdLogState& state, BinkdReadPoint
       BinkdRemote remote;
       if (!ParseRemote(w, 1, remote)) return false;
       state.LastOut = remote;
-    } else if (w[0] == "open" && w.size() == 10 && numbers(1, 4) && w[5].size() == 6) {
+    } else if (w[0] == "open" && w.size() == 10 &&
+               numbers(1, 1, std::numeric_limits<std::uint32_t>::max()) && numbers(2, 3, kSmall) &&
+               w[5].size() == 6) {
       BinkdSession s;
       s.Started = {static_cast<int>(n[2]), static_cast<int>(n[3]), static_cast<int>(n[4])};
       const std::string_view f = w[5];

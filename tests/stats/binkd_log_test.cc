@@ -164,6 +164,19 @@ TEST(BinkdLog, SessionsThatFailOrNeverEnd) {
   }
 }
 
+TEST(BinkdLog, SizesAndTotalsStayWithinWhatTheStateFileHolds) {
+  std::vector<std::string> lines = {
+      // Sixteen digits are no size of binkd's: the line is passed over.
+      "+ 02 Jan 09:00:00 [1] sent: a.zip (1234567890123456, 1.00 CPS, 1:1/1)"};
+  for (int i = 0; i < 120; ++i) {
+    lines.push_back("+ 02 Jan 09:00:00 [1] rcvd: b.zip (999999999999999, 1.00 CPS, 1:1/1)");
+  }
+  const BinkdCounts day = On(Parse(lines), {2027, 1, 2});
+  EXPECT_EQ(day.FilesSent, 0);
+  EXPECT_EQ(day.FilesReceived, 120);
+  EXPECT_EQ(day.BytesReceived, 100'000'000'000'000'000);
+}
+
 TEST(BinkdLog, FilesCountOnTheirOwnDayAndCallsOnTheDayTheyStarted) {
   const BinkdLogState s = Parse({
       "+ 01 Jan 23:59:58 [20] incoming session with a [192.0.2.1]",
