@@ -381,7 +381,9 @@ TEST_F(RealBinkd, ADayOfSessionsAcrossTheYearsEndGivesTheBulletinsReportAndHisto
   // January 1: the transfer is resumed, node two sends mail back, node three
   // calls in.
   binkd_->SetClock(Utc(2027, 1, 1, 9, 0));
-  ConfigureNodes("", "pw13");
+  // Node one now logs at loglevel 6, where binkd writes the remote's lines
+  // twice.
+  ConfigureNodes("loglevel 6\n", "pw13");
   s1 = Server(1);
   s2 = Server(2);
   Outbound(2, "139c0001.out", 777);
@@ -390,6 +392,7 @@ TEST_F(RealBinkd, ADayOfSessionsAcrossTheYearsEndGivesTheBulletinsReportAndHisto
   PollAndWait(3, "2:5020/1");
   ASSERT_EQ(Read(tree_ / "n2/in/big.zip").size(), 200000u) << "the transfer was not resumed";
   ASSERT_NE(Read(tree_ / "n2/in/NODELIST.ZIP").size(), 0u) << "the request was not answered";
+  EXPECT_GT(CountIn(tree_ / "n1/binkd.log", "rcvd msg NUL SYS"), 0u);
   // It went on from where the killed call stopped.
   const std::string received = Read(tree_ / "n2/binkd.log");
   EXPECT_EQ(CountIn(tree_ / "n2/binkd.log", "receiving big.zip (200000 byte(s), off "), 2u);
