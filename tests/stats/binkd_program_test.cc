@@ -1,9 +1,11 @@
 // The built generator on a binkd node: binkd's configuration and a log the
 // test writes, no InterMail at all.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -227,6 +229,34 @@ TEST_F(BinkdProgram, WhatCannotBeCountedEndsTheRunSayingWhy) {
                  {{"BREVLIN_DRIVE_C", tree_.Root().string()}, {"TZ", kRunZone}});
   EXPECT_EQ(r.exitCode, 3);
   EXPECT_EQ(r.err, "brevlin: runtime error 3 (path not found) opening /nonexistent/binkd.conf\n");
+}
+
+// binkd's log is often binkd's user's alone: a cron user who may not read
+// it is told which file, as for a task file.
+TEST_F(BinkdProgram, ALogTheRunMayNotReadIsNamed) {
+  tree_.WriteFile("log/binkd.log", "+ " + T() + " 07:00:00 [1] incoming session with a [::1]\n");
+  namespace fs = std::filesystem;
+  for (const auto& entry : fs::recursive_directory_iterator(tree_.Root())) {
+    fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all : fs::perms(0666));
+  }
+  fs::permissions(tree_.Root(), fs::perms::all);
+  const bool root = ::geteuid() == 0;
+  // Root's reads are not stopped by the bits: the run is the user nobody's.
+  fs::permissions(tree_ / "log/binkd.log", root ? fs::perms::owner_read : fs::perms::none);
+  const std::map<std::string, std::string> env = {{"BREVLIN_DRIVE_C", tree_.Root().string()},
+                                                  {"BREVLIN_STATE_DIR", (tree_ / "state").string()},
+                                                  {"TZ", kRunZone}};
+  const std::vector<std::string> args = {"--binkd", Conf()};
+  std::vector<std::string> asNobody = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                       testsupport::ProgramPath("brevlin").string()};
+  asNobody.insert(asNobody.end(), args.begin(), args.end());
+  const ProgramResult r = root ? RunProgram("/usr/bin/setpriv", asNobody, tree_ / "bbs", env)
+                               : RunProgram("brevlin", args, tree_ / "bbs", env);
+  EXPECT_EQ(r.exitCode, 5) << r.err;
+  EXPECT_EQ(r.err, "brevlin: runtime error 5 (access denied) opening " +
+                       (tree_ / "etc/node/../../log/binkd.log").string() + "\n");
+  EXPECT_FALSE(tree_.Exists("bbs/brevlin.txt"));
+  EXPECT_FALSE(tree_.Exists("bbs/brevlin-binkd.dat"));
 }
 
 TEST_F(BinkdProgram, CheckCoversTheConfigurationAndTheLog) {
