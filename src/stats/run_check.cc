@@ -307,9 +307,11 @@ void CheckBinkd(Checklist& list, const std::string& file, const ConfigRecord* co
     while (!line.empty() && line.back() == '\n') line.pop_back();
     const std::string prefix = platform::ProgramName() + ": ";
     if (line.starts_with(prefix)) line.erase(0, prefix.size());
+    const bool missing = caught->code == dos::kFileNotFound || caught->code == dos::kPathNotFound;
     list.Fail("binkd log cannot be read: " + line,
-              "let the user brevlin runs as read binkd's log, or correct `log` in binkd's "
-              "configuration");
+              missing ? "binkd makes its log when it first runs: start binkd, or correct `log` in "
+                        "binkd's configuration"
+                      : "let the user brevlin runs as read binkd's log (binkd's group, for one)");
     return;
   }
   if (reading.Refusal) {

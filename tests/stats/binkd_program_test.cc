@@ -280,6 +280,10 @@ TEST_F(BinkdProgram, CheckCoversTheConfigurationAndTheLog) {
   EXPECT_NE(r.out.find("FAIL  binkd log cannot be read: runtime error 2 (file not found) opening "),
             std::string::npos)
       << r.out;
+  EXPECT_NE(r.out.find("      fix: binkd makes its log when it first runs: start binkd, or correct "
+                       "`log` in binkd's configuration\n"),
+            std::string::npos)
+      << r.out;
 }
 
 }  // namespace
