@@ -13,8 +13,9 @@ namespace platform {
 
 // Hands the unpacked bytes to `sink` piece by piece as gzip gives them. 0 when
 // gzip unpacked the whole input; 100 (disk read error) when gzip cannot be
-// started or finds the data damaged or cut short; what was handed to `sink`
-// until then is the start of the data.
+// started or finds the data damaged or cut short, and what was handed to
+// `sink` is then not to be trusted (gzip finds damage at the end of a block,
+// after its bytes).
 DosError Gunzip(std::string_view packed, const std::function<void(std::string_view)>& sink);
 
 }  // namespace platform
