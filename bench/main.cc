@@ -54,7 +54,9 @@ int main(int argc, char** argv) {
     bench::RegisterPostingBenchmarks({0, 10}, {0, 10}, {0, 10}, 2);
     bench::RegisterSavingBenchmarks(10);
     bench::RegisterReadingBenchmarks(10);
+    bench::RegisterBinkdBenchmarks(BREVLIN_PROGRAM, 1000);
   } else {
+    bench::RegisterBinkdBenchmarks(BREVLIN_PROGRAM, 1000000);
     // *.MSG numbers stop at 31999.
     bench::RegisterPostingBenchmarks({0, 1000, 10000, 30000}, {0, 1000, 10000, 100000, 1000000},
                                      {0, 1000, 10000, 100000}, 200);

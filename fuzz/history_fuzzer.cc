@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/input_parts.h"
 #include "fuzz/sandbox.h"
 #include "stats/day_history.h"
 #include "stats/history_listing.h"
@@ -49,18 +50,6 @@ class QuietStderr {
   }
 };
 
-// The lines of the text as the history counts them: split at LF.
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 // A line with something on it besides blanks, tabs and its CR.
 bool HasContent(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -89,7 +78,7 @@ void CheckParsed(std::string_view text, const stats::ParsedHistory& parsed) {
     }
   }
   // Each warning names a line with content on it, each line once, in order.
-  const std::vector<std::string_view> lines = Lines(text);
+  const std::vector<std::string_view> lines = fuzzing::TextLines(text);
   std::size_t previous = 0;
   for (const std::string& warning : parsed.Warnings) {
     std::size_t number = 0;
@@ -126,7 +115,7 @@ void CheckListings(const std::vector<stats::HistoryDay>& days, const stats::Cale
       stats::HistoryListing(days, last, stats::ListingFormat::kJson, stats::ListingTable::kMonths);
   const std::size_t months = stats::LastMonths(days, last, 12).size();
   std::size_t objects = 0;
-  for (const std::string_view line : Lines(json)) {
+  for (const std::string_view line : fuzzing::TextLines(json)) {
     if (line.size() < 2 || line.front() != '{' || line.back() != '}') {
       Finding("a JSON listing line that is no object: " + std::string(line));
     }

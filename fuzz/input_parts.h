@@ -20,4 +20,8 @@ std::vector<std::string> SplitInput(const std::uint8_t* data, std::size_t size,
 // The inverse, for making seeds from real files.
 std::string JoinParts(const std::vector<std::string>& parts);
 
+// The lines of a text file's part, split at LF, as the history and binkd's
+// log are read; a last line without its LF is a line too.
+std::vector<std::string_view> TextLines(std::string_view text);
+
 }  // namespace fuzzing

@@ -13,7 +13,7 @@ jobs=$3
 shift 3
 here=$(cd "$(dirname "$0")" && pwd)
 all=(jam_read squish_read msg_dir_read jam_post squish_post msg_dir_post generator key_decoder old_config
-  history charset)
+  history charset binkd_log)
 harnesses=("${@:-${all[@]}}")
 [ $# -gt 0 ] || harnesses=("${all[@]}")
 
@@ -28,6 +28,7 @@ dictionaries() {  # the dictionary files of a harness
     key_decoder) echo "$d/keys.dict" ;;
     history) echo "$d/history.dict" ;;
     charset) echo "$d/charset.dict" ;;
+    binkd_log) echo "$d/binkd.dict" ;;
   esac
 }
 

@@ -8,9 +8,10 @@
 # are stripped, setpriv
 # (util-linux) for the tests that run a program as the user nobody, the i386 build of jamnntpd, the NNTP gateway that reads our JAM
 # bases in a peer test (its amd64 build misreads JAM index files), and
-# chromium and tidy for the checks of the statistics page, clang
-# with its libFuzzer runtime for the fuzz harnesses, and clang-tidy for
-# the check of the sources. As root it
+# chromium and tidy for the checks of the statistics page, binkd and
+# faketime for the test of brevlin on real binkd sessions under a fake
+# clock, clang with its libFuzzer runtime for the fuzz harnesses, and
+# clang-tidy for the check of the sources. As root it
 # installs them; otherwise it says what is missing and goes on (the peer test
 # then skips).
 # With --build, only what building the programs needs (the compiler, CMake,
@@ -39,6 +40,8 @@ command -v setpriv >/dev/null || need+=(util-linux)
 [ -x /usr/sbin/jamnntpd ] || need+=(jamnntpd:i386)
 [ -x /usr/bin/chromium ] || need+=(chromium)
 [ -x /usr/bin/tidy ] || need+=(tidy)
+[ -x /usr/sbin/binkd ] || need+=(binkd)
+[ -e /usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 ] || need+=(faketime)
 command -v clang++ >/dev/null || need+=(clang)
 command -v clang-tidy >/dev/null || command -v clang-tidy-14 >/dev/null || need+=(clang-tidy)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||

@@ -1,7 +1,7 @@
 // The programs' own files (BREVLIN.CFG, FD.SYS, the task files, the display
-// files, brevlin.dat): every failure ends the program at once through
-// platform::RuntimeError, naming the file as the user gave it and the
-// operation, where the failure happens.
+// files, brevlin.dat): every failure ends the program with a
+// platform::RuntimeFailure, thrown where the failure happens, naming the
+// file as the user gave it and the operation.
 #pragma once
 
 #include <cstddef>

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/version.h"
+#include "platform/cp437.h"
 #include "platform/runtime_error.h"
 #include "stats/day_history.h"
 #include "stats/exit_codes.h"
@@ -18,14 +19,20 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: brevlin [--quiet] [--html FILE] [--week-line] [--tzutc] [--chrs]\n"
-    "       brevlin --check [--quiet] [--html FILE] [--week-line] [--tzutc] [--chrs]\n"
+    "Usage: brevlin [--binkd FILE] [--quiet] [--html FILE] [--week-line] [--tzutc]\n"
+    "               [--chrs]\n"
+    "       brevlin --check [--binkd FILE] [--quiet] [--html FILE] [--week-line]\n"
+    "               [--tzutc] [--chrs]\n"
     "       brevlin --history [--months] [--json]\n"
     "       brevlin --help | --version\n"
-    "Writes the BBS display files from the InterMail task files and posts the daily\n"
-    "report. BREVLIN.CFG, brevlin.dat and brevlin-history.csv (one line per day) are\n"
-    "in the current directory; IM names the InterMail directory, BREVLIN_DRIVE_X the\n"
-    "host directory of drive X:.\n"
+    "Writes the BBS display files from the InterMail task files (or binkd's log) and\n"
+    "posts the daily report. BREVLIN.CFG, brevlin.dat and brevlin-history.csv (one\n"
+    "line per day) are in the current directory; IM names the InterMail directory,\n"
+    "BREVLIN_DRIVE_X the host directory of drive X:.\n"
+    "  --binkd FILE  a binkd node: the counters and last calls come from the log that\n"
+    "                binkd's configuration FILE names (also BINKD_CONF=FILE); FD.SYS\n"
+    "                and IM are not needed, brevlin-binkd.dat keeps where the log was\n"
+    "                read to\n"
     "  --quiet       print nothing on standard output (for cron); errors still go to\n"
     "                stderr\n"
     "  --check       read everything a run reads, change nothing, and print a\n"
@@ -41,13 +48,15 @@ constexpr std::string_view kUsage =
     "  --json        with --history: one JSON object per line instead\n"
     "MSGID serials are kept in $BREVLIN_STATE_DIR, else $XDG_STATE_HOME/brevlin,\n"
     "else ~/.local/state/brevlin, else (no home) beside BREVLIN.CFG.\n"
-    "Exit codes: 0 done; 2 a file missing (FD.SYS, or as runtime error 2 another\n"
-    "file; stderr names it); 64 a wrong argument; 73 done, but the history line or\n"
-    "the page could not be written (stderr names the file); 75 the daily report was\n"
-    "due and not posted (the day stays unrecorded, the next run tries again); 78\n"
-    "--check found a failing line; none of these but 2 is a DOS number; otherwise\n"
-    "the DOS runtime error number of a file that failed (3 path not found, 15\n"
-    "invalid drive: not mapped, 101 disk write error: the disk is full, ...).\n";
+    "Exit codes: 0 done; 2 the run's source missing or unusable (FD.SYS not found;\n"
+    "binkd: no `log` in its configuration, or a log of console lines without\n"
+    "dates), or as runtime error 2 another file missing: stderr names it; 64 a\n"
+    "wrong argument; 73 done, but the history line or the page could not be\n"
+    "written (stderr names the file); 75 the daily report was due and not posted\n"
+    "(the day stays unrecorded, the next run tries again); 78 --check found a\n"
+    "failing line; none of these but 2 is a DOS number; otherwise the DOS runtime\n"
+    "error number of a file that failed (3 path not found, 15 invalid drive: not\n"
+    "mapped, 101 disk write error: the disk is full, ...).\n";
 
 int UsageError(std::string_view message) {
   std::fprintf(stderr, "brevlin: %s\n%s", std::string(message).c_str(), kUsage.data());
@@ -84,6 +93,10 @@ int Main(int argc, char** argv) {
       options.HtmlFile = std::string(args[++i]);
     } else if (args[i] == "--html") {
       return UsageError("--html needs the name of the page to write");
+    } else if (args[i] == "--binkd" && i + 1 < args.size() && !args[i + 1].empty()) {
+      options.BinkdConf = platform::HostNameToCp437(args[++i]);
+    } else if (args[i] == "--binkd") {
+      return UsageError("--binkd needs the name of binkd's configuration file");
     } else if (args[i] == "--week-line") {
       options.WeekLine = true;
     } else if (args[i] == "--tzutc") {

@@ -10,10 +10,13 @@
 #include "msgbase/message_area.h"
 #include "msgbase/msgid_serial.h"
 #include "msgbase/store_table.h"
+#include "platform/cp437.h"
 #include "platform/dos_path.h"
 #include "platform/env.h"
 #include "platform/printable_text.h"
 #include "platform/runtime_error.h"
+#include "stats/binkd_config.h"
+#include "stats/binkd_source.h"
 #include "stats/config_record.h"
 #include "stats/daily_report.h"
 #include "stats/exit_codes.h"
@@ -263,6 +266,79 @@ void CheckTaskFiles(Checklist& list, const std::string& systemPath, const Config
   list.Ok("last calls from " + *name + " (LastCallNode " + std::to_string(task) + ")");
 }
 
+// A binkd node: its configuration, the log it names, read as a run reads it
+// (nothing is written), and the state file the run keeps beside brevlin.dat.
+void CheckBinkd(Checklist& list, const std::string& file, const ConfigRecord* config) {
+  BinkdConfig binkd;
+  if (const auto failure = ReadBinkdConfig(file, binkd)) {
+    list.Fail("binkd configuration cannot be read: " + FailureText(*failure),
+              "give --binkd (or " + std::string(kBinkdConfVariable) +
+                  ") binkd's configuration file, the one binkd is started with");
+    return;
+  }
+  std::string included;
+  for (const std::string& name : binkd.Included)
+    included += (included.empty() ? "" : ", ") + Shown(name);
+  list.Ok("binkd configuration read: " + Located(file) +
+          (included.empty() ? "" : " (with " + included + ")"));
+  if (binkd.MainAddress) {
+    const std::string name =
+        binkd.SystemName.empty() ? "" : ", " + Shown(platform::HostNameToCp437(binkd.SystemName));
+    list.Ok("binkd node " + core::AddressText(*binkd.MainAddress) + name +
+            (config != nullptr && config->Address.Zone == 0 ? " (the report's origin)" : ""));
+  } else if (config != nullptr && config->Address.Zone == 0) {
+    list.Note(
+        "binkd's configuration gives no address, nor does BREVLIN.CFG: the report has no "
+        "origin address");
+  }
+  if (binkd.LogLevel >= 0 && binkd.LogLevel < 3) {
+    list.Note("binkd's loglevel is " + std::to_string(binkd.LogLevel) +
+              ": sessions and files are logged from loglevel 3 on, the counters would miss them");
+  }
+  if (binkd.LogFile.empty()) {
+    list.Fail("binkd's configuration names no log file",
+              "add a `log` line to binkd's configuration: the file binkd writes its log to");
+    return;
+  }
+  BinkdReading reading;
+  std::optional<platform::RuntimeFailure> caught;
+  try {
+    reading = ReadBinkdLog(binkd.LogFile, Today());
+  } catch (const platform::RuntimeFailure& failure) {
+    caught = failure;
+  }
+  if (caught) {
+    std::string line = caught->Message();
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    const std::string prefix = platform::ProgramName() + ": ";
+    if (line.starts_with(prefix)) line.erase(0, prefix.size());
+    const bool missing =
+        caught->Code() == dos::kFileNotFound || caught->Code() == dos::kPathNotFound;
+    list.Fail("binkd log cannot be read: " + line,
+              missing ? "binkd makes its log when it first runs: start binkd, or correct `log` in "
+                        "binkd's configuration"
+                      : "let the user brevlin runs as read binkd's log (binkd's group, for one)");
+    return;
+  }
+  if (reading.Refusal) {
+    list.Fail(Shown(*reading.Refusal), "point `log` at binkd's own log file");
+    return;
+  }
+  for (const std::string& warning : reading.Warnings) list.Note(Shown(warning));
+  std::string files;
+  for (const std::string& name : reading.FilesRead)
+    files += (files.empty() ? "" : ", ") + Shown(name);
+  list.Ok("binkd log read: " + files + " (" + std::to_string(reading.LinesRead) + " new lines)");
+  const platform::DosError code =
+      core::EntryExists(kBinkdStateFile) ? WriteErrorOf(kBinkdStateFile) : NewFileErrorIn("");
+  if (code != dos::kOk) {
+    list.Fail(std::string(kBinkdStateFile) + " cannot be written (" + DosErrorText(code) + ")",
+              "let the user brevlin runs as write it and the directory of brevlin.dat");
+    return;
+  }
+  list.Ok(std::string(kBinkdStateFile) + " can be written (where the log was read to)");
+}
+
 // A display file is written where the configuration names it: its directory
 // must be there, and a file already there must open for writing.
 void CheckDisplayFile(Checklist& list, const std::string& kind, const std::string& name) {
@@ -453,10 +529,14 @@ void CheckPage(Checklist& list, const std::string& page) {
 std::vector<CheckLine> CheckRun(const RunOptions& options) {
   Checklist list;
   const std::optional<ConfigRecord> config = CheckConfig(list);
-  const std::string interMailDir = CheckInterMail(list);
-  if (const std::optional<std::string> systemPath = CheckFdSys(list, interMailDir)) {
-    if (CheckSystemDir(list, *systemPath)) {
-      CheckTaskFiles(list, *systemPath, config ? &*config : nullptr);
+  if (const std::optional<std::string> binkd = BinkdConfigName(options.BinkdConf)) {
+    CheckBinkd(list, *binkd, config ? &*config : nullptr);
+  } else {
+    const std::string interMailDir = CheckInterMail(list);
+    if (const std::optional<std::string> systemPath = CheckFdSys(list, interMailDir)) {
+      if (CheckSystemDir(list, *systemPath)) {
+        CheckTaskFiles(list, *systemPath, config ? &*config : nullptr);
+      }
     }
   }
   if (!config) return list.Take();

@@ -8,6 +8,8 @@
 #include "platform/runtime_error.h"
 #include "stats/ansi_display_file.h"
 #include "stats/ascii_display_file.h"
+#include "stats/binkd_config.h"
+#include "stats/binkd_source.h"
 #include "stats/daily_report.h"
 #include "stats/day_history.h"
 #include "stats/exit_codes.h"
@@ -59,6 +61,41 @@ bool RunExtra(StatusScreen& screen, const std::function<void()>& extra) {
   return false;
 }
 
+// A binkd node: the configuration, then what is new in its log. False when
+// the run cannot go on (stderr says why): a configuration that names no log,
+// a log of console lines.
+bool ReadBinkdNode(RunState& state, const std::string& configFile, StatusScreen& screen) {
+  BinkdConfig binkd;
+  if (const auto failure = ReadBinkdConfig(configFile, binkd))
+    throw core::AsRuntimeFailure(*failure);
+  if (binkd.LogFile.empty()) {
+    screen.TellOnStderr(configFile +
+                        " names no log file: binkd's `log` line tells brevlin where its log is");
+    return false;
+  }
+  screen.ShowStatus("Reading binkd log");
+  BinkdReading reading = ReadBinkdLog(binkd.LogFile, state.RunDay);
+  if (reading.Refusal) {
+    screen.TellOnStderr(*reading.Refusal);
+    return false;
+  }
+  for (const std::string& warning : reading.Warnings) {
+    screen.TellOnStderr(warning);
+  }
+  SaveBinkdState(reading, state.RunDay);
+  std::string files;
+  for (const std::string& name : reading.FilesRead) files += (files.empty() ? "" : ", ") + name;
+  screen.Summarize("binkd log read: " + files + " (" + std::to_string(reading.LinesRead) +
+                   " new lines)");
+  state.FromBinkd = true;
+  state.DailyTotals = BinkdDailyTotals(reading.State, state.RunDay);
+  state.NodeLastCall = BinkdLastCalls(reading.State);
+  // The node's main address signs the report where BREVLIN.CFG gives none.
+  if (state.Config.Address.Zone == 0 && binkd.MainAddress)
+    state.Config.Address = *binkd.MainAddress;
+  return true;
+}
+
 }  // namespace
 
 int RunGenerator(StatusScreen& screen, const RunOptions& options) {
@@ -68,32 +105,44 @@ int RunGenerator(StatusScreen& screen, const RunOptions& options) {
   screen.WarnOfTwinSpelling(kGeneratorConfigName);
   state.Config = LoadOrCreateConfig();
 
-  const std::optional<std::string> im = platform::CurrentEnv().GetVariable("IM");
-  state.InterMailDir = core::FixTrailingBackslash(im.value_or(""), true);
-  const std::string fdSys = state.InterMailDir + "FD.SYS";
-  if (!core::EntryExists(fdSys)) {
-    screen.ShowFdSysFailure();
-    screen.TellOnStderr(FdSysMissingText(im, fdSys));
-    screen.AdviseIfDriveUnmapped(fdSys);
-    return kExitFdSysMissing;
-  }
-
-  state.SystemPath = ReadSystemPath(state.InterMailDir);
-  RequireReachableSystemPath(state.SystemPath);
-  state.DailyTotals = SumTaskFiles(state.SystemPath, screen);
   const bool createFiles = state.Config.CreateFiles == 1;
-  if (createFiles) {
-    screen.Wait(100);
-    screen.ShowStatus("Creating Display Files");
+  if (const std::optional<std::string> binkd = BinkdConfigName(options.BinkdConf)) {
+    if (!ReadBinkdNode(state, *binkd, screen)) return kExitFdSysMissing;
+    if (createFiles) {
+      screen.Wait(100);
+      screen.ShowStatus("Creating Display Files");
+    }
+  } else {
+    const std::optional<std::string> im = platform::CurrentEnv().GetVariable("IM");
+    state.InterMailDir = core::FixTrailingBackslash(im.value_or(""), true);
+    const std::string fdSys = state.InterMailDir + "FD.SYS";
+    if (!core::EntryExists(fdSys)) {
+      screen.ShowFdSysFailure();
+      screen.TellOnStderr(FdSysMissingText(im, fdSys));
+      screen.AdviseIfDriveUnmapped(fdSys);
+      return kExitFdSysMissing;
+    }
+
+    state.SystemPath = ReadSystemPath(state.InterMailDir);
+    RequireReachableSystemPath(state.SystemPath);
+    state.DailyTotals = SumTaskFiles(state.SystemPath, screen);
+    if (createFiles) {
+      screen.Wait(100);
+      screen.ShowStatus("Creating Display Files");
+    }
+    state.NodeLastCall = ReadNodeLastCall(state.SystemPath, state.Config.LastCallNode, screen);
   }
-  state.NodeLastCall = ReadNodeLastCall(state.SystemPath, state.Config.LastCallNode, screen);
   bool extrasDone = true;
   bool reportDone = true;
   for (const PlannedFile& item : PlanWrites(state.Config, options)) {
     switch (item.kind) {
       case PlannedWrite::kHistory:
         if (RunExtra(screen, [&] {
-              state.History = KeepHistory(state.SystemPath, state.DailyTotals.PreviousDay);
+              // binkd's log always gives the previous day, whatever it held.
+              state.History = state.FromBinkd
+                                  ? RecordHistoryDay({AddDays(state.RunDay, -1),
+                                                      CountsOf(state.DailyTotals.PreviousDay)})
+                                  : KeepHistory(state.SystemPath, state.DailyTotals.PreviousDay);
             })) {
           screen.Summarize("history kept in " + item.path);
         } else {

@@ -14,7 +14,8 @@ namespace stats {
 // defaults when there is none.
 ConfigRecord LoadOrCreateConfig();
 
-// Runs once through; the exit code (exit_codes.h): 0, 2 after the FD.SYS stop,
+// Runs once through; the exit code (exit_codes.h): 0, 2 after the FD.SYS stop
+// (for a binkd node: a configuration without a log, a log of console lines),
 // 75 when the report was due and not posted. A failure of a file ends the
 // run with its runtime error instead.
 int RunGenerator(StatusScreen& screen, const RunOptions& options = {});

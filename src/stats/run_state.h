@@ -20,6 +20,9 @@ struct RunOptions {
   // Control lines beyond those of the DOS program, each turned on by a switch.
   bool Tzutc = false;  // TZUTC: the zone of the posting time
   bool Chrs = false;   // CHRS: the report's code page
+  // binkd's configuration (--binkd); else BINKD_CONF names it, else the node
+  // runs InterMail.
+  std::optional<std::string> BinkdConf;
 };
 
 struct RunState {
@@ -31,6 +34,7 @@ struct RunState {
   ConfigRecord Config;
   std::string InterMailDir;         // from IM, ending in exactly one backslash
   std::string SystemPath;           // the mailer's system directory, from FD.SYS
+  bool FromBinkd = false;           // the counters came from binkd's log
   LastCallRecord DailyTotals;       // counters summed over the task files 1 to 8
   LastCallRecord NodeLastCall;      // the task file of LastCallNode; empty when missing
   std::vector<HistoryDay> History;  // every day recorded, in date order

@@ -80,8 +80,9 @@ TEST_F(BrevlinProgram, HelpVersionAndUsageErrors) {
   const std::vector<Case> cases = {
       {{"--help"},
        0,
-       "Usage: brevlin [--quiet] [--html FILE] [--week-line] [--tzutc] [--chrs]\n",
+       "Usage: brevlin [--binkd FILE] [--quiet] [--html FILE] [--week-line] [--tzutc]\n",
        ""},
+      {{"--binkd"}, 64, "", "brevlin: --binkd needs the name of binkd's configuration file\n"},
       {{"--version"}, 0, "brevlin 3.00\n", ""},
       {{"-x"}, 64, "", "brevlin: unexpected argument '-x'\nUsage: brevlin"},
       {{"--help", "more"}, 64, "", "brevlin: unexpected argument 'more'\nUsage: brevlin"},
@@ -100,8 +101,8 @@ TEST_F(BrevlinProgram, HelpVersionAndUsageErrors) {
   EXPECT_FALSE(tree_.Exists("bbs/BREVLIN.CFG"));  // nothing ran
   const std::string help = Run("C:\\IM", {"--help"}).out;
   for (const char* line :
-       {"  --tzutc ", "  --chrs ",
-        "Exit codes: 0 done; 2 a file missing (FD.SYS, or as runtime error 2 another",
+       {"  --tzutc ", "  --chrs ", "  --binkd FILE ",
+        "Exit codes: 0 done; 2 the run's source missing or unusable (FD.SYS not found;",
         "$BREVLIN_STATE_DIR"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }

@@ -2,18 +2,18 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+
+#include "support/private_network.h"
 
 namespace testsupport {
 
@@ -25,19 +25,6 @@ constexpr int kPollMs = 10000;  // bound of every wait for the gateway's answer
 constexpr int kConnectAttempts = 1200;  // 25 ms apart
 // The child's whole conversation: the wait to connect and the answers.
 constexpr int kConversationMs = 12 * kPollMs;
-
-// The loopback of a new network namespace starts down.
-bool LoopbackUp() {
-  int s = socket(AF_INET, SOCK_DGRAM, 0);
-  if (s < 0) return false;
-  ifreq request{};
-  std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-  bool up = ioctl(s, SIOCGIFFLAGS, &request) == 0;
-  request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
-  up = up && ioctl(s, SIOCSIFFLAGS, &request) == 0;
-  close(s);
-  return up;
-}
 
 // A line of the NNTP conversation without its CR LF; false on a time-out or
 // a closed connection.

@@ -27,6 +27,11 @@ void TempTree::WriteFile(std::string_view relative, std::string_view bytes) cons
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+void TempTree::AppendFile(std::string_view relative, std::string_view bytes) const {
+  std::ofstream out(root_ / relative, std::ios::binary | std::ios::app);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 std::string TempTree::ReadFile(std::string_view relative) const {
   return ReadHostFile(root_ / relative);
 }

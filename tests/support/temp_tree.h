@@ -20,6 +20,8 @@ class TempTree {
   // Writes a file (creating parent directories) and reads one back.
   void WriteFile(std::string_view relative, std::string_view bytes) const;
   std::string ReadFile(std::string_view relative) const;
+  // Adds to the end of a file in place (the same file, as a log grows).
+  void AppendFile(std::string_view relative, std::string_view bytes) const;
   bool Exists(std::string_view relative) const;
   void MakeDir(std::string_view relative) const;
 

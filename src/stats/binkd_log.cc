@@ -1,0 +1,336 @@
+#include "stats/binkd_log.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace stats {
+
+namespace {
+
+constexpr std::size_t kNameCapacity = 30;
+constexpr std::size_t kSystemCapacity = 52;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int TwoDigitsAt(std::string_view s, std::size_t at) {
+  return (s[at] - '0') * 10 + (s[at + 1] - '0');
+}
+
+// "Jan" to 1 ... "Dec" to 12; 0 for anything else.
+int MonthNumber(std::string_view name) {
+  static constexpr std::string_view kNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  for (int i = 0; i < 12; ++i) {
+    if (name == kNames[i]) return i + 1;
+  }
+  return 0;
+}
+
+bool IsMark(char c) { return c == ' ' || c == '!' || c == '?' || c == '+' || c == '-'; }
+
+// `M HH:MM [`: binkd's console lines, which carry no date.
+bool IsConsoleForm(std::string_view line) {
+  return line.size() >= 9 && IsMark(line[0]) && line[1] == ' ' && IsDigit(line[2]) &&
+         IsDigit(line[3]) && line[4] == ':' && IsDigit(line[5]) && IsDigit(line[6]) &&
+         line[7] == ' ' && line[8] == '[';
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view tail) {
+  if (text.size() < tail.size()) return false;
+  return std::equal(tail.begin(), tail.end(), text.end() - static_cast<std::ptrdiff_t>(tail.size()),
+                    [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b + 32 : b); });
+}
+
+// The SIZE of "NAME (SIZE, CPS, ADDR)": the name may hold blanks and
+// parentheses, so the figures are the last parenthesised group. False when
+// the line has no such group.
+bool FileAndSize(std::string_view rest, std::string_view& name, std::int64_t& size) {
+  if (rest.empty() || rest.back() != ')') return false;
+  const std::size_t open = rest.rfind(" (");
+  if (open == std::string_view::npos) return false;
+  name = rest.substr(0, open);
+  std::size_t at = open + 2;
+  if (at >= rest.size() || !IsDigit(rest[at])) return false;
+  size = 0;
+  // No file comes near a petabyte; a longer figure is no size of binkd's.
+  for (std::size_t digits = 0; at < rest.size() && IsDigit(rest[at]); ++at, ++digits) {
+    if (digits == 15) return false;
+    size = size * 10 + (rest[at] - '0');
+  }
+  return at < rest.size() && rest[at] == ',';
+}
+
+// A day's byte count stops at 10^17, where no day's traffic goes, so that
+// adding never overflows and the state file always holds it.
+void AddBytes(std::int64_t& total, std::int64_t size) {
+  constexpr std::int64_t kMost = 100'000'000'000'000'000;
+  total = std::min(total + size, kMost);
+}
+
+// The first word of a text.
+std::string_view FirstWord(std::string_view text) { return text.substr(0, text.find(' ')); }
+
+// The year of a TIME line ("Sat, 02 Jan 2027 14:00:05 +0000") when its day
+// and month agree with the line's own (a zone may put the remote a day on
+// either side).
+std::optional<int> TimeLineYear(std::string_view value, const CalendarDate& lineDay) {
+  // binkd pads a day of one digit with a blank: "Sat,  2 Jan 2027".
+  std::size_t at = value.find(',');
+  at = at == std::string_view::npos ? 0 : at + 1;
+  while (at < value.size() && value[at] == ' ') ++at;
+  int day = 0;
+  std::size_t digits = 0;
+  for (; at < value.size() && IsDigit(value[at]) && digits < 2; ++at, ++digits) {
+    day = day * 10 + (value[at] - '0');
+  }
+  if (digits == 0 || at + 9 > value.size() || value[at] != ' ') return std::nullopt;
+  const int month = MonthNumber(value.substr(at + 1, 3));
+  if (month == 0 || value[at + 4] != ' ') return std::nullopt;
+  int year = 0;
+  for (std::size_t i = at + 5; i < at + 9; ++i) {
+    if (!IsDigit(value[i])) return std::nullopt;
+    year = year * 10 + (value[i] - '0');
+  }
+  if (month != lineDay.Month || day < lineDay.Day - 1 || day > lineDay.Day + 1) return std::nullopt;
+  return year;
+}
+
+BinkdSession NewSession(const CalendarDate& day, bool outgoing, bool connected) {
+  BinkdSession session;
+  session.Started = day;
+  session.Outgoing = outgoing;
+  session.Connected = connected;
+  return session;
+}
+
+std::string Cut(std::string text, std::size_t capacity) {
+  if (text.size() > capacity) text.resize(capacity);
+  return text;
+}
+
+std::uint16_t Wrapped(std::int64_t count) { return static_cast<std::uint16_t>(count & 0xFFFF); }
+
+std::int32_t Capped(std::int64_t bytes) {
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(bytes, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
+BinkdCounts& BinkdLogParser::CountsOn() {
+  if (cached_ == nullptr || cachedDay_ != lineDay_) {
+    cached_ = &state_.Days[lineDay_];
+    cachedDay_ = lineDay_;
+  }
+  return *cached_;
+}
+
+void BinkdLogParser::EndSession(std::uint32_t pid) { state_.Open.erase(pid); }
+
+bool DatedLineDay(std::string_view line, int& month, int& day) {
+  // "M DD Mon HH:MM:SS [" is 19 bytes.
+  if (line.size() < 21 || line[1] != ' ' || line[4] != ' ' || line[8] != ' ' || line[11] != ':' ||
+      line[14] != ':' || line[17] != ' ' || line[18] != '[' || !IsMark(line[0]) ||
+      !IsDigit(line[2]) || !IsDigit(line[3])) {
+    return false;
+  }
+  month = MonthNumber(line.substr(5, 3));
+  day = TwoDigitsAt(line, 2);
+  return month != 0;
+}
+
+BinkdLine BinkdLogParser::Feed(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  int month = 0;
+  int dayOfMonth = 0;
+  if (!DatedLineDay(line, month, dayOfMonth)) {
+    return IsConsoleForm(line) ? BinkdLine::kConsoleForm : BinkdLine::kOther;
+  }
+  std::uint32_t pid = 0;
+  std::size_t at = 19;
+  for (; at < line.size() && IsDigit(line[at]) && at < 29; ++at) {
+    pid = pid * 10 + static_cast<std::uint32_t>(line[at] - '0');
+  }
+  if (at == 19 || at + 1 >= line.size() || line[at] != ']' || line[at + 1] != ' ') {
+    return BinkdLine::kOther;
+  }
+  const std::string_view text = line.substr(at + 2);
+
+  // The year: counted on from the line before.
+  if (state_.Year == 0) {
+    state_.Year = kUnresolvedYear;
+  } else if (month < state_.Month - 1) {
+    ++state_.Year;
+  }
+  state_.Month = month;
+  lineDay_ = {state_.Year, month, dayOfMonth};
+
+  switch (text.empty() ? '\0' : text[0]) {
+    case 'i':
+      if (text.starts_with("incoming session with ")) {
+        state_.Open[pid] = NewSession(lineDay_, false, true);
+        ++CountsOn().CallsIn;
+        return BinkdLine::kUsed;
+      }
+      break;
+    case 'c':
+      if (text.starts_with("call to ")) {
+        state_.Open[pid] = NewSession(lineDay_, true, false);
+        return BinkdLine::kUsed;
+      }
+      // "connection to ADDR failed", with binkd's reason after a colon.
+      if (text.starts_with("connection to ") &&
+          (text.ends_with(" failed") || text.find(" failed: ") != std::string_view::npos)) {
+        ++CountsOn().FailedConnections;
+        const auto found = state_.Open.find(pid);
+        if (found != state_.Open.end() && !found->second.Connected) state_.Open.erase(found);
+        return BinkdLine::kUsed;
+      }
+      break;
+    case 'o':
+      if (text.starts_with("outgoing session with ")) {
+        const auto found = state_.Open.find(pid);
+        if (found != state_.Open.end() && found->second.Outgoing && !found->second.Connected) {
+          found->second.Connected = true;
+        } else {
+          state_.Open[pid] = NewSession(lineDay_, true, true);
+        }
+        ++CountsOn().CallsOut;
+        return BinkdLine::kUsed;
+      }
+      break;
+    case 'd':
+      if (text.starts_with("done (")) {
+        // "done (to|from ADDR, OK|failed, S/R: ...)"
+        std::string_view rest = text.substr(6);
+        bool outgoing = false;
+        if (rest.starts_with("to ")) {
+          outgoing = true;
+          rest.remove_prefix(3);
+        } else if (rest.starts_with("from ")) {
+          rest.remove_prefix(5);
+        } else {
+          break;
+        }
+        const std::size_t comma = rest.find(", ");
+        if (comma == std::string_view::npos) break;
+        const std::string_view address = rest.substr(0, comma);
+        const bool ok = rest.substr(comma + 2).starts_with("OK,");
+        const auto found = state_.Open.find(pid);
+        if (ok) {
+          BinkdRemote remote;
+          if (found != state_.Open.end() && found->second.Connected) remote = found->second.Remote;
+          if (remote.Address.empty()) remote.Address = std::string(address);
+          (outgoing ? state_.LastOut : state_.LastIn) = std::move(remote);
+        }
+        if (found != state_.Open.end()) state_.Open.erase(found);
+        return BinkdLine::kUsed;
+      }
+      break;
+    case 'r':
+      if (text.starts_with("rcvd: ")) {
+        std::string_view name;
+        std::int64_t size = 0;
+        if (!FileAndSize(text.substr(6), name, size)) break;
+        BinkdCounts& day = CountsOn();
+        ++(EndsWithNoCase(name, ".req") ? day.FilesRequested : day.FilesReceived);
+        AddBytes(day.BytesReceived, size);
+        return BinkdLine::kUsed;
+      }
+      break;
+    case 's':
+      if (text.starts_with("sent: ")) {
+        std::string_view name;
+        std::int64_t size = 0;
+        if (!FileAndSize(text.substr(6), name, size)) break;
+        BinkdCounts& day = CountsOn();
+        ++day.FilesSent;
+        AddBytes(day.BytesSent, size);
+        return BinkdLine::kUsed;
+      }
+      break;
+    default:
+      break;
+  }
+
+  // The remote's own lines, the first of each kind in a session.
+  const auto found = state_.Open.find(pid);
+  if (found == state_.Open.end()) {
+    if (text.starts_with("TIME ") && !state_.YearKnown) {
+      if (const auto year = TimeLineYear(text.substr(5), lineDay_)) {
+        anchorOffset_ = *year - state_.Year;
+      }
+    }
+    return BinkdLine::kDated;
+  }
+  BinkdSession& session = found->second;
+  const auto take = [&](std::string_view key, bool& has, std::string& field) {
+    if (!text.starts_with(key)) return false;
+    if (text.size() > key.size() && text[key.size()] != ' ') return false;
+    if (!has) {
+      has = true;
+      field = std::string(text.substr(std::min(text.size(), key.size() + 1)));
+    }
+    return true;
+  };
+  if (take("SYS", session.HasSystem, session.Remote.System) ||
+      take("ZYZ", session.HasSysop, session.Remote.Sysop) ||
+      take("LOC", session.HasLocation, session.Remote.Location)) {
+    return BinkdLine::kUsed;
+  }
+  if (text.starts_with("addr: ")) {
+    if (!session.HasAddress) {
+      session.HasAddress = true;
+      session.Remote.Address = std::string(FirstWord(text.substr(6)));
+    }
+    return BinkdLine::kUsed;
+  }
+  if (text.starts_with("TIME ") && !state_.YearKnown) {
+    if (const auto year = TimeLineYear(text.substr(5), lineDay_)) {
+      anchorOffset_ = *year - state_.Year;
+    }
+    return BinkdLine::kUsed;
+  }
+  return BinkdLine::kDated;
+}
+
+void BinkdLogParser::ResolveYear(const CalendarDate& mtime) {
+  if (state_.YearKnown || state_.Year == 0) return;
+  int offset = 0;
+  if (anchorOffset_) {
+    offset = *anchorOffset_;
+  } else {
+    const int lastYear = mtime.Year - (state_.Month > mtime.Month ? 1 : 0);
+    offset = lastYear - state_.Year;
+  }
+  std::map<CalendarDate, BinkdCounts> days;
+  for (auto& [date, counts] : state_.Days) {
+    days[{date.Year + offset, date.Month, date.Day}] = counts;
+  }
+  state_.Days = std::move(days);
+  for (auto& [pid, session] : state_.Open) session.Started.Year += offset;
+  state_.Year += offset;
+  state_.YearKnown = true;
+  cached_ = nullptr;
+}
+
+void PutLastCallTexts(const BinkdRemote& remote, std::string& name, std::string& system) {
+  name = Cut(remote.Sysop.empty() ? remote.Address : remote.Sysop, kNameCapacity);
+  std::string text = remote.System;
+  if (!remote.Location.empty()) text += (text.empty() ? "" : ", ") + remote.Location;
+  system = Cut(std::move(text), kSystemCapacity);
+}
+
+DayStats ToDayStats(const BinkdCounts& counts) {
+  DayStats day;
+  day.CallsIn = Wrapped(counts.CallsIn);
+  day.CallsOut = Wrapped(counts.CallsOut);
+  day.FilesReceived = Wrapped(counts.FilesReceived);
+  day.FilesSent = Wrapped(counts.FilesSent);
+  day.FilesRequested = Wrapped(counts.FilesRequested);
+  day.BytesReceived = Capped(counts.BytesReceived);
+  day.BytesSent = Capped(counts.BytesSent);
+  return day;
+}
+
+}  // namespace stats
