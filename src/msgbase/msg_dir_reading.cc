@@ -303,6 +303,23 @@ std::string_view MsgDirArea::NextLineView(std::uint16_t maxLen) {
   return line;
 }
 
+// The text ends at its NUL or the end of the file, as NextChar reads it.
+std::string_view MsgDirArea::NextStoredLine(bool& endedByReturn) {
+  endedByReturn = false;
+  const std::string_view rest =
+      textPos_ < msgSize_ ? BytesAt(textPos_, msgSize_ - textPos_) : std::string_view();
+  std::size_t at = 0;
+  for (;;) {
+    at += wrapping::FindLineStop(rest.substr(at));
+    if (at == rest.size() || rest[at] == '\r' || rest[at] == '\0') break;
+    ++at;  // a line feed or a soft carriage return is part of the line
+  }
+  endedByReturn = at < rest.size() && rest[at] == '\r';
+  textPos_ += static_cast<std::int32_t>(at + (endedByReturn ? 1 : 0));
+  if (!endedByReturn) atEnd_ = true;
+  return rest.substr(0, at);
+}
+
 // Addressed search: messages to the user's name or alias that have not been
 // received yet.
 

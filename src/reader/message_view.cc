@@ -36,31 +36,20 @@ MessageCharset FindCharset(msgbase::MessageArea& area) {
   return {};
 }
 
-// The text as stored, split at its hard line ends.
+// The text as stored, split at its hard line ends, a line at a time. A line
+// feed right after a carriage return belongs to the line end; a text that
+// ends with one ends with an empty line.
 std::vector<std::string> RawLines(msgbase::MessageArea& area) {
   std::vector<std::string> lines;
   area.RewindText();
-  std::string line;
-  bool any = false;
-  bool afterCr = false;
   while (!area.AtTextEnd()) {
-    char c = area.NextChar();
-    if (area.AtTextEnd() && c == 0) break;
-    any = true;
-    if (c == '\r') {
-      lines.push_back(std::move(line));
-      line.clear();
-      afterCr = true;
-      continue;
-    }
-    if (c == '\n' && afterCr) {
-      afterCr = false;
-      continue;
-    }
-    afterCr = false;
-    line += c;
+    bool endedByReturn = false;
+    std::string_view line = area.NextStoredLine(endedByReturn);
+    if (line.empty() && !endedByReturn) break;  // the text's end
+    if (!lines.empty() && line.starts_with('\n')) line.remove_prefix(1);
+    lines.emplace_back(line);
+    if (!endedByReturn) break;
   }
-  if (!line.empty() || (any && !afterCr)) lines.push_back(std::move(line));
   return lines;
 }
 

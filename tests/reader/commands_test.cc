@@ -116,6 +116,24 @@ TEST_F(ReaderCommandsTest, JsonCarriesTheHeaderTheControlLinesAndTheText) {
       "\"lines\":[\"Calls In: 12\",\"Calls Out: 7\"]}\n");
 }
 
+// The lines are the text as stored, split at carriage returns only: one
+// line feed after each belongs to it, any other stays in the line, and so
+// do trailing blanks and a line longer than any store wraps at.
+TEST_F(ReaderCommandsTest, JsonLinesAreTheTextAsStored) {
+  StoredHeader header;
+  header.from = "Writer";
+  header.subject = "Lines";
+  tree_.WriteFile("area/7.msg",
+                  StoredMessage(header, "kept  \r\nnext\r\n\nfeed\r" + std::string(300, 'x') +
+                                            "\rlast" + std::string(1, '\0')));
+  Output r = Brevmsg({"show", area_, "7", "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("\"lines\":[\"kept  \",\"next\",\"\\u000afeed\",\"" + std::string(300, 'x') +
+                       "\",\"last\"]}"),
+            std::string::npos)
+      << r.out;
+}
+
 TEST_F(ReaderCommandsTest, ControlBytesFromOtherSystemsNeverReachTheOutputRaw) {
   StoredHeader hostile;
   hostile.from = "\x1B[31mMallory";
