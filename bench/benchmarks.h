@@ -12,6 +12,8 @@ void RegisterPostingBenchmarks(const std::vector<int>& msgSizes, const std::vect
 // Saving `count` messages in one open *.MSG area, against creating the files plainly.
 void RegisterSavingBenchmarks(int count);
 void RegisterReadingBenchmarks(int size);
+// brevmsg's show and list of every message of a base of `size`.
+void RegisterReaderBenchmarks(int size);
 // The generator's whole run on the demo tree, against starting it with --version.
 void RegisterGeneratorBenchmarks(const std::string& binDir, const std::string& demoTree);
 

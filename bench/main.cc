@@ -54,12 +54,14 @@ int main(int argc, char** argv) {
     bench::RegisterPostingBenchmarks({0, 10}, {0, 10}, {0, 10}, 2);
     bench::RegisterSavingBenchmarks(10);
     bench::RegisterReadingBenchmarks(10);
+    bench::RegisterReaderBenchmarks(10);
   } else {
     // *.MSG numbers stop at 31999.
     bench::RegisterPostingBenchmarks({0, 1000, 10000, 30000}, {0, 1000, 10000, 100000, 1000000},
                                      {0, 1000, 10000, 100000}, 200);
     bench::RegisterSavingBenchmarks(1000);
     bench::RegisterReadingBenchmarks(10000);
+    bench::RegisterReaderBenchmarks(10000);
   }
   if (const char* bin = std::getenv("BREVLIN_BENCH_BIN")) {
     if (const char* demo = std::getenv("BREVLIN_BENCH_DEMO")) {
