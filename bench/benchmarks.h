@@ -14,6 +14,9 @@ void RegisterSavingBenchmarks(int count);
 void RegisterReadingBenchmarks(int size);
 // brevmsg's show and list of every message of a base of `size`.
 void RegisterReaderBenchmarks(int size);
+// brevmsg show of the last message of *.MSG areas of the sizes, by its
+// number and as `last`.
+void RegisterMsgShowBenchmarks(const std::vector<int>& sizes);
 // The generator's whole run on the demo tree, against starting it with --version.
 void RegisterGeneratorBenchmarks(const std::string& binDir, const std::string& demoTree);
 

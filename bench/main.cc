@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     bench::RegisterSavingBenchmarks(10);
     bench::RegisterReadingBenchmarks(10);
     bench::RegisterReaderBenchmarks(10);
+    bench::RegisterMsgShowBenchmarks({10, 20});
   } else {
     // *.MSG numbers stop at 31999.
     bench::RegisterPostingBenchmarks({0, 1000, 10000, 30000}, {0, 1000, 10000, 100000, 1000000},
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     bench::RegisterSavingBenchmarks(1000);
     bench::RegisterReadingBenchmarks(10000);
     bench::RegisterReaderBenchmarks(10000);
+    bench::RegisterMsgShowBenchmarks({1000, 30000});
   }
   if (const char* bin = std::getenv("BREVLIN_BENCH_BIN")) {
     if (const char* demo = std::getenv("BREVLIN_BENCH_DEMO")) {

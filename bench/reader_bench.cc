@@ -12,6 +12,7 @@
 
 #include "bench/bench_bases.h"
 #include "bench/benchmarks.h"
+#include "msgbase/message_area.h"
 #include "reader/commands.h"
 
 namespace bench {
@@ -93,7 +94,52 @@ void FormatAll(benchmark::State& state, Store store, std::string command) {
   state.counters["output_bytes"] = static_cast<double>(sink.bytes);
 }
 
+// brevmsg show of one message of a *.MSG area holding N: the last one by
+// its number (`last` false), or `show AREA last`, which needs the listing of
+// the directory to know which message is the last.
+void ShowOneMessage(benchmark::State& state, bool last) {
+  const int count = static_cast<int>(state.range(0));
+  std::string id;
+  if (!PrepareBase(state, Store::kMsgDir, count, BaseUse::kReading, id)) return;
+  std::string number = "last";
+  if (!last) {
+    std::unique_ptr<msgbase::MessageArea> area;
+    if (!msgbase::OpenAreaById(area, id, msgbase::AreaAccess::kReadOnly)) {
+      MarkBenchmarkFailed(state, "open failed");
+      return;
+    }
+    number = std::to_string(area->HighestNumber());
+    msgbase::CloseAreaById(area);
+  }
+  std::string why;
+  std::ostringstream shown;
+  if (!RunBrevmsg({"show", id, number}, shown, why)) {
+    MarkBenchmarkFailed(state, why);
+    return;
+  }
+  CountingSink sink;
+  for (auto _ : state) {
+    std::ostream out(&sink);
+    if (!RunBrevmsg({"show", id, number}, out, why)) {
+      MarkBenchmarkFailed(state, why);
+      return;
+    }
+  }
+  if (sink.bytes != shown.str().size() * state.iterations()) {
+    MarkBenchmarkFailed(state, "show gave other output in the timed runs");
+  }
+}
+
 }  // namespace
+
+void RegisterMsgShowBenchmarks(const std::vector<int>& sizes) {
+  for (const bool last : {false, true}) {
+    auto* b = WithLeastOfRepetitions(benchmark::RegisterBenchmark(
+        last ? "show_last/msg" : "show_number/msg", ShowOneMessage, last));
+    for (const int size : sizes) b->Arg(size);
+    b->Unit(benchmark::kMicrosecond);
+  }
+}
 
 void RegisterReaderBenchmarks(int size) {
   for (Store store : {Store::kMsgDir, Store::kJam, Store::kSquish}) {

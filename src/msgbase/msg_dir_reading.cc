@@ -79,11 +79,10 @@ int MonthFromName(std::string_view name) {
 
 // Positioning.
 
-void MsgDirArea::FindFrom(std::int32_t n) { SearchUpFrom(n); }
-
 void MsgDirArea::FindNext() { SearchUpFrom(static_cast<std::int64_t>(currentNumber_) + 1); }
 
 void MsgDirArea::FindPrevious() {
+  KnowNumbers();
   std::int64_t n =
       std::min<std::int64_t>(static_cast<std::int64_t>(currentNumber_) - 1, kHighestNumber);
   while (n >= 1 && !usedNumbers_[static_cast<std::size_t>(n)]) --n;
@@ -92,6 +91,7 @@ void MsgDirArea::FindPrevious() {
 
 // The first used number from `first` on; 0 when there is none.
 void MsgDirArea::SearchUpFrom(std::int64_t first) {
+  KnowNumbers();
   std::int64_t n = std::max<std::int64_t>(first, 1);
   while (n <= kHighestNumber && !usedNumbers_[static_cast<std::size_t>(n)]) ++n;
   currentNumber_ = n <= kHighestNumber ? static_cast<std::int32_t>(n) : 0;
