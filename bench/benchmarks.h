@@ -12,12 +12,17 @@ void RegisterPostingBenchmarks(const std::vector<int>& msgSizes, const std::vect
 // Saving `count` messages in one open *.MSG area, against creating the files plainly.
 void RegisterSavingBenchmarks(int count);
 void RegisterReadingBenchmarks(int size);
+// Reading a JAM base of `size` (far larger than the processor's cache) only.
+void RegisterLargeReadingBenchmarks(int size);
 // brevmsg's show and list of every message of a base of `size`.
 void RegisterReaderBenchmarks(int size);
 // brevmsg show of the last message of *.MSG areas of the sizes, by its
 // number and as `last`.
 void RegisterMsgShowBenchmarks(const std::vector<int>& sizes);
-// The generator's whole run on the demo tree, against starting it with --version.
-void RegisterGeneratorBenchmarks(const std::string& binDir, const std::string& demoTree);
+// The generator's whole run on the demo tree, and on one with three years
+// of history writing its page (`historyTree`, when not empty), against
+// starting it with --version. A tree is the directory that holds drive C:.
+void RegisterGeneratorBenchmarks(const std::string& binDir, const std::string& demoTree,
+                                 const std::string& historyTree);
 
 }  // namespace bench

@@ -79,32 +79,39 @@ void MinimalReadOf(benchmark::State& state, Store store, MinimalLines lines) {
 
 }  // namespace
 
-void RegisterReadingBenchmarks(int size) {
-  for (Store store : {Store::kMsgDir, Store::kJam, Store::kSquish}) {
-    const int messages = size;
-    const std::string suffix = StoreName(store);
-    WithLeastOfRepetitions(benchmark::RegisterBenchmark(("read/" + suffix).c_str(), ReadAll, store,
-                                                        Lines::kAllocating))
-        ->Arg(messages)
-        ->Unit(benchmark::kMillisecond);
-    WithLeastOfRepetitions(benchmark::RegisterBenchmark(("read_view/" + suffix).c_str(), ReadAll,
-                                                        store, Lines::kViewed))
-        ->Arg(messages)
-        ->Unit(benchmark::kMillisecond);
+namespace {
+
+void RegisterReadingOf(Store store, int messages) {
+  const std::string suffix = StoreName(store);
+  WithLeastOfRepetitions(
+      benchmark::RegisterBenchmark(("read/" + suffix).c_str(), ReadAll, store, Lines::kAllocating))
+      ->Arg(messages)
+      ->Unit(benchmark::kMillisecond);
+  WithLeastOfRepetitions(
+      benchmark::RegisterBenchmark(("read_view/" + suffix).c_str(), ReadAll, store, Lines::kViewed))
+      ->Arg(messages)
+      ->Unit(benchmark::kMillisecond);
+  WithLeastOfRepetitions(
+      benchmark::RegisterBenchmark(("baseline/plain_read_" + suffix).c_str(), PlainReadOf, store))
+      ->Arg(messages)
+      ->Unit(benchmark::kMillisecond);
+  if (store == Store::kMsgDir) return;
+  for (const auto& [variant, lines] :
+       {std::pair{"", MinimalLines::kViews}, std::pair{"_string", MinimalLines::kStrings}}) {
     WithLeastOfRepetitions(
-        benchmark::RegisterBenchmark(("baseline/plain_read_" + suffix).c_str(), PlainReadOf, store))
+        benchmark::RegisterBenchmark(("baseline/minimal_read_" + suffix + variant).c_str(),
+                                     MinimalReadOf, store, lines))
         ->Arg(messages)
         ->Unit(benchmark::kMillisecond);
-    if (store == Store::kMsgDir) continue;
-    for (const auto& [variant, lines] :
-         {std::pair{"", MinimalLines::kViews}, std::pair{"_string", MinimalLines::kStrings}}) {
-      WithLeastOfRepetitions(
-          benchmark::RegisterBenchmark(("baseline/minimal_read_" + suffix + variant).c_str(),
-                                       MinimalReadOf, store, lines))
-          ->Arg(messages)
-          ->Unit(benchmark::kMillisecond);
-    }
   }
 }
+
+}  // namespace
+
+void RegisterReadingBenchmarks(int size) {
+  for (Store store : {Store::kMsgDir, Store::kJam, Store::kSquish}) RegisterReadingOf(store, size);
+}
+
+void RegisterLargeReadingBenchmarks(int size) { RegisterReadingOf(Store::kJam, size); }
 
 }  // namespace bench
