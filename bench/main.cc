@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   const char* tiny = std::getenv("BREVLIN_BENCH_TINY");
   const char* large = std::getenv("BREVLIN_BENCH_LARGE");
   if (large && std::strcmp(large, "1") == 0) {
-    // About 350 MB, eleven times this machine's L3 (bench/run.sh --large).
+    // About 330 MB, ten times this machine's L3 (bench/run.sh --large).
     bench::RegisterLargeReadingBenchmarks(130000);
   } else if (tiny && std::strcmp(tiny, "1") == 0) {
     bench::RegisterPostingBenchmarks({0, 10}, {0, 10}, {0, 10}, 2);

@@ -3,7 +3,7 @@
 # store, each with its baseline, brevmsg's show and list, the peak resident
 # size of reading bases of growing size, and the generator's run on the demo
 # tree against --version. With --large, only the reading of a JAM base of
-# 130 000 messages (about 350 MB, in $TMPDIR), far larger than the cache.
+# 130 000 messages (about 330 MB, in $TMPDIR), far larger than the cache.
 #   bash bench/run.sh [BUILD_DIR] [--large] [benchmark flags]
 #   (make bench runs it on build/release)
 set -euo pipefail
