@@ -3,6 +3,7 @@
 //
 //   brevlin_bench [google benchmark flags]   the full set
 //   BREVLIN_BENCH_TINY=1 brevlin_bench       every benchmark once at a tiny size
+//   BREVLIN_BENCH_LARGE=1 brevlin_bench      reading a JAM base of 130 000 only
 //   brevlin_bench --rss STORE N              peak resident size of reading a base of N
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -50,10 +51,16 @@ int main(int argc, char** argv) {
     return ReportReadingRss(argv[2], std::atoi(argv[3]));
   }
   const char* tiny = std::getenv("BREVLIN_BENCH_TINY");
-  if (tiny && std::strcmp(tiny, "1") == 0) {
+  const char* large = std::getenv("BREVLIN_BENCH_LARGE");
+  if (large && std::strcmp(large, "1") == 0) {
+    // About 330 MB, ten times this machine's L3 (bench/run.sh --large).
+    bench::RegisterLargeReadingBenchmarks(130000);
+  } else if (tiny && std::strcmp(tiny, "1") == 0) {
     bench::RegisterPostingBenchmarks({0, 10}, {0, 10}, {0, 10}, 2);
     bench::RegisterSavingBenchmarks(10);
     bench::RegisterReadingBenchmarks(10);
+    bench::RegisterReaderBenchmarks(10);
+    bench::RegisterMsgShowBenchmarks({10, 20});
     bench::RegisterBinkdBenchmarks(BREVLIN_PROGRAM, 1000);
   } else {
     bench::RegisterBinkdBenchmarks(BREVLIN_PROGRAM, 1000000);
@@ -62,10 +69,14 @@ int main(int argc, char** argv) {
                                      {0, 1000, 10000, 100000}, 200);
     bench::RegisterSavingBenchmarks(1000);
     bench::RegisterReadingBenchmarks(10000);
+    bench::RegisterReaderBenchmarks(10000);
+    bench::RegisterMsgShowBenchmarks({1000, 30000});
   }
-  if (const char* bin = std::getenv("BREVLIN_BENCH_BIN")) {
+  const char* bin = std::getenv("BREVLIN_BENCH_BIN");
+  if (bin != nullptr && !(large && std::strcmp(large, "1") == 0)) {
     if (const char* demo = std::getenv("BREVLIN_BENCH_DEMO")) {
-      bench::RegisterGeneratorBenchmarks(bin, demo);
+      const char* history = std::getenv("BREVLIN_BENCH_DEMO_HISTORY");
+      bench::RegisterGeneratorBenchmarks(bin, demo, history ? history : "");
     }
   }
   benchmark::Initialize(&argc, argv);

@@ -2,11 +2,14 @@
 // every command of brevmsg: list, count and search, show of every message
 // found and of one past the highest, of a range and of the last, as text
 // with and without control lines and as JSON. The files may hold anything; the reader must neither
-// crash nor hang, and it never writes to a base, so the files stay as they were.
+// crash nor hang, and it never writes to a base, so the files stay as they were. Each message's
+// lines as stored must be those of its characters read one at a time.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "fuzz/input_parts.h"
 #include "fuzz/sandbox.h"
 #include "fuzz/store_files.h"
+#include "msgbase/message_area.h"
 #include "reader/commands.h"
 
 namespace {
@@ -34,6 +38,53 @@ void Run(const char* command, const std::string& areaId, std::vector<reader::Pic
   std::ostringstream out;
   std::ostringstream err;
   reader::RunCommand(options, out, err);
+}
+
+// A text as (line, ended by a carriage return) pairs.
+using Lines = std::vector<std::pair<std::string, bool>>;
+
+Lines LinesByCharacter(msgbase::MessageArea& area) {
+  Lines lines;
+  area.RewindText();
+  std::string line;
+  while (!area.AtTextEnd()) {
+    const char c = area.NextChar();
+    if (area.AtTextEnd() && c == 0) break;
+    if (c == '\r') {
+      lines.emplace_back(std::exchange(line, {}), true);
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.emplace_back(line, false);
+  return lines;
+}
+
+Lines LinesAsStored(msgbase::MessageArea& area) {
+  Lines lines;
+  area.RewindText();
+  while (!area.AtTextEnd()) {
+    bool endedByReturn = false;
+    const std::string_view line = area.NextStoredLine(endedByReturn);
+    if (line.empty() && !endedByReturn) break;
+    lines.emplace_back(std::string(line), endedByReturn);
+    if (!endedByReturn) break;
+  }
+  return lines;
+}
+
+void CompareStoredLines(const std::string& areaId) {
+  std::unique_ptr<msgbase::MessageArea> area;
+  if (!msgbase::OpenAreaById(area, areaId, msgbase::AreaAccess::kReadOnly)) return;
+  std::size_t walked = 0;
+  for (area->FindFrom(1); area->FindOk() && walked < kMostShown; area->FindNext(), ++walked) {
+    area->ReadHeader();
+    if (LinesAsStored(*area) != LinesByCharacter(*area)) {
+      fuzzing::Finding("the stored lines of message " + std::to_string(area->MsgNumber()) + " of " +
+                       areaId + " differ from its characters");
+    }
+  }
+  msgbase::CloseAreaById(area);
 }
 
 }  // namespace
@@ -63,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Run("show", areaId, numbers, false, true, 79);
   Run("show", areaId, numbers, false, true, 1);
   Run("show", areaId, {{0, highest}, {0, 0, true}}, false, false, 79);
+  CompareStoredLines(areaId);
 
   if (Sandbox::Snapshot(sandbox.Root()) != filesBefore) {
     Finding("reading the area " + areaId + " changed its files");

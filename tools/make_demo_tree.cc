@@ -1,4 +1,5 @@
-// make_demo_tree DIR: a small BBS for the demo under DIR, as drive C:.
+// make_demo_tree DIR [--history-days N]: a small BBS for the demo under DIR,
+// as drive C:.
 //   DIR/c/im/        InterMail: FD.SYS and the task files of three nodes
 //   DIR/c/bbs/       the BBS directory: BREVLIN.CFG and brevlin.dat, posting
 //                    the daily report into the *.MSG netmail area
@@ -8,11 +9,13 @@
 //   DIR/c/mail/netmail/, jam/, squish/   the areas' directories (the demo
 //                    script creates the JAM and Squish bases in them)
 // brevlin.dat holds yesterday, so the first run posts the daily report;
-// brevlin-history.csv in C:\BBS\ holds six weeks of days before that, so the
-// statistics page has charts to show (the run adds yesterday itself).
+// brevlin-history.csv in C:\BBS\ holds six weeks of days before that (or the
+// N days --history-days asks for), so the statistics page has charts to show
+// (the run adds yesterday itself).
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -45,11 +48,11 @@ std::tm LocalDaysAgo(int days) {
   return local;
 }
 
-// Six weeks of a small BBS ending the day before yesterday: more calls at the
+// `days` of a small BBS ending the day before yesterday: more calls at the
 // weekend, a quiet day now and then, and two days the system was down.
-std::string DemoHistory() {
+std::string DemoHistory(int days) {
   std::string text = stats::HistoryHeader() + "\n";
-  for (int back = 43; back >= 2; --back) {
+  for (int back = days + 1; back >= 2; --back) {
     if (back == 17 || back == 18) continue;
     const std::tm day = LocalDaysAgo(back);
     const int weekend = day.tm_wday == 0 || day.tm_wday == 6 ? 12 : 0;
@@ -84,8 +87,10 @@ std::string YesterdayLongDate() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_demo_tree DIR\n");
+  int historyDays = 42;
+  if (argc == 4 && std::string(argv[2]) == "--history-days") historyDays = std::atoi(argv[3]);
+  if ((argc != 2 && argc != 4) || historyDays < 1) {
+    std::fprintf(stderr, "usage: make_demo_tree DIR [--history-days N]\n");
     return 2;
   }
   const fs::path c = fs::path(argv[1]) / "c";
@@ -138,7 +143,7 @@ int main(int argc, char** argv) {
     Write(c / setup.dir / "BREVLIN.CFG", std::string(record.begin(), record.end()));
     Write(c / setup.dir / "brevlin.dat", YesterdayLongDate() + "\r\n");
   }
-  Write(c / "bbs" / stats::kHistoryFile, DemoHistory());
+  Write(c / "bbs" / stats::kHistoryFile, DemoHistory(historyDays));
   fs::create_directories(c / "bbs/display");
   fs::create_directories(c / "mail/netmail");
   fs::create_directories(c / "mail/jam");

@@ -480,6 +480,11 @@ std::string_view JamArea::NextLineView(std::uint16_t maxLen) {
                          lineOpen_, lineBuffer_);
 }
 
+std::string_view JamArea::NextStoredLine(bool& endedByReturn) {
+  ReadText text(*this);
+  return NextStoredLineOf(text, lineBuffer_, endedByReturn);
+}
+
 void JamArea::FindAddressedFirst(std::string_view name, std::string_view alias) {
   searchNames_ = {std::string(name.substr(0, 35)), std::string(alias.substr(0, 35))};
   searchCrcs_ = {core::NameCrc(searchNames_[0]), core::NameCrc(searchNames_[1])};

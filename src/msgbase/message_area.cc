@@ -14,6 +14,22 @@ std::string MessageArea::NextTextLine(std::uint16_t maxLen) {
   return line;
 }
 
+// One character at a time, for a store without a reading of its own.
+std::string_view MessageArea::NextStoredLine(bool& endedByReturn) {
+  endedByReturn = false;
+  lineBuffer_.clear();
+  while (!AtTextEnd()) {
+    const char c = NextChar();
+    if (AtTextEnd() && c == 0) break;
+    if (c == '\r') {
+      endedByReturn = true;
+      break;
+    }
+    lineBuffer_ += c;
+  }
+  return lineBuffer_;
+}
+
 // The highest number may belong to a message that was deleted since, so the
 // search falls back to the one before it.
 std::int32_t MessageArea::HighestActive() {

@@ -125,6 +125,15 @@ class MessageArea {
   // no copy and no allocation per line.
   virtual std::string_view NextLineView(std::uint16_t maxLen) = 0;
   std::string NextLine(std::uint16_t maxLen) { return std::string(NextLineView(maxLen)); }
+  // The next line of the text as it is stored, without the carriage return
+  // that ends it: the characters NextChar gives up to that carriage return,
+  // nothing wrapped, passed over or dropped. `endedByReturn` is false for
+  // the text's last line, which the text's end ends (AtTextEnd is true
+  // after it; a zero byte that ends the text is left off, as NextChar's
+  // reader leaves it). Valid until the area reads or moves again, as a view
+  // of NextLineView is; a reader that shows a message as it was written
+  // takes it a line at a time instead of a character at a time.
+  virtual std::string_view NextStoredLine(bool& endedByReturn);
   virtual std::string MsgIdText() { return {}; }
   virtual std::string NextTextLine(std::uint16_t maxLen);
   virtual bool LineWasWrapped() { return lineOpen_; }

@@ -139,7 +139,8 @@ void MsgDirArea::AssignPath(std::string_view path) {
 
 ErrorWord MsgDirArea::DoOpenArea() {
   const bool held = HoldDirectory();
-  RescanNumbers();
+  numbersKnown_ = false;
+  lookedUpNumber_ = 0;
   return held ? 0 : OwnCode(kMsgAreaMissing);
 }
 
@@ -154,22 +155,31 @@ bool MsgDirArea::AreaExists() {
   return core::DirExists(core::FixTrailingBackslash(areaPath_, false));
 }
 
-std::int32_t MsgDirArea::HighestNumber() { return highestUsed_; }
+std::int32_t MsgDirArea::HighestNumber() {
+  KnowNumbers();
+  return highestUsed_;
+}
 
 void MsgDirArea::MarkUsed(std::int32_t n) {
+  KnowNumbers();
   usedNumbers_.set(static_cast<std::size_t>(n));
   highestUsed_ = std::max(highestUsed_, n);
 }
 
 void MsgDirArea::MarkFree(std::int32_t n) {
+  KnowNumbers();
   usedNumbers_.reset(static_cast<std::size_t>(n));
   while (highestUsed_ > 0 && !usedNumbers_[static_cast<std::size_t>(highestUsed_)]) --highestUsed_;
 }
 
-std::int32_t MsgDirArea::MessageCount() { return static_cast<std::int32_t>(usedNumbers_.count()); }
+std::int32_t MsgDirArea::MessageCount() {
+  KnowNumbers();
+  return static_cast<std::int32_t>(usedNumbers_.count());
+}
 
 void MsgDirArea::DeleteMessage() {
   if (!MayChange()) return;
+  KnowNumbers();
   if (msgOpen_) CloseReadFile();
   // No result: a file that cannot be erased is not reported.
   if (HoldDirectory() && directory_.Erase(MessageName(currentNumber_)) == dos::kFileNotFound) {
@@ -192,8 +202,10 @@ bool MsgDirArea::HoldDirectory() {
   return directory_.IsOpen() || directory_.Open(areaPath_) == dos::kOk;
 }
 
-// The name of message `n` as the last scan found it spelled.
+// The name of message `n` as the last scan found it spelled, or as FindFrom
+// found it before any scan.
 std::string MsgDirArea::MessageName(std::int32_t n) const {
+  if (!numbersKnown_ && n == lookedUpNumber_) return lookedUpName_;
   const auto found = foundNames_.find(n);
   if (found != foundNames_.end()) return found->second;
   return PlainMessageName(n);
@@ -242,6 +254,7 @@ void MsgDirArea::RescanNumbers() {
     othersTemps_.clear();
   };
   forget();
+  numbersKnown_ = true;
   if (!HoldDirectory()) return;
   const platform::DosError listed = directory_.VisitNames("*", [this](std::string_view name) {
     bool plain = false;
@@ -268,6 +281,22 @@ void MsgDirArea::RescanNumbers() {
     }
   });
   if (listed != dos::kOk) forget();  // a listing cut short is no listing
+}
+
+// A message numbered `n` is the first from `n` on: where the directory has
+// not been listed yet, the number's spellings (12.msg, 12.MSG, 12.Msg ...)
+// are looked up, and only a number not there in any of them (a gap, or a
+// name with leading zeros, 012.msg) lists the directory.
+void MsgDirArea::FindFrom(std::int32_t n) {
+  std::string spelled;
+  if (!numbersKnown_ && n >= 1 && n <= kHighestNumber && HoldDirectory() &&
+      directory_.MatchName(PlainMessageName(n), spelled) == dos::kOk) {
+    lookedUpNumber_ = n;
+    lookedUpName_ = std::move(spelled);
+    currentNumber_ = n;
+    return;
+  }
+  SearchUpFrom(n);
 }
 
 void MsgDirArea::CloseReadFile() {
@@ -320,6 +349,7 @@ ErrorWord MsgDirArea::CreateTemp() {
 // saved (the process was killed while composing it): it is removed, so that
 // such files do not pile up. A process that still runs may be composing.
 void MsgDirArea::RemoveStaleTemps() {
+  KnowNumbers();
   platform::Env& env = platform::CurrentEnv();
   for (const std::string& name : othersTemps_) {
     if (!env.ProcessRuns(OwnerOfTemp(name))) directory_.Erase(name);

@@ -5,7 +5,9 @@
 // half a message, and a process killed while composing leaves nothing. The
 // store takes no lock; numbers taken by other programs are noticed when the
 // number is given. The directory is held open from OpenArea on, and every
-// message file is reached by its name in it.
+// message file is reached by its name in it. The directory is listed once,
+// when the numbers are first needed: a reader that opens one message by its
+// number looks up that number's spellings and lists nothing.
 //
 // Where the file system has no unnamed files (network file systems, some
 // user-space ones), the message is composed in a temporary file named
@@ -96,6 +98,7 @@ class MsgDirArea : public MessageArea {
   char NextChar() override;
   bool AtTextEnd() override;
   std::string_view NextLineView(std::uint16_t maxLen) override;
+  std::string_view NextStoredLine(bool& endedByReturn) override;
   std::string MsgIdText() override;
   std::string FromName() override;
   std::string ToName() override;
@@ -163,6 +166,10 @@ class MsgDirArea : public MessageArea {
   void MarkUsed(std::int32_t n);
   void MarkFree(std::int32_t n);
   void RescanNumbers();
+  // Lists the directory unless it was listed since OpenArea.
+  void KnowNumbers() {
+    if (!numbersKnown_) RescanNumbers();
+  }
   ErrorWord CreateTemp();
   void RemoveStaleTemps();
   ErrorWord SaveUnnamed();
@@ -240,6 +247,13 @@ class MsgDirArea : public MessageArea {
   // message named 12.Msg by another program is opened directly instead of by
   // listing the directory again.
   std::map<std::int32_t, std::string> foundNames_;
+  // Whether the directory was listed since OpenArea (usedNumbers_,
+  // highestUsed_, foundNames_ and othersTemps_ hold what it gave).
+  bool numbersKnown_ = false;
+  // The message FindFrom found by its number before any listing, and its
+  // name as the directory spells it.
+  std::int32_t lookedUpNumber_ = 0;
+  std::string lookedUpName_;
 };
 
 }  // namespace msgbase

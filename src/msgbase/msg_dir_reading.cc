@@ -79,11 +79,10 @@ int MonthFromName(std::string_view name) {
 
 // Positioning.
 
-void MsgDirArea::FindFrom(std::int32_t n) { SearchUpFrom(n); }
-
 void MsgDirArea::FindNext() { SearchUpFrom(static_cast<std::int64_t>(currentNumber_) + 1); }
 
 void MsgDirArea::FindPrevious() {
+  KnowNumbers();
   std::int64_t n =
       std::min<std::int64_t>(static_cast<std::int64_t>(currentNumber_) - 1, kHighestNumber);
   while (n >= 1 && !usedNumbers_[static_cast<std::size_t>(n)]) --n;
@@ -92,6 +91,7 @@ void MsgDirArea::FindPrevious() {
 
 // The first used number from `first` on; 0 when there is none.
 void MsgDirArea::SearchUpFrom(std::int64_t first) {
+  KnowNumbers();
   std::int64_t n = std::max<std::int64_t>(first, 1);
   while (n <= kHighestNumber && !usedNumbers_[static_cast<std::size_t>(n)]) ++n;
   currentNumber_ = n <= kHighestNumber ? static_cast<std::int32_t>(n) : 0;
@@ -301,6 +301,23 @@ std::string_view MsgDirArea::NextLineView(std::uint16_t maxLen) {
                                                 SoftReturn::KeepsLineOpen, lineOpen_, lineBuffer_);
   textPos_ = text.Position();
   return line;
+}
+
+// The text ends at its NUL or the end of the file, as NextChar reads it.
+std::string_view MsgDirArea::NextStoredLine(bool& endedByReturn) {
+  endedByReturn = false;
+  const std::string_view rest =
+      textPos_ < msgSize_ ? BytesAt(textPos_, msgSize_ - textPos_) : std::string_view();
+  std::size_t at = 0;
+  for (;;) {
+    at += wrapping::FindLineStop(rest.substr(at));
+    if (at == rest.size() || rest[at] == '\r' || rest[at] == '\0') break;
+    ++at;  // a line feed or a soft carriage return is part of the line
+  }
+  endedByReturn = at < rest.size() && rest[at] == '\r';
+  textPos_ += static_cast<std::int32_t>(at + (endedByReturn ? 1 : 0));
+  if (!endedByReturn) atEnd_ = true;
+  return rest.substr(0, at);
 }
 
 // Addressed search: messages to the user's name or alias that have not been

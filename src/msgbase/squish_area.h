@@ -211,6 +211,7 @@ class SquishArea final : public MessageArea {
   char NextChar() override;
   bool AtTextEnd() override;
   std::string_view NextLineView(std::uint16_t maxLen) override;
+  std::string_view NextStoredLine(bool& endedByReturn) override;
   std::string MsgIdText() override;
   std::string FromName() override;
   std::string ToName() override;

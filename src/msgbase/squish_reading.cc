@@ -286,6 +286,11 @@ std::string_view SquishArea::NextLineView(std::uint16_t maxLen) {
                          lineOpen_, lineBuffer_);
 }
 
+std::string_view SquishArea::NextStoredLine(bool& endedByReturn) {
+  ReadText text(*this);
+  return NextStoredLineOf(text, lineBuffer_, endedByReturn);
+}
+
 // Takes over what other programs added: the base header with the index, so
 // that num_msg counts the records read. Under this object's own lock the
 // copies in memory are the current ones (and may hold changes not yet

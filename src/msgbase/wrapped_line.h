@@ -222,4 +222,39 @@ std::string_view NextWrappedLine(Text& text, std::size_t limit, SoftReturn softR
   return wrapping::AssembleLine(text, limit, softReturn, afterWrap, lineOpen, buffer);
 }
 
+// The next line of the text as stored, up to its carriage return (left
+// off), for MessageArea::NextStoredLine: viewed where it lies in one run,
+// else put together in `buffer`. A line the text's end ends has no
+// carriage return; a zero byte that is the text's last is left off it.
+template <std::derived_from<WrappableText> Text>
+std::string_view NextStoredLineOf(Text& text, std::string& buffer, bool& endedByReturn) {
+  endedByReturn = false;
+  if (text.AtEnd()) return {};
+  std::string_view run = text.Run();
+  if (const void* cr = std::memchr(run.data(), '\r', run.size())) {
+    const auto length = static_cast<std::size_t>(static_cast<const char*>(cr) - run.data());
+    text.Take(length + 1);
+    endedByReturn = true;
+    return run.substr(0, length);
+  }
+  buffer.assign(run);
+  text.Take(run.size());
+  while (!text.AtEnd()) {
+    run = text.Run();
+    const void* cr = std::memchr(run.data(), '\r', run.size());
+    const std::size_t length =
+        cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - run.data())
+                      : run.size();
+    buffer.append(run.data(), length);
+    if (cr != nullptr) {
+      text.Take(length + 1);
+      endedByReturn = true;
+      return buffer;
+    }
+    text.Take(length);
+  }
+  if (!buffer.empty() && buffer.back() == '\0') buffer.pop_back();
+  return buffer;
+}
+
 }  // namespace msgbase

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -74,6 +75,12 @@ MessageCharset MessageCharset::Named(std::string_view chrsValue) {
   // in one text over into the next.
   if (charset.Decode(kAsciiProbe) != kAsciiProbeText) return {};
   charset.name_ = name;
+  std::string printable;
+  for (char c = ' '; c <= '~'; ++c) printable += c;
+  const std::u32string decoded = charset.Decode(printable);
+  charset.keepsPrintableAscii_ =
+      std::equal(printable.begin(), printable.end(), decoded.begin(), decoded.end(),
+                 [](char byte, char32_t ch) { return static_cast<char32_t>(byte) == ch; });
   charset.softCrEndsLines_ =
       name != "UTF-8" && name != "CP866" && name != "IBM866" && !name.starts_with("KOI8");
   return charset;

@@ -32,6 +32,12 @@ class MessageCharset {
   // Cyrillic code pages CP866 and KOI8 it is a letter.
   bool SoftCrEndsLines() const { return softCrEndsLines_; }
 
+  // Whether every printable ASCII byte (space to tilde) decodes to itself,
+  // as it does in most character sets but not in the national variants of
+  // ASCII (ISO 646: a German set's [ is an A with umlaut), so that a line of
+  // such bytes alone may be shown without decoding.
+  bool KeepsPrintableAscii() const { return keepsPrintableAscii_; }
+
   // The C library's name of the character set ("ISO-8859-1"); "CP437".
   const std::string& Name() const { return name_; }
 
@@ -39,6 +45,7 @@ class MessageCharset {
   std::string name_ = "CP437";
   std::shared_ptr<void> converter_;  // iconv descriptor; none for code page 437
   bool softCrEndsLines_ = true;
+  bool keepsPrintableAscii_ = true;  // code page 437 does
 };
 
 // The value of a CHRS or CHARSET control line (given without its SOH):

@@ -164,42 +164,69 @@ std::string Links(const MessageSummary& s) {
   return links;
 }
 
-void PrintHeader(const MessageSummary& s, std::ostream& out) {
+// The header lines of show, appended to `out`.
+void AppendHeader(const MessageSummary& s, std::string& out) {
   auto withAddress = [](const std::u32string& name, const core::FidoAddress& a) {
     std::string text = TerminalText(name);
     std::string address = AddressOrEmpty(a);
     if (!address.empty()) text += " (" + address + ")";
     return text;
   };
-  out << "Message: " << s.number;
-  if (s.displayNumber != s.number) out << " (#" << s.displayNumber << ")";
-  out << "\nFrom:    " << withAddress(s.from, s.orig) << "\nTo:      " << withAddress(s.to, s.dest)
-      << "\nSubject: " << TerminalText(s.subject) << "\nDate:    " << TerminalText(ShownDate(s))
-      << (s.tzutc.empty() ? "" : " " + s.tzutc) << "\n";
-  if (!s.attributes.empty()) out << "Flags:   " << JoinedFlags(s.attributes) << "\n";
-  if (std::string links = Links(s); !links.empty()) out << "Links:   " << links << "\n";
+  out += "Message: " + std::to_string(s.number);
+  if (s.displayNumber != s.number) out += " (#" + std::to_string(s.displayNumber) + ")";
+  out += "\nFrom:    " + withAddress(s.from, s.orig) + "\nTo:      " + withAddress(s.to, s.dest) +
+         "\nSubject: " + TerminalText(s.subject) + "\nDate:    " + TerminalText(ShownDate(s)) +
+         (s.tzutc.empty() ? "" : " " + s.tzutc) + "\n";
+  if (!s.attributes.empty()) out += "Flags:   " + JoinedFlags(s.attributes) + "\n";
+  if (std::string links = Links(s); !links.empty()) out += "Links:   " + links + "\n";
+}
+
+// Whether the bytes are all printable ASCII (space to tilde).
+bool IsPrintableAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
+// One line of the text, wrapped to `width`. A line of printable ASCII that
+// fits, in a character set that keeps it, is what decoding, wrapping and
+// making it printable would give: its bytes without the trailing blanks.
+void ShowLine(std::string_view prefix, std::string_view bytes, const MessageCharset& charset,
+              std::size_t width, std::string& out) {
+  if (charset.KeepsPrintableAscii() && IsPrintableAscii(bytes)) {
+    std::size_t kept = bytes.size();
+    while (kept > 0 && bytes[kept - 1] == ' ') --kept;
+    if (prefix.size() + kept <= width) {
+      out.append(prefix).append(bytes.substr(0, kept)) += '\n';
+      return;
+    }
+  }
+  for (const std::u32string& piece : WrapLine(Ascii(prefix) + charset.Decode(bytes), width)) {
+    out.append(TerminalText(piece)) += '\n';
+  }
 }
 
 void ShowMessage(msgbase::MessageArea& area, const Options& options, std::ostream& out) {
   MessageSummary s = ReadSummary(area);
-  std::vector<BodyLine> body = ReadBody(area, s.charset);
-  if (options.json) {
-    std::vector<std::u32string> kludges, lines;
-    for (const BodyLine& line : body) (line.control ? kludges : lines).push_back(line.text);
-    out << "{" << JsonSummaryMembers(s)
-        << ",\"msgid\":" << JsonString(s.charset.Decode(area.MsgIdText()))
-        << ",\"kludges\":" << JsonList(kludges) << ",\"lines\":" << JsonList(lines) << "}\n";
+  if (!options.json) {
+    const StoredBody body = ReadStoredBody(area, s.charset);
+    std::string text;
+    AppendHeader(s, text);
+    const std::size_t width = TextWidth(options);
+    text.append(width, '-') += '\n';
+    for (const StoredBody::Line& line : body.lines) {
+      if (line.control && !options.kludges) continue;
+      // Control lines are shown with a leading '@', as readers do.
+      ShowLine(line.control ? "@" : "", body.Bytes(line), s.charset, width, text);
+    }
+    out << text;
     return;
   }
-  PrintHeader(s, out);
-  const std::size_t width = TextWidth(options);
-  out << std::string(width, '-') << "\n";
-  for (const BodyLine& line : body) {
-    if (line.control && !options.kludges) continue;
-    // Control lines are shown with a leading '@', as readers do.
-    for (const std::u32string& piece : WrapLine(line.control ? U'@' + line.text : line.text, width))
-      out << TerminalText(piece) << "\n";
+  std::vector<std::u32string> kludges, lines;
+  for (BodyLine& line : ReadBody(area, s.charset)) {
+    (line.control ? kludges : lines).push_back(std::move(line.text));
   }
+  out << "{" << JsonSummaryMembers(s)
+      << ",\"msgid\":" << JsonString(s.charset.Decode(area.MsgIdText()))
+      << ",\"kludges\":" << JsonList(kludges) << ",\"lines\":" << JsonList(lines) << "}\n";
 }
 
 // The first line of the message's text (control lines apart) that holds
@@ -224,6 +251,34 @@ void ForEachChosen(msgbase::MessageArea& area, const Options& options,
   }
 }
 
+// The numbers of the messages that `pick` (a range, or last) takes without
+// filters, in the area's order: only each message's number is read (a JAM
+// area knows it from the header), and for last only that of the last
+// message: the messages are counted, and the area moved to the last of them
+// (a store's bookmark may need the header read, and a *.MSG area cannot
+// move back from past its end).
+std::vector<std::int64_t> NumbersTaken(msgbase::MessageArea& area, const Pick& pick) {
+  const auto number = [&area] {
+    area.ReadHeader();
+    return static_cast<std::int64_t>(static_cast<std::uint32_t>(area.MsgNumber()));
+  };
+  std::vector<std::int64_t> taken;
+  if (pick.newest) {
+    std::int64_t count = 0;
+    for (area.FindFrom(1); area.FindOk(); area.FindNext()) ++count;
+    if (count == 0) return taken;
+    area.FindFrom(1);
+    for (std::int64_t i = 1; i < count && area.FindOk(); ++i) area.FindNext();
+    if (area.FindOk()) taken.push_back(number());
+    return taken;
+  }
+  for (area.FindFrom(1); area.FindOk(); area.FindNext()) {
+    const std::int64_t n = number();
+    if (n >= pick.first && n <= pick.last) taken.push_back(n);
+  }
+  return taken;
+}
+
 // Ranges and last become the numbers of the messages they take, in the
 // order given; a single number stays as typed, so that one that is not
 // there is named. Without a pick (export), every message that passes the
@@ -241,9 +296,13 @@ std::vector<std::int64_t> ChosenNumbers(msgbase::MessageArea& area, const Option
       continue;
     }
     std::vector<std::int64_t> taken;
-    ForEachChosen(area, options, pick.newest ? std::nullopt : std::optional<Pick>(pick),
-                  [&](const MessageSummary& s) { taken.push_back(s.number); });
-    if (pick.newest && !taken.empty()) taken.erase(taken.begin(), taken.end() - 1);
+    if (options.filters.Any()) {
+      ForEachChosen(area, options, pick.newest ? std::nullopt : std::optional<Pick>(pick),
+                    [&](const MessageSummary& s) { taken.push_back(s.number); });
+      if (pick.newest && !taken.empty()) taken.erase(taken.begin(), taken.end() - 1);
+    } else {
+      taken = NumbersTaken(area, pick);
+    }
     if (taken.empty() && pick.newest) {
       err << "brevmsg: no message in area " << ShownArgument(options.areaId) << "\n";
       exitCode = kExitFailure;

@@ -36,32 +36,20 @@ MessageCharset FindCharset(msgbase::MessageArea& area) {
   return {};
 }
 
-// The text as stored, split at its hard line ends.
-std::vector<std::string> RawLines(msgbase::MessageArea& area) {
-  std::vector<std::string> lines;
+// The text as stored, split at its hard line ends, a line at a time, each
+// line a piece of `bytes`. A line feed right after a carriage return belongs
+// to the line end; a text that ends with one ends with an empty line.
+void RawLines(msgbase::MessageArea& area, StoredBody& body) {
   area.RewindText();
-  std::string line;
-  bool any = false;
-  bool afterCr = false;
   while (!area.AtTextEnd()) {
-    char c = area.NextChar();
-    if (area.AtTextEnd() && c == 0) break;
-    any = true;
-    if (c == '\r') {
-      lines.push_back(std::move(line));
-      line.clear();
-      afterCr = true;
-      continue;
-    }
-    if (c == '\n' && afterCr) {
-      afterCr = false;
-      continue;
-    }
-    afterCr = false;
-    line += c;
+    bool endedByReturn = false;
+    std::string_view line = area.NextStoredLine(endedByReturn);
+    if (line.empty() && !endedByReturn) break;  // the text's end
+    if (!body.lines.empty() && line.starts_with('\n')) line.remove_prefix(1);
+    body.lines.push_back({false, body.bytes.size(), line.size()});
+    body.bytes.append(line);
+    if (!endedByReturn) break;
   }
-  if (!line.empty() || (any && !afterCr)) lines.push_back(std::move(line));
-  return lines;
 }
 
 // No address: a zone alone (a store's default) says nothing of the sender.
@@ -219,34 +207,49 @@ MessageSummary ReadSummary(msgbase::MessageArea& area) {
   return s;
 }
 
-std::vector<BodyLine> ReadBody(msgbase::MessageArea& area, const MessageCharset& charset) {
-  std::vector<BodyLine> body;
+StoredBody ReadStoredBody(msgbase::MessageArea& area, const MessageCharset& charset) {
+  StoredBody body;
+  RawLines(area, body);
+  std::vector<StoredBody::Line> raw;
+  raw.swap(body.lines);
   // SEEN-BY lines among the control lines before the text go behind the
   // text's last line (the origin line of an echomail message).
-  std::vector<BodyLine> leadingSeenBy;
+  std::vector<StoredBody::Line> leadingSeenBy;
   bool beforeText = true;
   std::size_t textEnd = 0;  // just after the last line of the text itself
-  for (const std::string& line : RawLines(area)) {
-    if (!line.empty() && line.front() == kSoh) {
-      body.push_back({true, charset.Decode(std::string_view(line).substr(1))});
+  for (const StoredBody::Line& line : raw) {
+    const std::string_view bytes = body.Bytes(line);
+    if (!bytes.empty() && bytes.front() == kSoh) {
+      body.lines.push_back({true, line.from + 1, line.size - 1});
       continue;
     }
-    if (beforeText && IsSeenBy(line)) {
-      leadingSeenBy.push_back({false, charset.Decode(line)});
+    if (beforeText && IsSeenBy(bytes)) {
+      leadingSeenBy.push_back(line);
       continue;
     }
     beforeText = false;
-    std::string_view rest = line;
-    for (std::size_t softCr;
-         charset.SoftCrEndsLines() && (softCr = rest.find(kSoftCr)) != std::string_view::npos;) {
-      body.push_back({false, charset.Decode(rest.substr(0, softCr))});
-      rest.remove_prefix(softCr + 1);
+    StoredBody::Line rest = line;
+    for (std::size_t softCr; charset.SoftCrEndsLines() &&
+                             (softCr = body.Bytes(rest).find(kSoftCr)) != std::string_view::npos;) {
+      body.lines.push_back({false, rest.from, softCr});
+      rest.from += softCr + 1;
+      rest.size -= softCr + 1;
     }
-    body.push_back({false, charset.Decode(rest)});
-    textEnd = body.size();
+    body.lines.push_back(rest);
+    textEnd = body.lines.size();
   }
-  body.insert(body.begin() + static_cast<std::ptrdiff_t>(textEnd), leadingSeenBy.begin(),
-              leadingSeenBy.end());
+  body.lines.insert(body.lines.begin() + static_cast<std::ptrdiff_t>(textEnd),
+                    leadingSeenBy.begin(), leadingSeenBy.end());
+  return body;
+}
+
+std::vector<BodyLine> ReadBody(msgbase::MessageArea& area, const MessageCharset& charset) {
+  const StoredBody stored = ReadStoredBody(area, charset);
+  std::vector<BodyLine> body;
+  body.reserve(stored.lines.size());
+  for (const StoredBody::Line& line : stored.lines) {
+    body.push_back({line.control, charset.Decode(stored.Bytes(line))});
+  }
   return body;
 }
 

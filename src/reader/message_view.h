@@ -3,6 +3,7 @@
 // set the message names.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +48,22 @@ struct BodyLine {
   std::u32string text;
 };
 
+// The lines of a message's text as ReadBody gives them, not yet decoded:
+// each a piece of `bytes` (a control line without its SOH).
+struct StoredBody {
+  struct Line {
+    bool control = false;
+    std::size_t from = 0;
+    std::size_t size = 0;
+  };
+  std::string bytes;
+  std::vector<Line> lines;
+
+  std::string_view Bytes(const Line& line) const {
+    return std::string_view(bytes).substr(line.from, line.size);
+  }
+};
+
 // Opens an existing area for reading; `error` receives the store's error word
 // (0 and no area when the identifier names no store: see `knownStore`).
 struct OpenResult {
@@ -66,6 +83,8 @@ MessageSummary ReadSummary(msgbase::MessageArea& area);
 // after the text, where the message had them. A soft carriage return ends a
 // line where the character set has one.
 std::vector<BodyLine> ReadBody(msgbase::MessageArea& area, const MessageCharset& charset);
+// The same lines, as stored, for a caller that decodes them itself.
+StoredBody ReadStoredBody(msgbase::MessageArea& area, const MessageCharset& charset);
 
 // Makes message `number` (0 to 2^32 - 1, as list gives it) current; false
 // when there is no such message. Found where the store's numbering puts it,

@@ -224,7 +224,7 @@ TEST(MsgDirFailure, MessageIsReadWithOneOpenAndOneRead) {
   AreaDir dir;
   dir.Write("2.MSG", msgtest::StoredText(std::string("Hi\rthere\r") + '\0'));
   auto area = dir.Open();
-  area->FindFrom(2);
+  area->FindFrom(1);  // lists the directory, which has no 1.msg
   testsupport::FaultInjectingEnv env(platform::CurrentEnv());
   platform::ScopedEnv scoped(env);
   area->ReadHeader();
@@ -236,6 +236,39 @@ TEST(MsgDirFailure, MessageIsReadWithOneOpenAndOneRead) {
   for (const Op op : {Op::FileSize, Op::Seek, Op::VisitNamesIn, Op::MatchNameIn, Op::LookUpNameIn,
                       Op::ExamineEntry}) {
     EXPECT_EQ(env.Calls(op), 0) << static_cast<int>(op);
+  }
+}
+
+// A message asked for by its number is found by looking up the number's
+// spellings, without a listing of the directory; a number in none of them
+// (a gap, or a name with leading zeros) lists it, and what the listing
+// finds is what FindFrom gives.
+TEST(MsgDirFailure, AMessageIsFoundByItsNumberWithoutAListing) {
+  AreaDir dir;
+  dir.Write("2.msg", msgtest::StoredText(std::string("Two\r") + '\0'));
+  dir.Write("7.MSG", msgtest::StoredText(std::string("Seven\r") + '\0'));
+  dir.Write("012.msg", msgtest::StoredText(std::string("Twelve\r") + '\0'));
+  const struct {
+    std::int32_t asked;
+    std::int32_t found;
+    const char* line;
+    int listings;
+  } cases[] = {{7, 7, "Seven", 0}, {2, 2, "Two", 0}, {3, 7, "Seven", 1}, {12, 12, "Twelve", 1}};
+  for (const auto& c : cases) {
+    auto area = dir.Open();
+    testsupport::FaultInjectingEnv env(platform::CurrentEnv());
+    platform::ScopedEnv scoped(env);
+    area->FindFrom(c.asked);
+    ASSERT_TRUE(area->FindOk()) << c.asked;
+    EXPECT_EQ(area->MsgNumber(), c.found) << c.asked;
+    area->ReadHeader();
+    EXPECT_EQ(area->NextLine(79), c.line) << c.asked;
+    EXPECT_EQ(env.Calls(Op::VisitNamesIn), c.listings) << c.asked;
+    // Moving on needs the numbers: the directory is listed then, once.
+    area->FindNext();
+    EXPECT_EQ(env.Calls(Op::VisitNamesIn), 1) << c.asked;
+    EXPECT_EQ(area->HighestNumber(), 12) << c.asked;
+    EXPECT_EQ(env.Calls(Op::VisitNamesIn), 1) << c.asked;
   }
 }
 

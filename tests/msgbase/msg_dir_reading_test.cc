@@ -411,7 +411,8 @@ TEST(MsgDirReading, NumberWithoutAFileReadsAsEmpty) {
   dir.Write("2.MSG", StoredText(std::string("Hi\r") + '\0'));
   dir.Write("3.MSG", StoredText(std::string("Ho\r") + '\0'));
   auto area = dir.Open();
-  area->FindFrom(2);
+  area->FindFrom(1);  // lists the directory: there is no 1.msg
+  ASSERT_EQ(area->MsgNumber(), 2);
   area->ReadHeader();
   ASSERT_EQ(area->FromName(), "Someone");
   std::filesystem::remove(dir.Path() / "3.MSG");

@@ -105,6 +105,24 @@ TEST_F(ReaderCommandsTest, JsonCarriesTheHeaderTheControlLinesAndTheText) {
       "\"lines\":[\"Calls In: 12\",\"Calls Out: 7\"]}\n");
 }
 
+// The lines are the text as stored, split at carriage returns only: one
+// line feed after each belongs to it, any other stays in the line, and so
+// do trailing blanks and a line longer than any store wraps at.
+TEST_F(ReaderCommandsTest, JsonLinesAreTheTextAsStored) {
+  StoredHeader header;
+  header.from = "Writer";
+  header.subject = "Lines";
+  tree_.WriteFile("area/7.msg",
+                  StoredMessage(header, "kept  \r\nnext\r\n\nfeed\r" + std::string(300, 'x') +
+                                            "\rlast" + std::string(1, '\0')));
+  Output r = Brevmsg({"show", area_, "7", "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("\"lines\":[\"kept  \",\"next\",\"\\u000afeed\",\"" + std::string(300, 'x') +
+                       "\",\"last\"]}"),
+            std::string::npos)
+      << r.out;
+}
+
 TEST_F(ReaderCommandsTest, ControlBytesFromOtherSystemsNeverReachTheOutputRaw) {
   StoredHeader hostile;
   hostile.from = "\x1B[31mMallory";
@@ -172,6 +190,11 @@ TEST_F(ReaderCommandsTest, MessagesAreDecodedByTheCharacterSetTheyName) {
        "Gr\x81\xE1"
        "e",
        "Gr\xC3\xBC\xC3\x9F"
+       "e"},
+      // A national variant of ASCII: its letters are ASCII's brackets and
+      // braces ("Gräße" is Gr{~e), so a line of plain ASCII still decodes.
+      {"CHRS: ISO646-DE 1", "Gr{~e",
+       "Gr\xC3\xA4\xC3\x9F"
        "e"},
   };
   for (const auto& c : cases) {
@@ -590,3 +613,58 @@ TEST(ReaderArgumentsTest, UsageErrors) {
 }
 
 }  // namespace
+
+// Ranges and last take the messages of every store by their numbers, also
+// where a message in the middle and the last one were deleted.
+TEST(ReaderChoosingTest, RangesAndLastInEveryStore) {
+  testsupport::TempTree tree;
+  for (const char store : {'F', 'S', 'J'}) {
+    const std::string id = std::string(1, store) + (tree / std::string(1, store)).string();
+    if (store == 'F') tree.MakeDir("F");
+    std::unique_ptr<msgbase::MessageArea> base;
+    ASSERT_TRUE(msgbase::CreateAreaObject(base, id));
+    ASSERT_EQ(base->CreateArea(0, 0), 0) << id;
+    ASSERT_EQ(base->OpenArea(), 0) << id;
+    std::vector<std::int64_t> numbers;
+    for (int i = 1; i <= 6; ++i) {
+      base->BeginNewMessage();
+      base->PutFromName("Ann");
+      base->PutToName("All");
+      base->PutSubject("Message " + std::to_string(i));
+      base->PutDateText("02-01-27");
+      base->PutTimeText("10:00");
+      base->AppendLine("Text " + std::to_string(i));
+      ASSERT_EQ(base->SaveMessage(), 0) << id;
+      numbers.push_back(static_cast<std::uint32_t>(base->MsgNumber()));
+    }
+    for (const std::int64_t deleted : {numbers[2], numbers[5]}) {
+      base->FindFrom(static_cast<std::int32_t>(deleted));
+      ASSERT_TRUE(base->FindOk()) << id;
+      base->ReadHeader();
+      base->DeleteMessage();
+    }
+    msgbase::CloseAreaById(base);
+    const auto shown = [&](std::vector<std::string> args) {
+      args.push_back("--json");
+      const Output r = Brevmsg(args);
+      EXPECT_EQ(r.code, 0) << id << r.err;
+      std::vector<std::int64_t> found;
+      for (std::size_t at = r.out.find("{\"number\":"); at != std::string::npos;
+           at = r.out.find("{\"number\":", at + 1)) {
+        found.push_back(std::stoll(r.out.substr(at + 10)));
+      }
+      return found;
+    };
+    const std::string all = std::to_string(numbers[0]) + "-" + std::to_string(numbers[5]);
+    const std::string inner = std::to_string(numbers[1]) + "-" + std::to_string(numbers[3]);
+    EXPECT_EQ(shown({"show", id, "last"}), std::vector<std::int64_t>{numbers[4]}) << id;
+    EXPECT_EQ(shown({"show", id, all}),
+              (std::vector<std::int64_t>{numbers[0], numbers[1], numbers[3], numbers[4]}))
+        << id;
+    EXPECT_EQ(shown({"show", id, inner, "last"}),
+              (std::vector<std::int64_t>{numbers[1], numbers[3], numbers[4]}))
+        << id;
+    const Output text = Brevmsg({"show", id, "last"});
+    EXPECT_NE(text.out.find("\nText 5\n"), std::string::npos) << id << text.out;
+  }
+}
