@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <set>
+#include <utility>
 
 #include "core/byte_fields.h"
 #include "fuzz/area_contents.h"
@@ -33,15 +34,15 @@ using fuzzing::StoredMessage;
 
 constexpr std::string_view kReportedDay = "Sunday December 20, 2026";
 
+// Each store is fuzzed with another kind of area, so that every kind's
+// control lines meet every store's parsing in turn.
 stats::MessageBaseKind KindOfStore(char letter) {
-  switch (letter) {
-    case 'J':
-      return stats::MessageBaseKind::kEchomail;
-    case 'S':
-      return stats::MessageBaseKind::kLocal;
-    default:
-      return stats::MessageBaseKind::kNetmail;
+  constexpr std::pair<char, stats::MessageBaseKind> kKinds[] = {
+      {'J', stats::MessageBaseKind::kEchomail}, {'S', stats::MessageBaseKind::kLocal}};
+  for (const auto& [store, kind] : kKinds) {
+    if (store == letter) return kind;
   }
+  return stats::MessageBaseKind::kNetmail;
 }
 
 // The message limit of a Squish base header (0: none, or no header).

@@ -49,10 +49,9 @@ LastRead JamLastReadByName(std::string_view basePath, std::string_view name) {
 }  // namespace
 
 LastRead ReadLastRead(msgbase::MessageArea& area, std::string_view areaId, std::string_view user) {
-  const char store = areaId.empty() ? ' ' : static_cast<char>(areaId[0] & ~0x20);
   std::int32_t number = 0;
   if (!ParseUserNumber(user, number)) {
-    if (store == 'J') return JamLastReadByName(areaId.substr(1), user);
+    if (area.Store() == msgbase::ErrorOwner::kJam) return JamLastReadByName(areaId.substr(1), user);
     return {0,
             "a *.MSG or Squish area keeps its last-read pointers by the user's number in the "
             "BBS's user file: give --unread with that number (0 for the first user)",
