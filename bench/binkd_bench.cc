@@ -135,8 +135,8 @@ void FirstRead(benchmark::State& state, int lines) {
   std::int64_t read = 0;
   for (auto _ : state) {
     const stats::BinkdReading reading = stats::ReadBinkdLog(hub.Log(), {2027, 12, 31});
-    read = reading.LinesRead;
-    benchmark::DoNotOptimize(reading.State.Days.size());
+    read = reading.linesRead;
+    benchmark::DoNotOptimize(reading.state.days.size());
   }
   fs::current_path(before);
   if (read != lines) state.SkipWithError("the log was not read whole");

@@ -26,8 +26,8 @@ void Require(bool holds, const char* what) {
 }
 
 bool SameCounts(const stats::BinkdLogState& a, const stats::BinkdLogState& b) {
-  return a.Days == b.Days && a.LastIn == b.LastIn && a.LastOut == b.LastOut && a.Open == b.Open &&
-         a.Year == b.Year && a.Month == b.Month;
+  return a.days == b.days && a.lastIn == b.lastIn && a.lastOut == b.lastOut && a.open == b.open &&
+         a.year == b.year && a.month == b.month;
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   stats::BinkdLogState second;
   stats::BinkdReadPoint point;
-  point.LogFile = "/var/log/binkd/binkd";
+  point.logFile = "/var/log/binkd/binkd";
   Require(stats::ParseBinkdState(stats::BinkdStateText(first, point), second, point),
           "a saved state does not read back");
   Require(second == first, "a saved state reads back changed");
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Require(SameCounts(second, whole), "two runs count otherwise than one");
 
-  for (const auto& remote : {whole.LastIn, whole.LastOut}) {
+  for (const auto& remote : {whole.lastIn, whole.lastOut}) {
     if (!remote) continue;
     std::string name, system;
     stats::PutLastCallTexts(*remote, name, system);

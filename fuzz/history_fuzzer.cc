@@ -57,12 +57,12 @@ bool HasContent(std::string_view line) {
 }
 
 void CheckDay(const stats::HistoryDay& day) {
-  const std::string date = stats::IsoDate(day.Date);
+  const std::string date = stats::IsoDate(day.date);
   const auto parsed = stats::ParseIsoDate(date);
-  if (!parsed || *parsed != day.Date) Finding("a kept day with no real date: " + date);
+  if (!parsed || *parsed != day.date) Finding("a kept day with no real date: " + date);
   constexpr std::int64_t kMostKbytes = std::numeric_limits<std::int32_t>::max() / 1024;
   for (std::size_t i = 0; i < stats::kCounterCount; ++i) {
-    const std::int64_t value = day.Values[i];
+    const std::int64_t value = day.values[i];
     const bool fits = i < stats::kKbytesReceived
                           ? value >= 0 && value <= 65535
                           : value >= -kMostKbytes - 1 && value <= kMostKbytes;
@@ -71,16 +71,16 @@ void CheckDay(const stats::HistoryDay& day) {
 }
 
 void CheckParsed(std::string_view text, const stats::ParsedHistory& parsed) {
-  for (std::size_t i = 0; i < parsed.Days.size(); ++i) {
-    CheckDay(parsed.Days[i]);
-    if (i > 0 && !(parsed.Days[i - 1].Date < parsed.Days[i].Date)) {
-      Finding("days out of order or twice: " + stats::IsoDate(parsed.Days[i].Date));
+  for (std::size_t i = 0; i < parsed.days.size(); ++i) {
+    CheckDay(parsed.days[i]);
+    if (i > 0 && !(parsed.days[i - 1].date < parsed.days[i].date)) {
+      Finding("days out of order or twice: " + stats::IsoDate(parsed.days[i].date));
     }
   }
   // Each warning names a line with content on it, each line once, in order.
   const std::vector<std::string_view> lines = fuzzing::TextLines(text);
   std::size_t previous = 0;
-  for (const std::string& warning : parsed.Warnings) {
+  for (const std::string& warning : parsed.warnings) {
     std::size_t number = 0;
     if (std::sscanf(warning.c_str(), "line %zu: ", &number) != 1 || number <= previous ||
         number > lines.size() || !HasContent(lines[number - 1])) {
@@ -97,9 +97,9 @@ void CheckParsed(std::string_view text, const stats::ParsedHistory& parsed) {
     line = line.substr(start, line.find_last_not_of(" \t") - start + 1);
     if (line != header) ++contentLines;
   }
-  if (parsed.Days.size() + parsed.Warnings.size() != contentLines) {
-    Finding(std::to_string(contentLines) + " lines give " + std::to_string(parsed.Days.size()) +
-            " days and " + std::to_string(parsed.Warnings.size()) + " warnings");
+  if (parsed.days.size() + parsed.warnings.size() != contentLines) {
+    Finding(std::to_string(contentLines) + " lines give " + std::to_string(parsed.days.size()) +
+            " days and " + std::to_string(parsed.warnings.size()) + " warnings");
   }
 }
 
@@ -107,7 +107,7 @@ void CheckListings(const std::vector<stats::HistoryDay>& days, const stats::Cale
   const std::string csv =
       stats::HistoryListing(days, last, stats::ListingFormat::kCsv, stats::ListingTable::kDays);
   const stats::ParsedHistory again = stats::ParseHistory(csv);
-  if (again.Days != days || !again.Warnings.empty()) {
+  if (again.days != days || !again.warnings.empty()) {
     Finding("the CSV listing does not give back the days");
   }
   const std::string json =
@@ -145,11 +145,11 @@ void CheckPage(const std::vector<stats::HistoryDay>& days, const stats::Calendar
     if (!(height >= 0 && height <= 200)) Finding("a bar " + std::to_string(height) + " high");
   }
   for (const stats::DaySlot& slot : stats::LastDays(days, last, 30)) {
-    if (!slot.Values) continue;
+    if (!slot.values) continue;
     for (const stats::DayCounter counter : {stats::kCallsIn, stats::kKbytesSent}) {
       const std::string bar = "data-series=\"" + std::string(stats::kCounterColumns[counter].key) +
-                              "\" data-group=\"" + stats::IsoDate(slot.Date) + "\" data-value=\"" +
-                              std::to_string((*slot.Values)[counter]) + "\"";
+                              "\" data-group=\"" + stats::IsoDate(slot.date) + "\" data-value=\"" +
+                              std::to_string((*slot.values)[counter]) + "\"";
       if (page.find(bar) == std::string::npos) Finding("the page lacks the bar " + bar);
     }
   }
@@ -182,9 +182,9 @@ void CheckRecording(std::string_view text, const stats::ParsedHistory& parsed,
   // Every whole line stays; an unfinished last line (an append cut short)
   // is cut off when the day goes in.
   bool there = false;
-  for (const stats::HistoryDay& old : parsed.Days) there = there || old.Date == yesterday;
+  for (const stats::HistoryDay& old : parsed.days) there = there || old.date == yesterday;
   const std::string_view kept =
-      !there && parsed.UnfinishedAt ? text.substr(0, *parsed.UnfinishedAt) : text;
+      !there && parsed.unfinishedAt ? text.substr(0, *parsed.unfinishedAt) : text;
   if (after.compare(0, kept.size(), kept) != 0) Finding("recording a day changed what was there");
   std::string expected(kept);
   if (!there) {
@@ -193,7 +193,7 @@ void CheckRecording(std::string_view text, const stats::ParsedHistory& parsed,
   }
   if (after != expected) Finding("recording a day wrote something else than its line");
   const stats::ParsedHistory reread = stats::ParseHistory(after);
-  if (recorded != reread.Days) Finding("the history returned is not the one in the file");
+  if (recorded != reread.days) Finding("the history returned is not the one in the file");
 }
 
 }  // namespace
@@ -210,11 +210,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckParsed(text, parsed);
   // The sandbox's clock: Monday December 21, 2026; the listing ends yesterday.
   const stats::CalendarDate yesterday{2026, 12, 20};
-  CheckListings(parsed.Days, yesterday);
-  if (!parsed.Days.empty()) CheckListings(parsed.Days, parsed.Days.back().Date);
+  CheckListings(parsed.days, yesterday);
+  if (!parsed.days.empty()) CheckListings(parsed.days, parsed.days.back().date);
   {
     platform::ScopedEnv env(fuzzing::Sandbox::Get().Env());
-    CheckPage(parsed.Days, yesterday);
+    CheckPage(parsed.days, yesterday);
   }
   CheckRecording(text, parsed, yesterday);
   return 0;

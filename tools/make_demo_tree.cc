@@ -58,8 +58,8 @@ std::string DemoHistory(int days) {
     const int weekend = day.tm_wday == 0 || day.tm_wday == 6 ? 12 : 0;
     const int wave = (back * 7) % 11;
     stats::HistoryDay history;
-    history.Date = {day.tm_year + 1900, day.tm_mon + 1, day.tm_mday};
-    history.Values = {40 + weekend + wave,
+    history.date = {day.tm_year + 1900, day.tm_mon + 1, day.tm_mday};
+    history.values = {40 + weekend + wave,
                       14 + wave / 2,
                       25 + weekend + wave,
                       9 + wave % 5,

@@ -32,13 +32,13 @@ std::string Counter(std::int32_t value) { return CounterText(value, kCounterWidt
 std::string AnsiDisplayText(std::uint8_t bbsType, const LastCallRecord& node, const DayStats& today,
                             std::string_view version) {
   const BbsCodes codes = CodesForBbs(bbsType);
-  const std::string lastIn = LastInText(node, kAnsiSeparator, kLastCallWidth, codes.CodeLeads);
-  const std::string lastOut = LastOutText(node, kAnsiSeparator, kLastCallWidth, codes.CodeLeads);
+  const std::string lastIn = LastInText(node, kAnsiSeparator, kLastCallWidth, codes.codeLeads);
+  const std::string lastOut = LastOutText(node, kAnsiSeparator, kLastCallWidth, codes.codeLeads);
   // The blank before the frame of the BBS calls row starts the next file line.
   const std::string bbsCalls = CounterText(today.BbsCalls, kCounterWidth - 1);
 
   std::string t;
-  AddCodeLine(t, codes.AnsiFirst);
+  AddCodeLine(t, codes.ansiFirst);
   // Panel 1, rows 1 to 4: the last call received.
   AddLine(t, E + "[?7h" + E + "[40m" + E + "[2J" + kBlue + kTopLeft + Line(55) + kSave);
   AddLine(t, kRestore + Line(20) + kTopRight + E + "[2;1H" + kSide + " " + kLabel +
@@ -87,7 +87,7 @@ std::string AnsiDisplayText(std::uint8_t bbsType, const LastCallRecord& node, co
           kRestore + Line(39) + kBottomRight + kShadow + kBlock + E + "[21;1H " + Half(18) + kSave);
   AddLine(t, kRestore + Half(59) + E + "[22;1H " + E + "[0m" + kSave);
   AddLine(t, kRestore + "Brevlin v" + std::string(version));
-  AddCodeLine(t, codes.AnsiLast);
+  AddCodeLine(t, codes.ansiLast);
   return t;
 }
 
@@ -97,7 +97,7 @@ void WriteAnsiDisplayFile(const RunState& state, StatusScreen& screen) {
   const std::uint8_t bbsType = state.Config.BbsType;
   core::CheckedFile file = core::CheckedFile::Create(state.Config.AnsiFileName);
   file.Write(AnsiDisplayText(bbsType, state.NodeLastCall, state.DailyTotals.Today, state.Version));
-  if (const std::optional<std::string> status = CodesForBbs(bbsType).Status) {
+  if (const std::optional<std::string> status = CodesForBbs(bbsType).status) {
     screen.Wait(bbsType == 8 ? 700 : 1000);
     screen.ShowStatus(*status);
   }

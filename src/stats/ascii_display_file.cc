@@ -32,14 +32,14 @@ std::string AsciiDisplayText(std::uint8_t bbsType, const LastCallRecord& node,
                              const DayStats& today, std::string_view version) {
   const BbsCodes codes = CodesForBbs(bbsType);
   std::string t;
-  AddCodeLine(t, codes.AsciiFirst);
+  AddCodeLine(t, codes.asciiFirst);
   AddLine(t, " ");
   AddLine(t, Rule('\xDA', '\xBF'));
   AddLine(t, Row(" The last call received was from:" + Fill(42, ' ')));
-  AddLine(t, Row(" " + LastInText(node, " - ", kLastCallWidth, codes.CodeLeads) + " "));
+  AddLine(t, Row(" " + LastInText(node, " - ", kLastCallWidth, codes.codeLeads) + " "));
   AddLine(t, Rule('\xC3', '\xB4'));
   AddLine(t, Row(" The last call made was to:" + Fill(48, ' ')));
-  AddLine(t, Row(" " + LastOutText(node, " - ", kLastCallWidth, codes.CodeLeads) + " "));
+  AddLine(t, Row(" " + LastOutText(node, " - ", kLastCallWidth, codes.codeLeads) + " "));
   AddLine(t, Rule('\xC3', '\xB4'));
   AddLine(t, Row(Fill(kBoxInside, ' ')));
   AddLine(t, CounterRow("Total calls in today", today.CallsIn));
@@ -55,7 +55,7 @@ std::string AsciiDisplayText(std::uint8_t bbsType, const LastCallRecord& node,
   AddLine(t,
           core::PadRight(" \xB3  Created by Brevlin v" + std::string(version), ' ', 77) + "\xB3");
   AddLine(t, Rule('\xC0', '\xD9'));
-  AddCodeLine(t, codes.AsciiLast);
+  AddCodeLine(t, codes.asciiLast);
   return t;
 }
 

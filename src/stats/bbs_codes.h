@@ -10,16 +10,16 @@
 namespace stats {
 
 struct BbsCodes {
-  std::optional<std::string> AnsiFirst;
-  std::optional<std::string> AnsiLast;
-  std::optional<std::string> AsciiFirst;
-  std::optional<std::string> AsciiLast;
-  std::optional<std::string> Status;
+  std::optional<std::string> ansiFirst;
+  std::optional<std::string> ansiLast;
+  std::optional<std::string> asciiFirst;
+  std::optional<std::string> asciiLast;
+  std::optional<std::string> status;
   // The characters that begin the program's codes in a display file
   // (|CLS| and pipe colours, %CL, @HANGUP@, @PAUSE@): in a text a remote
   // system chose, each becomes a blank, so that no caller's name makes the
   // BBS clear, pause or hang up on whoever reads the bulletin.
-  std::string CodeLeads;
+  std::string codeLeads;
 };
 
 // A BbsType outside 0 to 10 gets no codes, as an unlisted BBS.

@@ -69,28 +69,28 @@ std::optional<core::FileFailure> ReadInto(const std::string& file, BinkdConfig& 
       value = Trimmed(value.substr(0, hash));
     }
     if (key == "log") {
-      config.LogFile = NamedFile(value, file);
+      config.logFile = NamedFile(value, file);
     } else if (key == "address") {
       std::size_t from = 0;
       while (from < value.size()) {
         while (from < value.size() && IsBlank(value[from])) ++from;
         std::size_t to = from;
         while (to < value.size() && !IsBlank(value[to])) ++to;
-        if (to > from) config.Addresses.emplace_back(value.substr(from, to - from));
+        if (to > from) config.addresses.emplace_back(value.substr(from, to - from));
         from = to;
       }
     } else if (key == "sysname") {
-      config.SystemName = Unquoted(value);
+      config.systemName = Unquoted(value);
     } else if (key == "sysop") {
-      config.Sysop = Unquoted(value);
+      config.sysop = Unquoted(value);
     } else if (key == "location") {
-      config.Location = Unquoted(value);
+      config.location = Unquoted(value);
     } else if (key == "loglevel") {
       std::int32_t level = 0;
-      if (core::TextToLong(value, level)) config.LogLevel = level;
+      if (core::TextToLong(value, level)) config.logLevel = level;
     } else if (key == "include") {
       const std::string included = NamedFile(value, file);
-      config.Included.push_back(included);
+      config.included.push_back(included);
       if (auto failure = ReadInto(included, config, depth + 1)) return failure;
     }
   }
@@ -101,14 +101,14 @@ std::optional<core::FileFailure> ReadInto(const std::string& file, BinkdConfig& 
 
 std::optional<core::FileFailure> ReadBinkdConfig(const std::string& file, BinkdConfig& config) {
   config = BinkdConfig{};
-  config.File = file;
+  config.file = file;
   if (auto failure = ReadInto(file, config, 0)) return failure;
-  for (const std::string& address : config.Addresses) {
+  for (const std::string& address : config.addresses) {
     // "2:5020/1@fidonet": the domain is binkd's.
     const std::string_view plain = std::string_view(address).substr(0, address.find('@'));
     core::FidoAddress parsed;
     if (core::ParseAddress(plain, core::FidoAddress{}, parsed) && parsed.Zone != 0) {
-      config.MainAddress = parsed;
+      config.mainAddress = parsed;
       break;
     }
   }

@@ -17,15 +17,15 @@ namespace stats {
 inline constexpr std::string_view kBinkdConfVariable = "BINKD_CONF";
 
 struct BinkdConfig {
-  std::string File;     // the configuration as named (code page 437, as every path)
-  std::string LogFile;  // `log`; a relative name is taken from the configuration's directory
-  std::vector<std::string> Addresses;  // as written, domains and all
-  std::optional<core::FidoAddress> MainAddress;
-  std::string SystemName;
-  std::string Sysop;
-  std::string Location;
-  int LogLevel = -1;                  // `loglevel`, -1 when not set
-  std::vector<std::string> Included;  // the files `include` brought in
+  std::string file;     // the configuration as named (code page 437, as every path)
+  std::string logFile;  // `log`; a relative name is taken from the configuration's directory
+  std::vector<std::string> addresses;  // as written, domains and all
+  std::optional<core::FidoAddress> mainAddress;
+  std::string systemName;
+  std::string sysop;
+  std::string location;
+  int logLevel = -1;                  // `loglevel`, -1 when not set
+  std::vector<std::string> included;  // the files `include` brought in
 };
 
 // Reads `file` and the files it includes. The failure of the first file that

@@ -91,15 +91,15 @@ std::optional<int> TimeLineYear(std::string_view value, const CalendarDate& line
     if (!IsDigit(value[i])) return std::nullopt;
     year = year * 10 + (value[i] - '0');
   }
-  if (month != lineDay.Month || day < lineDay.Day - 1 || day > lineDay.Day + 1) return std::nullopt;
+  if (month != lineDay.month || day < lineDay.day - 1 || day > lineDay.day + 1) return std::nullopt;
   return year;
 }
 
 BinkdSession NewSession(const CalendarDate& day, bool outgoing, bool connected) {
   BinkdSession session;
-  session.Started = day;
-  session.Outgoing = outgoing;
-  session.Connected = connected;
+  session.started = day;
+  session.outgoing = outgoing;
+  session.connected = connected;
   return session;
 }
 
@@ -119,13 +119,13 @@ std::int32_t Capped(std::int64_t bytes) {
 
 BinkdCounts& BinkdLogParser::CountsOn() {
   if (cached_ == nullptr || cachedDay_ != lineDay_) {
-    cached_ = &state_.Days[lineDay_];
+    cached_ = &state_.days[lineDay_];
     cachedDay_ = lineDay_;
   }
   return *cached_;
 }
 
-void BinkdLogParser::EndSession(std::uint32_t pid) { state_.Open.erase(pid); }
+void BinkdLogParser::EndSession(std::uint32_t pid) { state_.open.erase(pid); }
 
 bool DatedLineDay(std::string_view line, int& month, int& day) {
   // "M DD Mon HH:MM:SS [" is 19 bytes.
@@ -157,45 +157,45 @@ BinkdLine BinkdLogParser::Feed(std::string_view line) {
   const std::string_view text = line.substr(at + 2);
 
   // The year: counted on from the line before.
-  if (state_.Year == 0) {
-    state_.Year = kUnresolvedYear;
-  } else if (month < state_.Month - 1) {
-    ++state_.Year;
+  if (state_.year == 0) {
+    state_.year = kUnresolvedYear;
+  } else if (month < state_.month - 1) {
+    ++state_.year;
   }
-  state_.Month = month;
-  lineDay_ = {state_.Year, month, dayOfMonth};
+  state_.month = month;
+  lineDay_ = {state_.year, month, dayOfMonth};
 
   switch (text.empty() ? '\0' : text[0]) {
     case 'i':
       if (text.starts_with("incoming session with ")) {
-        state_.Open[pid] = NewSession(lineDay_, false, true);
-        ++CountsOn().CallsIn;
+        state_.open[pid] = NewSession(lineDay_, false, true);
+        ++CountsOn().callsIn;
         return BinkdLine::kUsed;
       }
       break;
     case 'c':
       if (text.starts_with("call to ")) {
-        state_.Open[pid] = NewSession(lineDay_, true, false);
+        state_.open[pid] = NewSession(lineDay_, true, false);
         return BinkdLine::kUsed;
       }
       // "connection to ADDR failed", with binkd's reason after a colon.
       if (text.starts_with("connection to ") &&
           (text.ends_with(" failed") || text.find(" failed: ") != std::string_view::npos)) {
-        ++CountsOn().FailedConnections;
-        const auto found = state_.Open.find(pid);
-        if (found != state_.Open.end() && !found->second.Connected) state_.Open.erase(found);
+        ++CountsOn().failedConnections;
+        const auto found = state_.open.find(pid);
+        if (found != state_.open.end() && !found->second.connected) state_.open.erase(found);
         return BinkdLine::kUsed;
       }
       break;
     case 'o':
       if (text.starts_with("outgoing session with ")) {
-        const auto found = state_.Open.find(pid);
-        if (found != state_.Open.end() && found->second.Outgoing && !found->second.Connected) {
-          found->second.Connected = true;
+        const auto found = state_.open.find(pid);
+        if (found != state_.open.end() && found->second.outgoing && !found->second.connected) {
+          found->second.connected = true;
         } else {
-          state_.Open[pid] = NewSession(lineDay_, true, true);
+          state_.open[pid] = NewSession(lineDay_, true, true);
         }
-        ++CountsOn().CallsOut;
+        ++CountsOn().callsOut;
         return BinkdLine::kUsed;
       }
       break;
@@ -216,14 +216,14 @@ BinkdLine BinkdLogParser::Feed(std::string_view line) {
         if (comma == std::string_view::npos) break;
         const std::string_view address = rest.substr(0, comma);
         const bool ok = rest.substr(comma + 2).starts_with("OK,");
-        const auto found = state_.Open.find(pid);
+        const auto found = state_.open.find(pid);
         if (ok) {
           BinkdRemote remote;
-          if (found != state_.Open.end() && found->second.Connected) remote = found->second.Remote;
-          if (remote.Address.empty()) remote.Address = std::string(address);
-          (outgoing ? state_.LastOut : state_.LastIn) = std::move(remote);
+          if (found != state_.open.end() && found->second.connected) remote = found->second.remote;
+          if (remote.address.empty()) remote.address = std::string(address);
+          (outgoing ? state_.lastOut : state_.lastIn) = std::move(remote);
         }
-        if (found != state_.Open.end()) state_.Open.erase(found);
+        if (found != state_.open.end()) state_.open.erase(found);
         return BinkdLine::kUsed;
       }
       break;
@@ -233,8 +233,8 @@ BinkdLine BinkdLogParser::Feed(std::string_view line) {
         std::int64_t size = 0;
         if (!FileAndSize(text.substr(6), name, size)) break;
         BinkdCounts& day = CountsOn();
-        ++(EndsWithNoCase(name, ".req") ? day.FilesRequested : day.FilesReceived);
-        AddBytes(day.BytesReceived, size);
+        ++(EndsWithNoCase(name, ".req") ? day.filesRequested : day.filesReceived);
+        AddBytes(day.bytesReceived, size);
         return BinkdLine::kUsed;
       }
       break;
@@ -244,8 +244,8 @@ BinkdLine BinkdLogParser::Feed(std::string_view line) {
         std::int64_t size = 0;
         if (!FileAndSize(text.substr(6), name, size)) break;
         BinkdCounts& day = CountsOn();
-        ++day.FilesSent;
-        AddBytes(day.BytesSent, size);
+        ++day.filesSent;
+        AddBytes(day.bytesSent, size);
         return BinkdLine::kUsed;
       }
       break;
@@ -254,11 +254,11 @@ BinkdLine BinkdLogParser::Feed(std::string_view line) {
   }
 
   // The remote's own lines, the first of each kind in a session.
-  const auto found = state_.Open.find(pid);
-  if (found == state_.Open.end()) {
-    if (text.starts_with("TIME ") && !state_.YearKnown) {
+  const auto found = state_.open.find(pid);
+  if (found == state_.open.end()) {
+    if (text.starts_with("TIME ") && !state_.yearKnown) {
       if (const auto year = TimeLineYear(text.substr(5), lineDay_)) {
-        anchorOffset_ = *year - state_.Year;
+        anchorOffset_ = *year - state_.year;
       }
     }
     return BinkdLine::kDated;
@@ -273,21 +273,21 @@ BinkdLine BinkdLogParser::Feed(std::string_view line) {
     }
     return true;
   };
-  if (take("SYS", session.HasSystem, session.Remote.System) ||
-      take("ZYZ", session.HasSysop, session.Remote.Sysop) ||
-      take("LOC", session.HasLocation, session.Remote.Location)) {
+  if (take("SYS", session.hasSystem, session.remote.system) ||
+      take("ZYZ", session.HasSysop, session.remote.sysop) ||
+      take("LOC", session.HasLocation, session.remote.location)) {
     return BinkdLine::kUsed;
   }
   if (text.starts_with("addr: ")) {
     if (!session.HasAddress) {
       session.HasAddress = true;
-      session.Remote.Address = std::string(FirstWord(text.substr(6)));
+      session.remote.address = std::string(FirstWord(text.substr(6)));
     }
     return BinkdLine::kUsed;
   }
-  if (text.starts_with("TIME ") && !state_.YearKnown) {
+  if (text.starts_with("TIME ") && !state_.yearKnown) {
     if (const auto year = TimeLineYear(text.substr(5), lineDay_)) {
-      anchorOffset_ = *year - state_.Year;
+      anchorOffset_ = *year - state_.year;
     }
     return BinkdLine::kUsed;
   }
@@ -295,41 +295,41 @@ BinkdLine BinkdLogParser::Feed(std::string_view line) {
 }
 
 void BinkdLogParser::ResolveYear(const CalendarDate& mtime) {
-  if (state_.YearKnown || state_.Year == 0) return;
+  if (state_.yearKnown || state_.year == 0) return;
   int offset = 0;
   if (anchorOffset_) {
     offset = *anchorOffset_;
   } else {
-    const int lastYear = mtime.Year - (state_.Month > mtime.Month ? 1 : 0);
-    offset = lastYear - state_.Year;
+    const int lastYear = mtime.year - (state_.month > mtime.month ? 1 : 0);
+    offset = lastYear - state_.year;
   }
   std::map<CalendarDate, BinkdCounts> days;
-  for (auto& [date, counts] : state_.Days) {
-    days[{date.Year + offset, date.Month, date.Day}] = counts;
+  for (auto& [date, counts] : state_.days) {
+    days[{date.year + offset, date.month, date.day}] = counts;
   }
-  state_.Days = std::move(days);
-  for (auto& [pid, session] : state_.Open) session.Started.Year += offset;
-  state_.Year += offset;
-  state_.YearKnown = true;
+  state_.days = std::move(days);
+  for (auto& [pid, session] : state_.open) session.started.year += offset;
+  state_.year += offset;
+  state_.yearKnown = true;
   cached_ = nullptr;
 }
 
 void PutLastCallTexts(const BinkdRemote& remote, std::string& name, std::string& system) {
-  name = Cut(remote.Sysop.empty() ? remote.Address : remote.Sysop, kNameCapacity);
-  std::string text = remote.System;
-  if (!remote.Location.empty()) text += (text.empty() ? "" : ", ") + remote.Location;
+  name = Cut(remote.sysop.empty() ? remote.address : remote.sysop, kNameCapacity);
+  std::string text = remote.system;
+  if (!remote.location.empty()) text += (text.empty() ? "" : ", ") + remote.location;
   system = Cut(std::move(text), kSystemCapacity);
 }
 
 DayStats ToDayStats(const BinkdCounts& counts) {
   DayStats day;
-  day.CallsIn = Wrapped(counts.CallsIn);
-  day.CallsOut = Wrapped(counts.CallsOut);
-  day.FilesReceived = Wrapped(counts.FilesReceived);
-  day.FilesSent = Wrapped(counts.FilesSent);
-  day.FilesRequested = Wrapped(counts.FilesRequested);
-  day.BytesReceived = Capped(counts.BytesReceived);
-  day.BytesSent = Capped(counts.BytesSent);
+  day.CallsIn = Wrapped(counts.callsIn);
+  day.CallsOut = Wrapped(counts.callsOut);
+  day.FilesReceived = Wrapped(counts.filesReceived);
+  day.FilesSent = Wrapped(counts.filesSent);
+  day.FilesRequested = Wrapped(counts.filesRequested);
+  day.BytesReceived = Capped(counts.bytesReceived);
+  day.BytesSent = Capped(counts.bytesSent);
   return day;
 }
 

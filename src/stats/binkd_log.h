@@ -38,33 +38,33 @@ namespace stats {
 // The counters of one day, wider than the task files' so that a day is
 // never cut while it is read.
 struct BinkdCounts {
-  std::int64_t CallsIn = 0;
-  std::int64_t CallsOut = 0;
-  std::int64_t FilesReceived = 0;
-  std::int64_t FilesSent = 0;
-  std::int64_t FilesRequested = 0;
-  std::int64_t BytesReceived = 0;
-  std::int64_t BytesSent = 0;
-  std::int64_t FailedConnections = 0;  // calls that never connected
+  std::int64_t callsIn = 0;
+  std::int64_t callsOut = 0;
+  std::int64_t filesReceived = 0;
+  std::int64_t filesSent = 0;
+  std::int64_t filesRequested = 0;
+  std::int64_t bytesReceived = 0;
+  std::int64_t bytesSent = 0;
+  std::int64_t failedConnections = 0;  // calls that never connected
   bool operator==(const BinkdCounts&) const = default;
 };
 
 // What a remote told of itself in a session, as its bytes.
 struct BinkdRemote {
-  std::string System;    // SYS
-  std::string Sysop;     // ZYZ
-  std::string Location;  // LOC
-  std::string Address;   // the first addr:, else the address of its done line
+  std::string system;    // SYS
+  std::string sysop;     // ZYZ
+  std::string location;  // LOC
+  std::string address;   // the first addr:, else the address of its done line
   bool operator==(const BinkdRemote&) const = default;
 };
 
 // A session whose done line is still to come.
 struct BinkdSession {
-  CalendarDate Started;  // the day of its first line
-  bool Outgoing = false;
-  bool Connected = false;  // false: a `call to` that has not connected yet
-  BinkdRemote Remote;
-  bool HasSystem = false, HasSysop = false, HasLocation = false, HasAddress = false;
+  CalendarDate started;  // the day of its first line
+  bool outgoing = false;
+  bool connected = false;  // false: a `call to` that has not connected yet
+  BinkdRemote remote;
+  bool hasSystem = false, HasSysop = false, HasLocation = false, HasAddress = false;
   bool operator==(const BinkdSession&) const = default;
 };
 
@@ -72,13 +72,13 @@ struct BinkdSession {
 struct BinkdLogState {
   // The year and month of the last dated line; Year 0 before any. Until the
   // year is known it counts from kUnresolvedYear.
-  int Year = 0;
-  int Month = 0;
-  bool YearKnown = false;
-  std::map<CalendarDate, BinkdCounts> Days;
-  std::optional<BinkdRemote> LastIn;
-  std::optional<BinkdRemote> LastOut;
-  std::map<std::uint32_t, BinkdSession> Open;  // by PID
+  int year = 0;
+  int month = 0;
+  bool yearKnown = false;
+  std::map<CalendarDate, BinkdCounts> days;
+  std::optional<BinkdRemote> lastIn;
+  std::optional<BinkdRemote> lastOut;
+  std::map<std::uint32_t, BinkdSession> open;  // by PID
   bool operator==(const BinkdLogState&) const = default;
 };
 

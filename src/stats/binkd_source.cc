@@ -96,7 +96,7 @@ class LineSplitter {
     } else if (kind != BinkdLine::kOther) {
       sawDated_ = true;
     }
-    ++reading_.LinesRead;
+    ++reading_.linesRead;
   }
   void Consume(std::string_view bytes) {
     consumed_ += static_cast<std::int64_t>(bytes.size());
@@ -129,7 +129,7 @@ struct Identity {
   std::uint64_t inode = 0;
   bool known = false;
   bool Is(const BinkdReadPoint& point) const {
-    return known && device == point.Device && inode == point.Inode;
+    return known && device == point.device && inode == point.inode;
   }
 };
 
@@ -163,12 +163,12 @@ std::int64_t ReadPlain(const std::string& name, std::int64_t from, LineSplitter&
 bool PlainHoldsTail(const std::string& name, const BinkdReadPoint& point) {
   if (!core::FileExists(name)) return false;
   core::CheckedFile file = core::CheckedFile::OpenForReading(name);
-  const auto length = static_cast<std::int64_t>(point.Tail.size());
-  if (file.Size() < point.Offset || point.Offset < length) return false;
-  std::string bytes(point.Tail.size(), '\0');
-  file.Seek(point.Offset - length);
+  const auto length = static_cast<std::int64_t>(point.tail.size());
+  if (file.Size() < point.offset || point.offset < length) return false;
+  std::string bytes(point.tail.size(), '\0');
+  file.Seek(point.offset - length);
   const bool same =
-      file.ReadSome(bytes.data(), bytes.size()) == bytes.size() && bytes == point.Tail;
+      file.ReadSome(bytes.data(), bytes.size()) == bytes.size() && bytes == point.tail;
   file.Close();
   return same;
 }
@@ -207,7 +207,7 @@ bool ReadPacked(const std::string& name, std::int64_t from, const std::string* t
 // `runDay`; nothing when the file has no dated line near its start.
 std::optional<CalendarDate> FirstLineDay(const std::string& name, const CalendarDate& runDay) {
   core::CheckedFile file = core::CheckedFile::OpenForReading(name);
-  std::string bytes(64 * 1024, '\0');
+  std::string bytes(std::size_t{64} * 1024, '\0');
   bytes.resize(file.ReadSome(bytes.data(), bytes.size()));
   file.Close();
   for (std::size_t at = 0; at < bytes.size();) {
@@ -217,8 +217,8 @@ std::optional<CalendarDate> FirstLineDay(const std::string& name, const Calendar
     int month = 0;
     int day = 0;
     if (DatedLineDay(line, month, day)) {
-      CalendarDate date{runDay.Year, month, day};
-      if (date > runDay) --date.Year;
+      CalendarDate date{runDay.year, month, day};
+      if (date > runDay) --date.year;
       return date;
     }
     at = end + 1;
@@ -291,15 +291,15 @@ bool Number(std::string_view text, std::int64_t& value) {
 }
 
 std::string RemoteText(const BinkdRemote& remote) {
-  return Escaped(remote.System) + " " + Escaped(remote.Sysop) + " " + Escaped(remote.Location) +
-         " " + Escaped(remote.Address);
+  return Escaped(remote.system) + " " + Escaped(remote.sysop) + " " + Escaped(remote.location) +
+         " " + Escaped(remote.address);
 }
 
 bool ParseRemote(const std::vector<std::string_view>& words, std::size_t from,
                  BinkdRemote& remote) {
-  return words.size() == from + 4 && Unescaped(words[from], remote.System) &&
-         Unescaped(words[from + 1], remote.Sysop) && Unescaped(words[from + 2], remote.Location) &&
-         Unescaped(words[from + 3], remote.Address);
+  return words.size() == from + 4 && Unescaped(words[from], remote.system) &&
+         Unescaped(words[from + 1], remote.sysop) && Unescaped(words[from + 2], remote.location) &&
+         Unescaped(words[from + 3], remote.address);
 }
 
 std::optional<std::pair<BinkdLogState, BinkdReadPoint>> LoadState() {
@@ -317,30 +317,30 @@ std::optional<std::pair<BinkdLogState, BinkdReadPoint>> LoadState() {
 
 std::string BinkdStateText(const BinkdLogState& state, const BinkdReadPoint& point) {
   std::string text = std::string(kStateHeader) + "\n";
-  text += "log " + Escaped(point.LogFile) + "\n";
-  text += "file " + std::to_string(point.Device) + " " + std::to_string(point.Inode) + " " +
-          std::to_string(point.Size) + " " + std::to_string(point.Offset) + " " +
-          Escaped(point.Tail) + "\n";
-  text += "year " + std::to_string(state.Year) + " " + std::to_string(state.Month) + " " +
-          (state.YearKnown ? "1" : "0") + "\n";
-  for (const auto& [date, c] : state.Days) {
-    text += "day " + std::to_string(date.Year) + " " + std::to_string(date.Month) + " " +
-            std::to_string(date.Day);
+  text += "log " + Escaped(point.logFile) + "\n";
+  text += "file " + std::to_string(point.device) + " " + std::to_string(point.inode) + " " +
+          std::to_string(point.size) + " " + std::to_string(point.offset) + " " +
+          Escaped(point.tail) + "\n";
+  text += "year " + std::to_string(state.year) + " " + std::to_string(state.month) + " " +
+          (state.yearKnown ? "1" : "0") + "\n";
+  for (const auto& [date, c] : state.days) {
+    text += "day " + std::to_string(date.year) + " " + std::to_string(date.month) + " " +
+            std::to_string(date.day);
     for (const std::int64_t value :
-         {c.CallsIn, c.CallsOut, c.FilesReceived, c.FilesSent, c.FilesRequested, c.BytesReceived,
-          c.BytesSent, c.FailedConnections}) {
+         {c.callsIn, c.callsOut, c.filesReceived, c.filesSent, c.filesRequested, c.bytesReceived,
+          c.bytesSent, c.failedConnections}) {
       text += " " + std::to_string(value);
     }
     text += "\n";
   }
-  if (state.LastIn) text += "last-in " + RemoteText(*state.LastIn) + "\n";
-  if (state.LastOut) text += "last-out " + RemoteText(*state.LastOut) + "\n";
-  for (const auto& [pid, s] : state.Open) {
-    text += "open " + std::to_string(pid) + " " + std::to_string(s.Started.Year) + " " +
-            std::to_string(s.Started.Month) + " " + std::to_string(s.Started.Day) + " " +
-            (s.Outgoing ? "1" : "0") + (s.Connected ? "1" : "0") + (s.HasSystem ? "1" : "0") +
+  if (state.lastIn) text += "last-in " + RemoteText(*state.lastIn) + "\n";
+  if (state.lastOut) text += "last-out " + RemoteText(*state.lastOut) + "\n";
+  for (const auto& [pid, s] : state.open) {
+    text += "open " + std::to_string(pid) + " " + std::to_string(s.started.year) + " " +
+            std::to_string(s.started.month) + " " + std::to_string(s.started.day) + " " +
+            (s.outgoing ? "1" : "0") + (s.connected ? "1" : "0") + (s.hasSystem ? "1" : "0") +
             (s.HasSysop ? "1" : "0") + (s.HasLocation ? "1" : "0") + (s.HasAddress ? "1" : "0") +
-            " " + RemoteText(s.Remote) + "\n";
+            " " + RemoteText(s.remote) + "\n";
   }
   return text + "end\n";
 }
@@ -374,43 +374,43 @@ bool ParseBinkdState(std::string_view text, BinkdLogState& state, BinkdReadPoint
     };
     constexpr std::int64_t kSmall = std::numeric_limits<std::int32_t>::max();
     if (w[0] == "log" && w.size() == 2) {
-      if (!Unescaped(w[1], point.LogFile)) return false;
+      if (!Unescaped(w[1], point.logFile)) return false;
     } else if (w[0] == "file" && w.size() == 6 && numbers(1, 4)) {
-      point.Device = static_cast<std::uint64_t>(n[1]);
-      point.Inode = static_cast<std::uint64_t>(n[2]);
-      point.Size = n[3];
-      point.Offset = n[4];
-      if (!Unescaped(w[5], point.Tail)) return false;
+      point.device = static_cast<std::uint64_t>(n[1]);
+      point.inode = static_cast<std::uint64_t>(n[2]);
+      point.size = n[3];
+      point.offset = n[4];
+      if (!Unescaped(w[5], point.tail)) return false;
     } else if (w[0] == "year" && w.size() == 4 && numbers(1, 3, kSmall)) {
-      state.Year = static_cast<int>(n[1]);
-      state.Month = static_cast<int>(n[2]);
-      state.YearKnown = n[3] == 1;
+      state.year = static_cast<int>(n[1]);
+      state.month = static_cast<int>(n[2]);
+      state.yearKnown = n[3] == 1;
     } else if (w[0] == "day" && w.size() == 12 && numbers(1, 3, kSmall) && numbers(4, 8)) {
       const CalendarDate date{static_cast<int>(n[1]), static_cast<int>(n[2]),
                               static_cast<int>(n[3])};
-      state.Days[date] = {n[4], n[5], n[6], n[7], n[8], n[9], n[10], n[11]};
+      state.days[date] = {n[4], n[5], n[6], n[7], n[8], n[9], n[10], n[11]};
     } else if (w[0] == "last-in") {
       BinkdRemote remote;
       if (!ParseRemote(w, 1, remote)) return false;
-      state.LastIn = remote;
+      state.lastIn = remote;
     } else if (w[0] == "last-out") {
       BinkdRemote remote;
       if (!ParseRemote(w, 1, remote)) return false;
-      state.LastOut = remote;
+      state.lastOut = remote;
     } else if (w[0] == "open" && w.size() == 10 &&
                numbers(1, 1, std::numeric_limits<std::uint32_t>::max()) && numbers(2, 3, kSmall) &&
                w[5].size() == 6) {
       BinkdSession s;
-      s.Started = {static_cast<int>(n[2]), static_cast<int>(n[3]), static_cast<int>(n[4])};
+      s.started = {static_cast<int>(n[2]), static_cast<int>(n[3]), static_cast<int>(n[4])};
       const std::string_view f = w[5];
-      s.Outgoing = f[0] == '1';
-      s.Connected = f[1] == '1';
-      s.HasSystem = f[2] == '1';
+      s.outgoing = f[0] == '1';
+      s.connected = f[1] == '1';
+      s.hasSystem = f[2] == '1';
       s.HasSysop = f[3] == '1';
       s.HasLocation = f[4] == '1';
       s.HasAddress = f[5] == '1';
-      if (!ParseRemote(w, 6, s.Remote)) return false;
-      state.Open[static_cast<std::uint32_t>(n[1])] = s;
+      if (!ParseRemote(w, 6, s.remote)) return false;
+      state.open[static_cast<std::uint32_t>(n[1])] = s;
     } else if (w[0] == "end" && w.size() == 1) {
       ended = true;
       break;
@@ -424,15 +424,15 @@ bool ParseBinkdState(std::string_view text, BinkdLogState& state, BinkdReadPoint
 BinkdReading ReadBinkdLog(const std::string& logFile, const CalendarDate& runDay) {
   BinkdReading reading;
   std::optional<BinkdReadPoint> saved;
-  if (auto loaded = LoadState(); loaded && loaded->second.LogFile == logFile) {
-    reading.State = std::move(loaded->first);
+  if (auto loaded = LoadState(); loaded && loaded->second.logFile == logFile) {
+    reading.state = std::move(loaded->first);
     saved = std::move(loaded->second);
   }
-  BinkdLogParser parser(reading.State);
+  BinkdLogParser parser(reading.state);
   LineSplitter lines(parser, reading);
   std::optional<std::string> lastDatedFile;
   const auto done = [&](const std::string& name) {
-    reading.FilesRead.push_back(name);
+    reading.filesRead.push_back(name);
     if (lines.SawDated()) lastDatedFile = name;
   };
 
@@ -451,26 +451,26 @@ BinkdReading ReadBinkdLog(const std::string& logFile, const CalendarDate& runDay
     // a file cut and written again (copytruncate), or a new file that got the
     // old one's inode, does not. Without an identity (a host that tells none)
     // the bytes alone decide.
-    if ((current.Is(*saved) || !current.known) && size >= saved->Offset &&
+    if ((current.Is(*saved) || !current.known) && size >= saved->offset &&
         PlainHoldsTail(logFile, *saved)) {
-      from = saved->Offset;
+      from = saved->offset;
     } else {
       // Rotated (another file now) or truncated (the same, shorter): the rest
       // of the old one is in the file beside it that holds what was read last.
       bool found = false;
       if (core::FileExists(rotated) &&
           (IdentityOf(rotated).Is(*saved) || PlainHoldsTail(rotated, *saved))) {
-        ReadPlain(rotated, saved->Offset, lines);
+        ReadPlain(rotated, saved->offset, lines);
         lines.Finish();
         found = true;
         done(rotated);
       } else if (core::FileExists(packed) &&
-                 ReadPacked(packed, saved->Offset, &saved->Tail, lines)) {
+                 ReadPacked(packed, saved->offset, &saved->tail, lines)) {
         found = true;
         done(packed);
       }
       if (!found) {
-        reading.Warnings.push_back("the log " + logFile +
+        reading.warnings.push_back("the log " + logFile +
                                    " was rotated or cut, and its old part is in neither " +
                                    rotated + " nor " + packed +
                                    ": lines binkd added to it after the last run, if any, are "
@@ -498,42 +498,42 @@ BinkdReading ReadBinkdLog(const std::string& logFile, const CalendarDate& runDay
   const std::int64_t size = ReadPlain(logFile, from, lines);
   done(logFile);
   if (lastDatedFile) parser.ResolveYear(ModificationDate(*lastDatedFile));
-  if (lines.SawConsole() && reading.State.Year == 0) {
-    reading.Refusal = logFile +
+  if (lines.SawConsole() && reading.state.year == 0) {
+    reading.refusal = logFile +
                       " holds binkd's console lines (HH:MM, no date), which cannot be counted: "
                       "give `log` in binkd's configuration the file binkd writes its log to";
   }
 
-  BinkdReadPoint& point = reading.Point;
-  point.LogFile = logFile;
-  point.Device = current.device;
-  point.Inode = current.inode;
-  point.Offset = from + lines.Consumed();
-  point.Size = std::max(size, point.Offset);
-  point.Tail = lines.Tail();
-  if (from > 0 && point.Tail.size() < kTailBytes && saved) {
+  BinkdReadPoint& point = reading.point;
+  point.logFile = logFile;
+  point.device = current.device;
+  point.inode = current.inode;
+  point.offset = from + lines.Consumed();
+  point.size = std::max(size, point.offset);
+  point.tail = lines.Tail();
+  if (from > 0 && point.tail.size() < kTailBytes && saved) {
     // Little new: the rest of the remembered bytes come before it.
-    std::string tail = saved->Tail;
-    KeepTail(tail, point.Tail);
-    point.Tail = tail;
+    std::string tail = saved->tail;
+    KeepTail(tail, point.tail);
+    point.tail = tail;
   }
   return reading;
 }
 
 void SaveBinkdState(const BinkdReading& reading, const CalendarDate& runDay) {
-  BinkdLogState kept = reading.State;
+  BinkdLogState kept = reading.state;
   const CalendarDate oldest = AddDays(runDay, -1);
-  std::erase_if(kept.Days, [&](const auto& day) { return day.first < oldest; });
+  std::erase_if(kept.days, [&](const auto& day) { return day.first < oldest; });
   // A session killed without its done line is never ended by one: it goes
   // once no session could still be running (binkd's last hours at most).
-  std::erase_if(kept.Open, [&](const auto& open) { return open.second.Started < oldest; });
-  core::ReplaceFileContent(kBinkdStateFile, BinkdStateText(kept, reading.Point));
+  std::erase_if(kept.open, [&](const auto& open) { return open.second.started < oldest; });
+  core::ReplaceFileContent(kBinkdStateFile, BinkdStateText(kept, reading.point));
 }
 
 LastCallRecord BinkdDailyTotals(const BinkdLogState& state, const CalendarDate& runDay) {
   const auto counts = [&](const CalendarDate& day) {
-    const auto found = state.Days.find(day);
-    return found == state.Days.end() ? BinkdCounts{} : found->second;
+    const auto found = state.days.find(day);
+    return found == state.days.end() ? BinkdCounts{} : found->second;
   };
   LastCallRecord record;
   record.Today = ToDayStats(counts(runDay));
@@ -543,8 +543,8 @@ LastCallRecord BinkdDailyTotals(const BinkdLogState& state, const CalendarDate& 
 
 LastCallRecord BinkdLastCalls(const BinkdLogState& state) {
   LastCallRecord record;
-  if (state.LastIn) PutLastCallTexts(*state.LastIn, record.InName, record.InSystem);
-  if (state.LastOut) PutLastCallTexts(*state.LastOut, record.OutName, record.OutSystem);
+  if (state.lastIn) PutLastCallTexts(*state.lastIn, record.InName, record.InSystem);
+  if (state.lastOut) PutLastCallTexts(*state.lastOut, record.OutName, record.OutSystem);
   return record;
 }
 

@@ -29,24 +29,24 @@ inline constexpr std::string_view kBinkdStateFile = "brevlin-binkd.dat";
 
 // Where a read of the log stopped.
 struct BinkdReadPoint {
-  std::string LogFile;
-  std::uint64_t Device = 0;
-  std::uint64_t Inode = 0;
-  std::int64_t Size = 0;
-  std::int64_t Offset = 0;  // after the last whole line read
-  std::string Tail;         // the bytes before Offset, up to 200 of them
+  std::string logFile;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t offset = 0;  // after the last whole line read
+  std::string tail;         // the bytes before Offset, up to 200 of them
   bool operator==(const BinkdReadPoint&) const = default;
 };
 
 struct BinkdReading {
-  BinkdLogState State;
-  BinkdReadPoint Point;
-  std::vector<std::string> FilesRead;  // as named, in the order read
-  std::vector<std::string> Warnings;   // for stderr
+  BinkdLogState state;
+  BinkdReadPoint point;
+  std::vector<std::string> filesRead;  // as named, in the order read
+  std::vector<std::string> warnings;   // for stderr
   // Set when the log holds binkd's console lines (no dates) and nothing a
   // run can count: the run refuses it, saying why.
-  std::optional<std::string> Refusal;
-  std::int64_t LinesRead = 0;
+  std::optional<std::string> refusal;
+  std::int64_t linesRead = 0;
 };
 
 // Reads the log `logFile` (a path as the Env takes it) from where the state

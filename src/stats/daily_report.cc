@@ -22,9 +22,9 @@ constexpr std::size_t kMaxLine = 255;
 // kill, a power cut) is finished by the next run instead of posting the
 // report a second time.
 struct ReportIntent {
-  std::string Day;
-  std::string MsgId;
-  std::string Area;
+  std::string day;
+  std::string msgId;
+  std::string area;
 };
 
 std::optional<ReportIntent> ReadIntent() {
@@ -44,7 +44,7 @@ std::optional<ReportIntent> ReadIntent() {
 
 void WriteIntent(const ReportIntent& intent) {
   core::ReplaceFileContent(kReportIntentFile,
-                           intent.Day + "\r\n" + intent.MsgId + "\r\n" + intent.Area + "\r\n");
+                           intent.day + "\r\n" + intent.msgId + "\r\n" + intent.area + "\r\n");
 }
 
 void DropIntent() {
@@ -121,11 +121,11 @@ bool RunDailyReport(const RunState& state, StatusScreen& screen) {
   std::string storedDate = ReadStoredDate();
   if (const std::optional<ReportIntent> intent = ReadIntent()) {
     // A run stopped between saving its report and recording the day.
-    if (intent->Day != storedDate && AreaHoldsMsgId(intent->Area, intent->MsgId)) {
-      WriteStoredDate(intent->Day);
-      storedDate = intent->Day;
-      screen.TellOnStderr("the report of an earlier run was found in " + intent->Area + " (MSGID " +
-                          intent->MsgId + "); its day is recorded now");
+    if (intent->day != storedDate && AreaHoldsMsgId(intent->area, intent->msgId)) {
+      WriteStoredDate(intent->day);
+      storedDate = intent->day;
+      screen.TellOnStderr("the report of an earlier run was found in " + intent->area + " (MSGID " +
+                          intent->msgId + "); its day is recorded now");
     }
     DropIntent();
   }
@@ -146,16 +146,16 @@ bool RunDailyReport(const RunState& state, StatusScreen& screen) {
       PostDailyReport(header, state, reportDay, screen, [&](const std::string& msgId) {
         WriteIntent({today, msgId, header.Area});
       });
-  if (!outcome.Posted) {
+  if (!outcome.posted) {
     DropIntent();
     // The remembered day stays, so the next run posts its report.
-    screen.TellOnStderr("daily report not posted: " + outcome.Reason);
+    screen.TellOnStderr("daily report not posted: " + outcome.reason);
     screen.Summarize("daily report not posted (the next run tries again)");
     return false;
   }
   screen.Summarize("daily report posted into " + header.Area + " as message " +
-                   std::to_string(outcome.Number));
-  if (!outcome.Repair.empty()) screen.TellOnStderr("warning: " + outcome.Repair);
+                   std::to_string(outcome.number));
+  if (!outcome.repair.empty()) screen.TellOnStderr("warning: " + outcome.repair);
   WriteStoredDate(today);
   DropIntent();
   return true;

@@ -29,9 +29,9 @@ namespace {
 
 core::DateTimeFields FieldsOf(const CalendarDate& date) {
   core::DateTimeFields fields;
-  fields.Year = static_cast<std::uint16_t>(date.Year);
-  fields.Month = static_cast<std::uint16_t>(date.Month);
-  fields.Day = static_cast<std::uint16_t>(date.Day);
+  fields.Year = static_cast<std::uint16_t>(date.year);
+  fields.Month = static_cast<std::uint16_t>(date.month);
+  fields.Day = static_cast<std::uint16_t>(date.day);
   return fields;
 }
 
@@ -87,9 +87,9 @@ std::optional<HistoryDay> ParseDayLine(std::string_view line, std::string& reaso
     reason = "'" + std::string(fields[0]) + "' is not a date (YYYY-MM-DD)";
     return std::nullopt;
   }
-  day.Date = *date;
+  day.date = *date;
   for (std::size_t i = 0; i < kCounterCount; ++i) {
-    if (!CounterInRange(i, fields[i + 1], day.Values[i])) {
+    if (!CounterInRange(i, fields[i + 1], day.values[i])) {
       reason = std::string(kCounterColumns[i].key) + " '" + std::string(fields[i + 1]) +
                "' is not a number it can hold";
       return std::nullopt;
@@ -109,7 +109,7 @@ void WarnAboutSkippedLines(const std::vector<std::string>& warnings) {
 
 std::string IsoDate(const CalendarDate& date) {
   char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.Year, date.Month, date.Day);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
   return text;
 }
 
@@ -138,7 +138,7 @@ CalendarDate Today() {
 
 std::string LongDateOf(const CalendarDate& date) {
   const std::int32_t dayNumber = core::DateToDayNumber(FieldsOf(date));
-  return core::LongDateText(date.Year, date.Month, date.Day, (dayNumber + 1) % 7);
+  return core::LongDateText(date.year, date.month, date.day, (dayNumber + 1) % 7);
 }
 
 Counts CountsOf(const DayStats& day) {
@@ -159,8 +159,8 @@ std::string HistoryHeader() {
 }
 
 std::string HistoryLine(const HistoryDay& day) {
-  std::string line = IsoDate(day.Date);
-  for (const std::int64_t value : day.Values) line += "," + std::to_string(value);
+  std::string line = IsoDate(day.date);
+  for (const std::int64_t value : day.values) line += "," + std::to_string(value);
   return line;
 }
 
@@ -177,11 +177,11 @@ ParsedHistory ParseHistory(std::string_view text) {
       // that was cut short (a full disk, a kill), never a day, even where
       // what stands there reads as one.
       // Blanks alone are cut off as well, without a word.
-      parsed.UnfinishedAt = start;
+      parsed.unfinishedAt = start;
       std::string_view rest = text.substr(start);
       if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
       if (!Trimmed(rest).empty()) {
-        parsed.Warnings.push_back("line " + std::to_string(lineNumber + 1) +
+        parsed.warnings.push_back("line " + std::to_string(lineNumber + 1) +
                                   ": an unfinished line (no line end) is dropped, and its day "
                                   "is recorded again");
       }
@@ -196,18 +196,18 @@ ParsedHistory ParseHistory(std::string_view text) {
 
     std::string reason;
     std::optional<HistoryDay> day = ParseDayLine(line, reason);
-    if (day && !seen.insert(day->Date).second) {
-      reason = IsoDate(day->Date) + " is there already";
+    if (day && !seen.insert(day->date).second) {
+      reason = IsoDate(day->date) + " is there already";
       day.reset();
     }
     if (!day) {
-      parsed.Warnings.push_back("line " + std::to_string(lineNumber) + ": " + reason);
+      parsed.warnings.push_back("line " + std::to_string(lineNumber) + ": " + reason);
       continue;
     }
-    parsed.Days.push_back(*day);
+    parsed.days.push_back(*day);
   }
-  std::stable_sort(parsed.Days.begin(), parsed.Days.end(),
-                   [](const HistoryDay& a, const HistoryDay& b) { return a.Date < b.Date; });
+  std::stable_sort(parsed.days.begin(), parsed.days.end(),
+                   [](const HistoryDay& a, const HistoryDay& b) { return a.date < b.date; });
   return parsed;
 }
 
@@ -217,8 +217,8 @@ std::vector<HistoryDay> ReadHistory() {
   const std::string text = file.ReadAll();
   file.Close();
   ParsedHistory parsed = ParseHistory(text);
-  WarnAboutSkippedLines(parsed.Warnings);
-  return std::move(parsed.Days);
+  WarnAboutSkippedLines(parsed.warnings);
+  return std::move(parsed.days);
 }
 
 std::vector<HistoryDay> RecordHistoryDay(const HistoryDay& day) {
@@ -229,27 +229,27 @@ std::vector<HistoryDay> RecordHistoryDay(const HistoryDay& day) {
   file.Seek(0);
   const std::string text = file.ReadAll();
   ParsedHistory parsed = ParseHistory(text);
-  WarnAboutSkippedLines(parsed.Warnings);
-  const auto found = std::find_if(parsed.Days.begin(), parsed.Days.end(),
-                                  [&](const HistoryDay& d) { return d.Date == day.Date; });
-  if (found == parsed.Days.end()) {
+  WarnAboutSkippedLines(parsed.warnings);
+  const auto found = std::find_if(parsed.days.begin(), parsed.days.end(),
+                                  [&](const HistoryDay& d) { return d.date == day.date; });
+  if (found == parsed.days.end()) {
     std::string lines;
     if (text.empty()) lines = HistoryHeader() + "\n";
     // An unfinished last line is cut off before the new one goes in.
-    if (parsed.UnfinishedAt) {
-      file.Seek(static_cast<std::int64_t>(*parsed.UnfinishedAt));
+    if (parsed.unfinishedAt) {
+      file.Seek(static_cast<std::int64_t>(*parsed.unfinishedAt));
       file.Truncate();
-      if (*parsed.UnfinishedAt == 0) lines = HistoryHeader() + "\n";
+      if (*parsed.unfinishedAt == 0) lines = HistoryHeader() + "\n";
     }
     lines += HistoryLine(day) + "\n";
     file.Write(lines);
-    parsed.Days.insert(
-        std::upper_bound(parsed.Days.begin(), parsed.Days.end(), day,
-                         [](const HistoryDay& a, const HistoryDay& b) { return a.Date < b.Date; }),
+    parsed.days.insert(
+        std::upper_bound(parsed.days.begin(), parsed.days.end(), day,
+                         [](const HistoryDay& a, const HistoryDay& b) { return a.date < b.date; }),
         day);
   }
   file.Close();
-  return std::move(parsed.Days);
+  return std::move(parsed.days);
 }
 
 std::vector<HistoryDay> KeepHistory(const std::string& systemPath, const DayStats& previousDay) {

@@ -21,9 +21,9 @@ namespace stats {
 inline constexpr std::string_view kHistoryFile = "brevlin-history.csv";
 
 struct CalendarDate {
-  int Year = 0;
-  int Month = 0;
-  int Day = 0;
+  int year = 0;
+  int month = 0;
+  int day = 0;
   auto operator<=>(const CalendarDate&) const = default;
 };
 
@@ -60,8 +60,8 @@ extern const std::array<CounterColumn, kCounterCount> kCounterColumns;
 Counts CountsOf(const DayStats& day);
 
 struct HistoryDay {
-  CalendarDate Date;
-  Counts Values{};
+  CalendarDate date;
+  Counts values{};
   bool operator==(const HistoryDay&) const = default;
 };
 
@@ -70,10 +70,10 @@ std::string HistoryHeader();
 std::string HistoryLine(const HistoryDay& day);
 
 struct ParsedHistory {
-  std::vector<HistoryDay> Days;       // in date order, each date once
-  std::vector<std::string> Warnings;  // "line 4: ...", one per line skipped
+  std::vector<HistoryDay> days;       // in date order, each date once
+  std::vector<std::string> warnings;  // "line 4: ...", one per line skipped
   // Where a last line without its line end begins: an append cut short.
-  std::optional<std::size_t> UnfinishedAt;
+  std::optional<std::size_t> unfinishedAt;
 };
 
 // Reads the file's text. Blank lines and header lines are passed over; a line

@@ -30,7 +30,7 @@ std::string HistoryListing(const std::vector<HistoryDay>& days, const CalendarDa
     if (csv) text = HistoryHeader() + "\n";
     for (const HistoryDay& day : days) {
       text += csv ? HistoryLine(day) + "\n"
-                  : "{\"date\":\"" + IsoDate(day.Date) + "\"" + JsonValues(day.Values) + "}\n";
+                  : "{\"date\":\"" + IsoDate(day.date) + "\"" + JsonValues(day.values) + "}\n";
     }
     return text;
   }
@@ -40,10 +40,10 @@ std::string HistoryListing(const std::vector<HistoryDay>& days, const CalendarDa
     text += "\n";
   }
   for (const MonthTotal& month : LastMonths(days, last, 12)) {
-    const std::string count = std::to_string(month.DaysRecorded);
-    text += csv ? IsoMonth(month) + "," + count + CsvValues(month.Values) + "\n"
+    const std::string count = std::to_string(month.daysRecorded);
+    text += csv ? IsoMonth(month) + "," + count + CsvValues(month.values) + "\n"
                 : "{\"month\":\"" + IsoMonth(month) + "\",\"days\":" + count +
-                      JsonValues(month.Values) + "}\n";
+                      JsonValues(month.values) + "}\n";
   }
   return text;
 }

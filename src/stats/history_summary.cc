@@ -10,7 +10,7 @@ std::vector<DaySlot> LastDays(const std::vector<HistoryDay>& days, const Calenda
   for (int back = count - 1; back >= 0; --back) slots.push_back({AddDays(last, -back), {}});
   for (const HistoryDay& day : days) {
     for (DaySlot& slot : slots) {
-      if (slot.Date == day.Date) slot.Values = day.Values;
+      if (slot.date == day.date) slot.values = day.values;
     }
   }
   return slots;
@@ -18,24 +18,24 @@ std::vector<DaySlot> LastDays(const std::vector<HistoryDay>& days, const Calenda
 
 std::string IsoMonth(const MonthTotal& month) {
   char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d", month.Year, month.Month);
+  std::snprintf(text, sizeof text, "%04d-%02d", month.year, month.month);
   return text;
 }
 
 std::vector<MonthTotal> LastMonths(const std::vector<HistoryDay>& days, const CalendarDate& last,
                                    int count) {
-  const int lastIndex = last.Year * 12 + last.Month - 1;
+  const int lastIndex = last.year * 12 + last.month - 1;
   std::vector<MonthTotal> months;
   for (int index = lastIndex - count + 1; index <= lastIndex; ++index) {
     MonthTotal month;
-    month.Year = index / 12;
-    month.Month = index % 12 + 1;
+    month.year = index / 12;
+    month.month = index % 12 + 1;
     for (const HistoryDay& day : days) {
-      if (day.Date.Year != month.Year || day.Date.Month != month.Month || day.Date > last) continue;
-      ++month.DaysRecorded;
-      for (std::size_t i = 0; i < kCounterCount; ++i) month.Values[i] += day.Values[i];
+      if (day.date.year != month.year || day.date.month != month.month || day.date > last) continue;
+      ++month.daysRecorded;
+      for (std::size_t i = 0; i < kCounterCount; ++i) month.values[i] += day.values[i];
     }
-    if (month.DaysRecorded > 0) months.push_back(month);
+    if (month.daysRecorded > 0) months.push_back(month);
   }
   return months;
 }
@@ -45,10 +45,10 @@ std::string WeekLine(const std::vector<HistoryDay>& days, const CalendarDate& la
   std::int64_t callsOut = 0;
   int recorded = 0;
   for (const DaySlot& slot : LastDays(days, last, 7)) {
-    if (!slot.Values) continue;
+    if (!slot.values) continue;
     ++recorded;
-    callsIn += (*slot.Values)[kCallsIn];
-    callsOut += (*slot.Values)[kCallsOut];
+    callsIn += (*slot.values)[kCallsIn];
+    callsOut += (*slot.values)[kCallsOut];
   }
   if (recorded == 0) return {};
   // Fewer days than seven are not a week's calls: the line says how many.

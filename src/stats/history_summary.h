@@ -12,8 +12,8 @@ namespace stats {
 
 // One calendar day of a window; no values when that day was not recorded.
 struct DaySlot {
-  CalendarDate Date;
-  std::optional<Counts> Values;
+  CalendarDate date;
+  std::optional<Counts> values;
 };
 
 // The `count` calendar days ending with `last`, oldest first.
@@ -21,10 +21,10 @@ std::vector<DaySlot> LastDays(const std::vector<HistoryDay>& days, const Calenda
                               int count);
 
 struct MonthTotal {
-  int Year = 0;
-  int Month = 0;
-  int DaysRecorded = 0;
-  Counts Values{};
+  int year = 0;
+  int month = 0;
+  int daysRecorded = 0;
+  Counts values{};
   bool operator==(const MonthTotal&) const = default;
 };
 

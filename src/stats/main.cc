@@ -90,19 +90,19 @@ int Main(int argc, char** argv) {
   bool months = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--html" && i + 1 < args.size() && !args[i + 1].empty()) {
-      options.HtmlFile = std::string(args[++i]);
+      options.htmlFile = std::string(args[++i]);
     } else if (args[i] == "--html") {
       return UsageError("--html needs the name of the page to write");
     } else if (args[i] == "--binkd" && i + 1 < args.size() && !args[i + 1].empty()) {
-      options.BinkdConf = platform::HostNameToCp437(args[++i]);
+      options.binkdConf = platform::HostNameToCp437(args[++i]);
     } else if (args[i] == "--binkd") {
       return UsageError("--binkd needs the name of binkd's configuration file");
     } else if (args[i] == "--week-line") {
-      options.WeekLine = true;
+      options.weekLine = true;
     } else if (args[i] == "--tzutc") {
-      options.Tzutc = true;
+      options.tzutc = true;
     } else if (args[i] == "--chrs") {
-      options.Chrs = true;
+      options.chrs = true;
     } else if (args[i] == "--quiet") {
       quiet = true;
     } else if (args[i] == "--check") {

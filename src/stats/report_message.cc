@@ -67,7 +67,7 @@ void AddBody(std::vector<std::string>& lines, const RunState& state, std::string
   lines.push_back(" Total K-bytes received today - " + Counter(Kilobytes(day.BytesReceived)) +
                   "  ");
   lines.push_back(" Total K-bytes sent today     - " + Counter(Kilobytes(day.BytesSent)) + " ");
-  if (state.Options.WeekLine) {
+  if (state.Options.weekLine) {
     const std::string week = WeekLine(state.History, AddDays(Today(), -1));
     if (!week.empty()) lines.push_back(week);
   }
@@ -139,11 +139,11 @@ void ComposeReport(msgbase::MessageArea& area, const ReportHeader& header, const
   const msgbase::MailKind kind = ReportMailKind(state.Config.MsgBaseKind);
   if (kind == msgbase::kNetMail) AddNetmailLines(report.controlLines, header);
   report.controlLines.push_back(ControlLine("PID: Brevlin " + state.Version));
-  if (state.Options.Tzutc) {
+  if (state.Options.tzutc) {
     report.controlLines.push_back(
         ControlLine("TZUTC: " + core::TzutcText(platform::CurrentEnv().Now().utcOffsetMinutes)));
   }
-  if (state.Options.Chrs) report.controlLines.push_back(ControlLine("CHRS: CP437 2"));
+  if (state.Options.chrs) report.controlLines.push_back(ControlLine("CHRS: CP437 2"));
   AddBody(report.lines, state, storedDate);
   AddClosingLines(report.lines, header, state);
   report.from = core::ProperCase(header.Sender);

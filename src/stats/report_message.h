@@ -49,10 +49,10 @@ void ComposeReport(msgbase::MessageArea& area, const ReportHeader& header, const
 
 // What became of a report that was due.
 struct ReportOutcome {
-  bool Posted = false;
-  std::string Reason;       // when not posted: the area and why, for the sysop
-  std::string Repair;       // when posted: what the store repaired in the base, if anything
-  std::int32_t Number = 0;  // when posted: the report's message number
+  bool posted = false;
+  std::string reason;       // when not posted: the area and why, for the sysop
+  std::string repair;       // when posted: what the store repaired in the base, if anything
+  std::int32_t number = 0;  // when posted: the report's message number
 };
 
 // Opens the configured area, composes the report of the day `reportDay`

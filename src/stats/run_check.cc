@@ -277,25 +277,25 @@ void CheckBinkd(Checklist& list, const std::string& file, const ConfigRecord* co
     return;
   }
   std::string included;
-  for (const std::string& name : binkd.Included)
+  for (const std::string& name : binkd.included)
     included += (included.empty() ? "" : ", ") + Shown(name);
   list.Ok("binkd configuration read: " + Located(file) +
           (included.empty() ? "" : " (with " + included + ")"));
-  if (binkd.MainAddress) {
+  if (binkd.mainAddress) {
     const std::string name =
-        binkd.SystemName.empty() ? "" : ", " + Shown(platform::HostNameToCp437(binkd.SystemName));
-    list.Ok("binkd node " + core::AddressText(*binkd.MainAddress) + name +
+        binkd.systemName.empty() ? "" : ", " + Shown(platform::HostNameToCp437(binkd.systemName));
+    list.Ok("binkd node " + core::AddressText(*binkd.mainAddress) + name +
             (config != nullptr && config->Address.Zone == 0 ? " (the report's origin)" : ""));
   } else if (config != nullptr && config->Address.Zone == 0) {
     list.Note(
         "binkd's configuration gives no address, nor does BREVLIN.CFG: the report has no "
         "origin address");
   }
-  if (binkd.LogLevel >= 0 && binkd.LogLevel < 3) {
-    list.Note("binkd's loglevel is " + std::to_string(binkd.LogLevel) +
+  if (binkd.logLevel >= 0 && binkd.logLevel < 3) {
+    list.Note("binkd's loglevel is " + std::to_string(binkd.logLevel) +
               ": sessions and files are logged from loglevel 3 on, the counters would miss them");
   }
-  if (binkd.LogFile.empty()) {
+  if (binkd.logFile.empty()) {
     list.Fail("binkd's configuration names no log file",
               "add a `log` line to binkd's configuration: the file binkd writes its log to");
     return;
@@ -303,7 +303,7 @@ void CheckBinkd(Checklist& list, const std::string& file, const ConfigRecord* co
   BinkdReading reading;
   std::optional<platform::RuntimeFailure> caught;
   try {
-    reading = ReadBinkdLog(binkd.LogFile, Today());
+    reading = ReadBinkdLog(binkd.logFile, Today());
   } catch (const platform::RuntimeFailure& failure) {
     caught = failure;
   }
@@ -320,15 +320,15 @@ void CheckBinkd(Checklist& list, const std::string& file, const ConfigRecord* co
                       : "let the user brevlin runs as read binkd's log (binkd's group, for one)");
     return;
   }
-  if (reading.Refusal) {
-    list.Fail(Shown(*reading.Refusal), "point `log` at binkd's own log file");
+  if (reading.refusal) {
+    list.Fail(Shown(*reading.refusal), "point `log` at binkd's own log file");
     return;
   }
-  for (const std::string& warning : reading.Warnings) list.Note(Shown(warning));
+  for (const std::string& warning : reading.warnings) list.Note(Shown(warning));
   std::string files;
-  for (const std::string& name : reading.FilesRead)
+  for (const std::string& name : reading.filesRead)
     files += (files.empty() ? "" : ", ") + Shown(name);
-  list.Ok("binkd log read: " + files + " (" + std::to_string(reading.LinesRead) + " new lines)");
+  list.Ok("binkd log read: " + files + " (" + std::to_string(reading.linesRead) + " new lines)");
   const platform::DosError code =
       core::EntryExists(kBinkdStateFile) ? WriteErrorOf(kBinkdStateFile) : NewFileErrorIn("");
   if (code != dos::kOk) {
@@ -529,7 +529,7 @@ void CheckPage(Checklist& list, const std::string& page) {
 std::vector<CheckLine> CheckRun(const RunOptions& options) {
   Checklist list;
   const std::optional<ConfigRecord> config = CheckConfig(list);
-  if (const std::optional<std::string> binkd = BinkdConfigName(options.BinkdConf)) {
+  if (const std::optional<std::string> binkd = BinkdConfigName(options.binkdConf)) {
     CheckBinkd(list, *binkd, config ? &*config : nullptr);
   } else {
     const std::string interMailDir = CheckInterMail(list);

@@ -68,31 +68,31 @@ bool ReadBinkdNode(RunState& state, const std::string& configFile, StatusScreen&
   BinkdConfig binkd;
   if (const auto failure = ReadBinkdConfig(configFile, binkd))
     throw core::AsRuntimeFailure(*failure);
-  if (binkd.LogFile.empty()) {
+  if (binkd.logFile.empty()) {
     screen.TellOnStderr(configFile +
                         " names no log file: binkd's `log` line tells brevlin where its log is");
     return false;
   }
   screen.ShowStatus("Reading binkd log");
-  BinkdReading reading = ReadBinkdLog(binkd.LogFile, state.RunDay);
-  if (reading.Refusal) {
-    screen.TellOnStderr(*reading.Refusal);
+  BinkdReading reading = ReadBinkdLog(binkd.logFile, state.RunDay);
+  if (reading.refusal) {
+    screen.TellOnStderr(*reading.refusal);
     return false;
   }
-  for (const std::string& warning : reading.Warnings) {
+  for (const std::string& warning : reading.warnings) {
     screen.TellOnStderr(warning);
   }
   SaveBinkdState(reading, state.RunDay);
   std::string files;
-  for (const std::string& name : reading.FilesRead) files += (files.empty() ? "" : ", ") + name;
-  screen.Summarize("binkd log read: " + files + " (" + std::to_string(reading.LinesRead) +
+  for (const std::string& name : reading.filesRead) files += (files.empty() ? "" : ", ") + name;
+  screen.Summarize("binkd log read: " + files + " (" + std::to_string(reading.linesRead) +
                    " new lines)");
   state.FromBinkd = true;
-  state.DailyTotals = BinkdDailyTotals(reading.State, state.RunDay);
-  state.NodeLastCall = BinkdLastCalls(reading.State);
+  state.DailyTotals = BinkdDailyTotals(reading.state, state.RunDay);
+  state.NodeLastCall = BinkdLastCalls(reading.state);
   // The node's main address signs the report where BREVLIN.CFG gives none.
-  if (state.Config.Address.Zone == 0 && binkd.MainAddress)
-    state.Config.Address = *binkd.MainAddress;
+  if (state.Config.Address.Zone == 0 && binkd.mainAddress)
+    state.Config.Address = *binkd.mainAddress;
   return true;
 }
 
@@ -106,7 +106,7 @@ int RunGenerator(StatusScreen& screen, const RunOptions& options) {
   state.Config = LoadOrCreateConfig();
 
   const bool createFiles = state.Config.CreateFiles == 1;
-  if (const std::optional<std::string> binkd = BinkdConfigName(options.BinkdConf)) {
+  if (const std::optional<std::string> binkd = BinkdConfigName(options.binkdConf)) {
     if (!ReadBinkdNode(state, *binkd, screen)) return kExitFdSysMissing;
     if (createFiles) {
       screen.Wait(100);

@@ -15,7 +15,7 @@ std::vector<PlannedFile> PlanWrites(const ConfigRecord& config, const RunOptions
     }
   }
   if (config.SendMessage == 1) plan.push_back({PlannedWrite::kReport, {}});
-  if (options.HtmlFile) plan.push_back({PlannedWrite::kPage, *options.HtmlFile});
+  if (options.htmlFile) plan.push_back({PlannedWrite::kPage, *options.htmlFile});
   return plan;
 }
 

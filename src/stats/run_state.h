@@ -15,14 +15,14 @@ namespace stats {
 
 // What the command line asks of a run beyond its fixed phases.
 struct RunOptions {
-  std::optional<std::string> HtmlFile;  // the statistics page, written after the run
-  bool WeekLine = false;                // the report adds the calls of the last 7 days
+  std::optional<std::string> htmlFile;  // the statistics page, written after the run
+  bool weekLine = false;                // the report adds the calls of the last 7 days
   // Control lines beyond those of the DOS program, each turned on by a switch.
-  bool Tzutc = false;  // TZUTC: the zone of the posting time
-  bool Chrs = false;   // CHRS: the report's code page
+  bool tzutc = false;  // TZUTC: the zone of the posting time
+  bool chrs = false;   // CHRS: the report's code page
   // binkd's configuration (--binkd); else BINKD_CONF names it, else the node
   // runs InterMail.
-  std::optional<std::string> BinkdConf;
+  std::optional<std::string> binkdConf;
 };
 
 struct RunState {

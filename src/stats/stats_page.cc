@@ -78,10 +78,10 @@ BarChart DailyChart(const std::string& id, const std::string& title,
   for (std::size_t i = 0; i < slots.size(); ++i) {
     const DaySlot& slot = slots[i];
     const bool labelled = (slots.size() - 1 - i) % kDayLabelEvery == 0;
-    const std::string iso = IsoDate(slot.Date);
+    const std::string iso = IsoDate(slot.date);
     ChartGroup group{iso, labelled ? iso.substr(5) : "", std::nullopt};
-    if (slot.Values) group.Values = Pick(*slot.Values, counters);
-    chart.Groups.push_back(std::move(group));
+    if (slot.values) group.values = Pick(*slot.values, counters);
+    chart.groups.push_back(std::move(group));
   }
   return chart;
 }
@@ -89,8 +89,8 @@ BarChart DailyChart(const std::string& id, const std::string& title,
 std::string Legend(const std::vector<ChartSeries>& series) {
   std::string html = "<ul class=\"legend\">";
   for (const ChartSeries& s : series) {
-    html += "<li><span class=\"s-" + s.Key + "\" aria-hidden=\"true\">&#9632;</span>" +
-            HtmlEscaped(s.Label) + "</li>";
+    html += "<li><span class=\"s-" + s.key + "\" aria-hidden=\"true\">&#9632;</span>" +
+            HtmlEscaped(s.label) + "</li>";
   }
   return html + "</ul>\n";
 }
@@ -98,7 +98,7 @@ std::string Legend(const std::vector<ChartSeries>& series) {
 std::string ChartSection(const std::string& sectionId, const std::string& heading,
                          const BarChart& chart, const std::string& note) {
   return "<section id=\"" + sectionId + "\">\n<h2>" + HtmlEscaped(heading) + "</h2>\n" +
-         SvgBarChart(chart) + Legend(chart.Series) + "<p class=\"muted\">" + HtmlEscaped(note) +
+         SvgBarChart(chart) + Legend(chart.series) + "<p class=\"muted\">" + HtmlEscaped(note) +
          "</p>\n</section>\n";
 }
 
@@ -129,9 +129,9 @@ std::string LastCallsSection(const LastCallRecord& node) {
 
 // The days the month has.
 int DaysIn(const MonthTotal& month) {
-  const CalendarDate first{month.Year, month.Month, 1};
-  const CalendarDate next = month.Month == 12 ? CalendarDate{month.Year + 1, 1, 1}
-                                              : CalendarDate{month.Year, month.Month + 1, 1};
+  const CalendarDate first{month.year, month.month, 1};
+  const CalendarDate next = month.month == 12 ? CalendarDate{month.year + 1, 1, 1}
+                                              : CalendarDate{month.year, month.month + 1, 1};
   int days = 28;
   while (AddDays(first, days) != next) ++days;
   return days;
@@ -140,18 +140,18 @@ int DaysIn(const MonthTotal& month) {
 // Short enough for twelve to stand apart on a phone; a month with fewer
 // days recorded than it has is marked, as its totals are not a whole month's.
 std::string MonthLabel(const MonthTotal& month) {
-  return core::MonthAbbrev(month.Month) + (month.DaysRecorded < DaysIn(month) ? "*" : "");
+  return core::MonthAbbrev(month.month) + (month.daysRecorded < DaysIn(month) ? "*" : "");
 }
 
 std::string MonthsSection(const std::vector<MonthTotal>& months) {
   const std::initializer_list<DayCounter> kShown = {kCallsIn, kCallsOut, kBbsCalls};
   BarChart chart{"chart-months", "Calls per month, last 12 months", SeriesOf(kShown), {}};
   for (const MonthTotal& month : months) {
-    chart.Groups.push_back({IsoMonth(month), MonthLabel(month), Pick(month.Values, kShown)});
+    chart.groups.push_back({IsoMonth(month), MonthLabel(month), Pick(month.values, kShown)});
   }
   std::string html = "<section id=\"months\">\n<h2>Monthly totals, last 12 months</h2>\n";
   if (months.empty()) return html + "<p class=\"muted\">No day recorded yet.</p>\n</section>\n";
-  html += SvgBarChart(chart) + Legend(chart.Series);
+  html += SvgBarChart(chart) + Legend(chart.series);
   html +=
       "<p class=\"muted\" id=\"partial-months\">* fewer days recorded than the month has: its "
       "totals are not a whole month's (the table gives the days).</p>\n";
@@ -164,11 +164,11 @@ std::string MonthsSection(const std::vector<MonthTotal>& months) {
   html += "</tr></thead>\n<tbody>\n";
   for (const MonthTotal& month : months) {
     html += "<tr data-month=\"" + IsoMonth(month) + "\"><td data-label=\"Month\">" +
-            IsoMonth(month) + "</td><td data-label=\"Days\">" + std::to_string(month.DaysRecorded) +
+            IsoMonth(month) + "</td><td data-label=\"Days\">" + std::to_string(month.daysRecorded) +
             "</td>";
     for (std::size_t i = 0; i < kCounterCount; ++i) {
       html += "<td data-label=\"" + HtmlEscaped(kCounterColumns[i].label) + "\">" +
-              std::to_string(month.Values[i]) + "</td>";
+              std::to_string(month.values[i]) + "</td>";
     }
     html += "</tr>\n";
   }

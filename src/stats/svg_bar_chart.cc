@@ -37,9 +37,9 @@ ChartScale ScaleFor(std::int64_t highest) {
 
 std::string SvgBarChart(const BarChart& chart) {
   std::int64_t highest = 0;
-  for (const ChartGroup& group : chart.Groups) {
-    if (!group.Values) continue;
-    for (const std::int64_t value : *group.Values) highest = std::max(highest, value);
+  for (const ChartGroup& group : chart.groups) {
+    if (!group.values) continue;
+    for (const std::int64_t value : *group.values) highest = std::max(highest, value);
   }
   const ChartScale scale = ScaleFor(highest);
   const double plotWidth = kWidth - kLeft - kRight;
@@ -47,15 +47,15 @@ std::string SvgBarChart(const BarChart& chart) {
   const double baseline = kTop + plotHeight;
   auto yOf = [&](std::int64_t value) {
     const std::int64_t shown = std::max<std::int64_t>(value, 0);
-    return baseline - plotHeight * static_cast<double>(shown) / static_cast<double>(scale.Top);
+    return baseline - plotHeight * static_cast<double>(shown) / static_cast<double>(scale.top);
   };
 
-  std::string svg = "<svg class=\"chart\" id=\"" + chart.Id + "\" viewBox=\"0 0 " + Num(kWidth) +
+  std::string svg = "<svg class=\"chart\" id=\"" + chart.id + "\" viewBox=\"0 0 " + Num(kWidth) +
                     " " + Num(kHeight) + "\" role=\"img\" aria-label=\"" +
-                    HtmlEscaped(chart.Title) + "\">\n<title>" + HtmlEscaped(chart.Title) +
+                    HtmlEscaped(chart.title) + "\">\n<title>" + HtmlEscaped(chart.title) +
                     "</title>\n<g class=\"scale\">\n";
   for (int step = 0; step <= kSteps; ++step) {
-    const std::int64_t value = scale.Step * step;
+    const std::int64_t value = scale.step * step;
     const std::string y = Num(yOf(value));
     svg += "<line x1=\"" + Num(kLeft) + "\" y1=\"" + y + "\" x2=\"" + Num(kWidth - kRight) +
            "\" y2=\"" + y + "\"/><text x=\"" + Num(kLeft - 6) + "\" y=\"" + Num(yOf(value) + 5) +
@@ -64,28 +64,28 @@ std::string SvgBarChart(const BarChart& chart) {
   svg += "</g>\n<g class=\"bars\">\n";
 
   const double groupWidth =
-      plotWidth / static_cast<double>(std::max<std::size_t>(chart.Groups.size(), 1));
+      plotWidth / static_cast<double>(std::max<std::size_t>(chart.groups.size(), 1));
   const double barWidth =
-      groupWidth * 0.8 / static_cast<double>(std::max<std::size_t>(chart.Series.size(), 1));
+      groupWidth * 0.8 / static_cast<double>(std::max<std::size_t>(chart.series.size(), 1));
   std::string labels;
-  for (std::size_t g = 0; g < chart.Groups.size(); ++g) {
-    const ChartGroup& group = chart.Groups[g];
+  for (std::size_t g = 0; g < chart.groups.size(); ++g) {
+    const ChartGroup& group = chart.groups[g];
     const double groupX = kLeft + groupWidth * static_cast<double>(g);
-    if (!group.AxisLabel.empty()) {
+    if (!group.axisLabel.empty()) {
       labels += "<text x=\"" + Num(groupX + groupWidth / 2) + "\" y=\"" + Num(kHeight - 9) +
-                "\" text-anchor=\"middle\">" + HtmlEscaped(group.AxisLabel) + "</text>\n";
+                "\" text-anchor=\"middle\">" + HtmlEscaped(group.axisLabel) + "</text>\n";
     }
-    if (!group.Values) continue;
-    for (std::size_t s = 0; s < chart.Series.size() && s < group.Values->size(); ++s) {
-      const std::int64_t value = (*group.Values)[s];
+    if (!group.values) continue;
+    for (std::size_t s = 0; s < chart.series.size() && s < group.values->size(); ++s) {
+      const std::int64_t value = (*group.values)[s];
       const double x = groupX + groupWidth * 0.1 + barWidth * static_cast<double>(s);
       const double y = yOf(value);
-      const ChartSeries& series = chart.Series[s];
-      svg += "<rect class=\"s-" + series.Key + "\" x=\"" + Num(x) + "\" y=\"" + Num(y) +
+      const ChartSeries& series = chart.series[s];
+      svg += "<rect class=\"s-" + series.key + "\" x=\"" + Num(x) + "\" y=\"" + Num(y) +
              "\" width=\"" + Num(barWidth) + "\" height=\"" + Num(baseline - y) +
-             "\" data-series=\"" + series.Key + "\" data-group=\"" + HtmlEscaped(group.Key) +
-             "\" data-value=\"" + std::to_string(value) + "\"><title>" + HtmlEscaped(group.Key) +
-             " " + HtmlEscaped(series.Label) + ": " + std::to_string(value) + "</title></rect>\n";
+             "\" data-series=\"" + series.key + "\" data-group=\"" + HtmlEscaped(group.key) +
+             "\" data-value=\"" + std::to_string(value) + "\"><title>" + HtmlEscaped(group.key) +
+             " " + HtmlEscaped(series.label) + ": " + std::to_string(value) + "</title></rect>\n";
     }
   }
   svg += "</g>\n<g class=\"axis\">\n" + labels + "<line x1=\"" + Num(kLeft) + "\" y1=\"" +

@@ -13,22 +13,22 @@
 namespace stats {
 
 struct ChartSeries {
-  std::string Key;    // CSS class "s-KEY" gives its colour
-  std::string Label;  // as a person reads it
+  std::string key;    // CSS class "s-KEY" gives its colour
+  std::string label;  // as a person reads it
 };
 
 struct ChartGroup {
-  std::string Key;        // the day or month, "2026-12-20"
-  std::string AxisLabel;  // shown under the group; empty shows none
+  std::string key;        // the day or month, "2026-12-20"
+  std::string axisLabel;  // shown under the group; empty shows none
   // One value per series; none when nothing was recorded (no bars).
-  std::optional<std::vector<std::int64_t>> Values;
+  std::optional<std::vector<std::int64_t>> values;
 };
 
 struct BarChart {
-  std::string Id;     // the SVG element's id
-  std::string Title;  // the SVG's own title, for screen readers
-  std::vector<ChartSeries> Series;
-  std::vector<ChartGroup> Groups;
+  std::string id;     // the SVG element's id
+  std::string title;  // the SVG's own title, for screen readers
+  std::vector<ChartSeries> series;
+  std::vector<ChartGroup> groups;
 };
 
 std::string SvgBarChart(const BarChart& chart);
@@ -36,8 +36,8 @@ std::string SvgBarChart(const BarChart& chart);
 // The top of the scale and its step: four steps of 1, 2 or 5 times a power
 // of ten that reach `highest` (at least 1).
 struct ChartScale {
-  std::int64_t Step = 1;
-  std::int64_t Top = 4;
+  std::int64_t step = 1;
+  std::int64_t top = 4;
 };
 ChartScale ScaleFor(std::int64_t highest);
 

@@ -136,8 +136,8 @@ TEST(RemoteTextCodesTest, CodesInRemoteTextsAreBrokenForTheirOwnBbs) {
   for (const Case& c : cases) {
     const BbsCodes codes = CodesForBbs(c.bbsType);
     for (const auto& [text, last] :
-         {std::pair{AnsiDisplayText(c.bbsType, node, {}, "3.00"), codes.AnsiLast},
-          std::pair{AsciiDisplayText(c.bbsType, node, {}, "3.00"), codes.AsciiLast}}) {
+         {std::pair{AnsiDisplayText(c.bbsType, node, {}, "3.00"), codes.ansiLast},
+          std::pair{AsciiDisplayText(c.bbsType, node, {}, "3.00"), codes.asciiLast}}) {
       std::size_t names = 0;
       for (std::size_t at = text.find("HANGUP"); at != std::string::npos;
            at = text.find("HANGUP", at + 1), ++names) {

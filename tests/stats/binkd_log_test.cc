@@ -24,8 +24,8 @@ BinkdLogState Parse(const std::vector<std::string>& lines, CalendarDate mtime = 
 }
 
 BinkdCounts On(const BinkdLogState& state, CalendarDate day) {
-  const auto found = state.Days.find(day);
-  return found == state.Days.end() ? BinkdCounts{} : found->second;
+  const auto found = state.days.find(day);
+  return found == state.days.end() ? BinkdCounts{} : found->second;
 }
 
 // Two calls at once: an inbound session on PID 100 and an outbound one on
@@ -57,17 +57,17 @@ const std::vector<std::string> kInterleaved = {
 TEST(BinkdLog, InterleavedSessionsAreToldApartByPid) {
   const BinkdLogState s = Parse(kInterleaved);
   const BinkdCounts day = On(s, {2027, 1, 2});
-  EXPECT_EQ(day.CallsIn, 1);
-  EXPECT_EQ(day.CallsOut, 1);
-  EXPECT_EQ(day.FilesReceived, 1);
-  EXPECT_EQ(day.FilesRequested, 1);  // the .REQ, whatever its case
-  EXPECT_EQ(day.FilesSent, 2);
-  EXPECT_EQ(day.BytesReceived, 1520);
-  EXPECT_EQ(day.BytesSent, 5048);
-  ASSERT_TRUE(s.LastIn && s.LastOut);
-  EXPECT_EQ(*s.LastIn, (BinkdRemote{"Alpha BBS", "Ann Alpha", "Ostrevel", "2:5020/1@fidonet"}));
-  EXPECT_EQ(*s.LastOut, (BinkdRemote{"Beta Node", "Bob Beta", "", "2:5020/9@fidonet"}));
-  EXPECT_TRUE(s.Open.empty());
+  EXPECT_EQ(day.callsIn, 1);
+  EXPECT_EQ(day.callsOut, 1);
+  EXPECT_EQ(day.filesReceived, 1);
+  EXPECT_EQ(day.filesRequested, 1);  // the .REQ, whatever its case
+  EXPECT_EQ(day.filesSent, 2);
+  EXPECT_EQ(day.bytesReceived, 1520);
+  EXPECT_EQ(day.bytesSent, 5048);
+  ASSERT_TRUE(s.lastIn && s.lastOut);
+  EXPECT_EQ(*s.lastIn, (BinkdRemote{"Alpha BBS", "Ann Alpha", "Ostrevel", "2:5020/1@fidonet"}));
+  EXPECT_EQ(*s.lastOut, (BinkdRemote{"Beta Node", "Bob Beta", "", "2:5020/9@fidonet"}));
+  EXPECT_TRUE(s.open.empty());
 }
 
 // Each case: the lines, then what the day's counters and the last calls
@@ -160,9 +160,9 @@ TEST(BinkdLog, SessionsThatFailOrNeverEnd) {
   for (const SessionCase& c : cases) {
     const BinkdLogState s = Parse(c.lines);
     EXPECT_EQ(On(s, {2027, 1, 2}), c.day) << c.what;
-    EXPECT_EQ(s.LastIn, c.lastIn) << c.what;
-    EXPECT_EQ(s.LastOut, c.lastOut) << c.what;
-    EXPECT_EQ(s.Open.size(), c.stillOpen) << c.what;
+    EXPECT_EQ(s.lastIn, c.lastIn) << c.what;
+    EXPECT_EQ(s.lastOut, c.lastOut) << c.what;
+    EXPECT_EQ(s.open.size(), c.stillOpen) << c.what;
   }
 }
 
@@ -174,9 +174,9 @@ TEST(BinkdLog, SizesAndTotalsStayWithinWhatTheStateFileHolds) {
     lines.push_back("+ 02 Jan 09:00:00 [1] rcvd: b.zip (999999999999999, 1.00 CPS, 1:1/1)");
   }
   const BinkdCounts day = On(Parse(lines), {2027, 1, 2});
-  EXPECT_EQ(day.FilesSent, 0);
-  EXPECT_EQ(day.FilesReceived, 120);
-  EXPECT_EQ(day.BytesReceived, 100'000'000'000'000'000);
+  EXPECT_EQ(day.filesSent, 0);
+  EXPECT_EQ(day.filesReceived, 120);
+  EXPECT_EQ(day.bytesReceived, 100'000'000'000'000'000);
 }
 
 TEST(BinkdLog, FilesCountOnTheirOwnDayAndCallsOnTheDayTheyStarted) {
@@ -204,15 +204,15 @@ TEST(BinkdLog, TheYearComesFromTheFileTimeWalkingBack) {
   for (const YearCase& c :
        {YearCase{{2027, 1, 1}, 2027}, YearCase{{2027, 3, 5}, 2027}, YearCase{{2031, 1, 1}, 2031}}) {
     const BinkdLogState s = Parse(lines, c.mtime);
-    EXPECT_EQ(On(s, {c.yearOfLast, 1, 1}).CallsIn, 1) << c.mtime.Year;
-    EXPECT_EQ(On(s, {c.yearOfLast - 1, 12, 31}).CallsIn, 1) << c.mtime.Year;
-    EXPECT_EQ(On(s, {c.yearOfLast - 1, 12, 30}).CallsIn, 1) << c.mtime.Year;
-    EXPECT_EQ(s.Year, c.yearOfLast);
-    EXPECT_TRUE(s.YearKnown);
+    EXPECT_EQ(On(s, {c.yearOfLast, 1, 1}).callsIn, 1) << c.mtime.year;
+    EXPECT_EQ(On(s, {c.yearOfLast - 1, 12, 31}).callsIn, 1) << c.mtime.year;
+    EXPECT_EQ(On(s, {c.yearOfLast - 1, 12, 30}).callsIn, 1) << c.mtime.year;
+    EXPECT_EQ(s.year, c.yearOfLast);
+    EXPECT_TRUE(s.yearKnown);
   }
   // A log that ends in December, written to in January: last year's.
   const BinkdLogState dec = Parse({lines[0]}, {2027, 1, 3});
-  EXPECT_EQ(On(dec, {2026, 12, 30}).CallsIn, 1);
+  EXPECT_EQ(On(dec, {2026, 12, 30}).callsIn, 1);
   // A month a clock set back (Mar 1 to Feb 28) is no new year; a long gap
   // with nothing logged from November to February is.
   const BinkdLogState back = Parse({"+ 01 Mar 00:00:00 [1] incoming session with a [192.0.2.1]",
@@ -220,10 +220,10 @@ TEST(BinkdLog, TheYearComesFromTheFileTimeWalkingBack) {
                                     "+ 10 Nov 00:00:00 [1] incoming session with c [192.0.2.1]",
                                     "+ 03 Feb 00:00:00 [1] incoming session with d [192.0.2.1]"},
                                    {2028, 2, 3});
-  EXPECT_EQ(On(back, {2027, 3, 1}).CallsIn, 1);
-  EXPECT_EQ(On(back, {2027, 2, 28}).CallsIn, 1);
-  EXPECT_EQ(On(back, {2027, 11, 10}).CallsIn, 1);
-  EXPECT_EQ(On(back, {2028, 2, 3}).CallsIn, 1);
+  EXPECT_EQ(On(back, {2027, 3, 1}).callsIn, 1);
+  EXPECT_EQ(On(back, {2027, 2, 28}).callsIn, 1);
+  EXPECT_EQ(On(back, {2027, 11, 10}).callsIn, 1);
+  EXPECT_EQ(On(back, {2028, 2, 3}).callsIn, 1);
 }
 
 TEST(BinkdLog, ARemotesTimeLineGivesTheYearWhenItAgreesOnTheDay) {
@@ -234,19 +234,19 @@ TEST(BinkdLog, ARemotesTimeLineGivesTheYearWhenItAgreesOnTheDay) {
   };
   // The file's time is of no use (copied in 2030): the TIME line wins.
   const BinkdLogState s = Parse(lines, {2030, 6, 1});
-  EXPECT_EQ(On(s, {2026, 12, 31}).CallsIn, 1);
-  EXPECT_EQ(On(s, {2027, 1, 1}).CallsIn, 1);
-  EXPECT_EQ(s.Year, 2027);
+  EXPECT_EQ(On(s, {2026, 12, 31}).callsIn, 1);
+  EXPECT_EQ(On(s, {2027, 1, 1}).callsIn, 1);
+  EXPECT_EQ(s.year, 2027);
   // A remote whose clock is on another day tells nothing.
   const BinkdLogState wrong = Parse({"+ 31 Dec 23:00:00 [1] incoming session with a [192.0.2.1]",
                                      "- 31 Dec 23:00:00 [1] TIME Mon, 05 Jul 1999 10:00:00 +0000"},
                                     {2027, 1, 1});
-  EXPECT_EQ(On(wrong, {2026, 12, 31}).CallsIn, 1);
+  EXPECT_EQ(On(wrong, {2026, 12, 31}).callsIn, 1);
   // A day of one digit, as binkd pads it.
   const BinkdLogState padded = Parse({"+ 01 Jan 00:10:00 [1] incoming session with a [192.0.2.1]",
                                       "- 01 Jan 00:10:00 [1] TIME Fri,  1 Jan 2027 00:10:00 +0000"},
                                      {2031, 5, 5});
-  EXPECT_EQ(On(padded, {2027, 1, 1}).CallsIn, 1);
+  EXPECT_EQ(On(padded, {2027, 1, 1}).callsIn, 1);
 }
 
 TEST(BinkdLog, TheConsoleFormIsToldApart) {

@@ -29,8 +29,8 @@ constexpr const char* kRunZone = "EST5";
 
 // "02 Jan", as binkd dates its lines.
 std::string LogDay(const CalendarDate& date) {
-  return (date.Day < 10 ? "0" : "") + std::to_string(date.Day) + " " +
-         core::MonthAbbrev(date.Month);
+  return (date.day < 10 ? "0" : "") + std::to_string(date.day) + " " +
+         core::MonthAbbrev(date.month);
 }
 
 class BinkdProgram : public ::testing::Test {

@@ -93,23 +93,23 @@ class BinkdSource : public BbsFixture {
     testsupport::ScopedCurrentDir here(other.Root());
     other.WriteFile("binkd.log", text);
     DateAtNoon(other / "binkd.log");
-    return ReadBinkdLog((other / "binkd.log").string(), {2026, 12, 21}).State;
+    return ReadBinkdLog((other / "binkd.log").string(), {2026, 12, 21}).state;
   }
   static void ExpectSameCounts(const BinkdLogState& got, const BinkdLogState& want,
                                const std::string& what) {
-    EXPECT_EQ(got.Days, want.Days) << what;
-    EXPECT_EQ(got.LastIn, want.LastIn) << what;
-    EXPECT_EQ(got.LastOut, want.LastOut) << what;
-    EXPECT_EQ(got.Open, want.Open) << what;
-    EXPECT_EQ(got.Year, want.Year) << what;
+    EXPECT_EQ(got.days, want.days) << what;
+    EXPECT_EQ(got.lastIn, want.lastIn) << what;
+    EXPECT_EQ(got.lastOut, want.lastOut) << what;
+    EXPECT_EQ(got.open, want.open) << what;
+    EXPECT_EQ(got.year, want.year) << what;
   }
 };
 
 TEST_F(BinkdSource, ALaterRunReadsOnlyTheNewLinesAndCountsEachOnce) {
   const std::string log = DayLog(40);
   const BinkdLogState whole = AtOnce(log);
-  ASSERT_EQ(whole.Days.size(), 2u);
-  ASSERT_EQ(whole.Year, 2026);
+  ASSERT_EQ(whole.days.size(), 2u);
+  ASSERT_EQ(whole.year, 2026);
   // Runs that stop anywhere: between lines, inside a line, inside a session.
   for (const std::size_t cut : {std::size_t{0}, log.size() / 3, log.size() / 2 + 7,
                                 log.find('\n', log.size() / 2), log.size() - 5}) {
@@ -118,14 +118,14 @@ TEST_F(BinkdSource, ALaterRunReadsOnlyTheNewLinesAndCountsEachOnce) {
     const BinkdReading first = Run();
     Append("log/binkd.log", log.substr(cut));
     const BinkdReading second = Run();
-    EXPECT_TRUE(second.Warnings.empty()) << cut;
-    ExpectSameCounts(second.State, whole, "cut at " + std::to_string(cut));
+    EXPECT_TRUE(second.warnings.empty()) << cut;
+    ExpectSameCounts(second.state, whole, "cut at " + std::to_string(cut));
     const auto lines = std::count(log.begin(), log.end(), '\n');
-    EXPECT_EQ(first.LinesRead + second.LinesRead, lines) << cut;
+    EXPECT_EQ(first.linesRead + second.linesRead, lines) << cut;
     // Nothing new: nothing read, nothing changed.
     const BinkdReading third = Run();
-    EXPECT_EQ(third.LinesRead, 0) << cut;
-    ExpectSameCounts(third.State, whole, "again after " + std::to_string(cut));
+    EXPECT_EQ(third.linesRead, 0) << cut;
+    ExpectSameCounts(third.state, whole, "again after " + std::to_string(cut));
   }
 }
 
@@ -161,15 +161,15 @@ TEST_F(BinkdSource, ARotationBetweenTwoRunsLosesNoLineAndCountsNoneTwice) {
     r.rotate();
     Append("log/binkd.log", log.substr(rotated));
     const BinkdReading second = Run();
-    EXPECT_TRUE(second.Warnings.empty()) << r.what;
-    ExpectSameCounts(second.State, whole, r.what);
-    EXPECT_EQ(second.FilesRead.size(), 2u) << r.what;
+    EXPECT_TRUE(second.warnings.empty()) << r.what;
+    ExpectSameCounts(second.state, whole, r.what);
+    EXPECT_EQ(second.filesRead.size(), 2u) << r.what;
     // And the run after it reads on in the new log alone.
     const std::string more = "+ 21 Dec 23:00:00 [999] incoming session with z [192.0.2.9]\n";
     Append("log/binkd.log", more);
     const BinkdReading third = Run();
-    EXPECT_EQ(third.LinesRead, 1) << r.what;
-    ExpectSameCounts(third.State, AtOnce(log + more), r.what);
+    EXPECT_EQ(third.linesRead, 1) << r.what;
+    ExpectSameCounts(third.state, AtOnce(log + more), r.what);
   }
 }
 
@@ -180,11 +180,11 @@ TEST_F(BinkdSource, ARotatedPartThatIsGoneIsSaid) {
   std::filesystem::remove(tree_ / "log/binkd.log");
   Write("log/binkd.log", "+ 21 Dec 23:00:00 [999] incoming session with z [192.0.2.9]\n");
   const BinkdReading next = Run();
-  ASSERT_EQ(next.Warnings.size(), 1u);
-  EXPECT_NE(next.Warnings[0].find("was rotated or cut"), std::string::npos);
-  EXPECT_EQ(next.LinesRead, 1);
-  EXPECT_EQ(next.State.Days.at({2026, 12, 21}).CallsIn,
-            AtOnce(log).Days.at({2026, 12, 21}).CallsIn + 1);
+  ASSERT_EQ(next.warnings.size(), 1u);
+  EXPECT_NE(next.warnings[0].find("was rotated or cut"), std::string::npos);
+  EXPECT_EQ(next.linesRead, 1);
+  EXPECT_EQ(next.state.days.at({2026, 12, 21}).callsIn,
+            AtOnce(log).days.at({2026, 12, 21}).callsIn + 1);
 }
 
 TEST_F(BinkdSource, AFirstRunReadsTheRotatedFileWhenTheDayBeforeMayStartThere) {
@@ -211,7 +211,7 @@ TEST_F(BinkdSource, AFirstRunReadsTheRotatedFileWhenTheDayBeforeMayStartThere) {
                                                        : older);
     if (c.packed) Gzip("log/binkd.log.1");
     const BinkdReading reading = Run();
-    const LastCallRecord totals = BinkdDailyTotals(reading.State, {2026, 12, 21});
+    const LastCallRecord totals = BinkdDailyTotals(reading.state, {2026, 12, 21});
     EXPECT_EQ(totals.PreviousDay.CallsIn, c.callsTheDayBefore) << c.what;
     EXPECT_EQ(totals.Today.CallsIn, c.log.empty() ? 0 : 1) << c.what;
   }
@@ -219,17 +219,17 @@ TEST_F(BinkdSource, AFirstRunReadsTheRotatedFileWhenTheDayBeforeMayStartThere) {
 
 TEST_F(BinkdSource, TheStateFileKeepsEveryByteOfTheRemotesTexts) {
   BinkdLogState state;
-  state.Year = 2026;
-  state.Month = 12;
-  state.YearKnown = true;
-  state.Days[{2026, 12, 20}] = {1, 2, 3, 4, 5, 6'000'000'000, 7, 8};
-  state.LastIn = BinkdRemote{"Caf\x82 100% \xB3", "", "line\nbreak and\ttab", "1:2/3@fidonet"};
+  state.year = 2026;
+  state.month = 12;
+  state.yearKnown = true;
+  state.days[{2026, 12, 20}] = {1, 2, 3, 4, 5, 6'000'000'000, 7, 8};
+  state.lastIn = BinkdRemote{"Caf\x82 100% \xB3", "", "line\nbreak and\ttab", "1:2/3@fidonet"};
   BinkdSession open;
-  open.Started = {2026, 12, 21};
-  open.Outgoing = true;
+  open.started = {2026, 12, 21};
+  open.outgoing = true;
   open.HasSysop = true;
-  open.Remote.Sysop = "J\xC3\xBCrgen %20";
-  state.Open[4242] = open;
+  open.remote.sysop = "J\xC3\xBCrgen %20";
+  state.open[4242] = open;
   const BinkdReadPoint point{"/var/log/binkd/binkd.log", 2049, 131, 5000, 4990, "a tail\n"};
   const std::string text = BinkdStateText(state, point);
   BinkdLogState back;
@@ -254,14 +254,14 @@ TEST_F(BinkdSource, ASessionKilledWithoutItsDoneLineIsForgottenInTime) {
   BinkdLogState saved;
   BinkdReadPoint point;
   ASSERT_TRUE(ParseBinkdState(tree_.ReadFile("brevlin-binkd.dat"), saved, point));
-  ASSERT_EQ(saved.Open.size(), 1u);
-  EXPECT_EQ(saved.Open.begin()->first, 2u);
-  EXPECT_EQ(saved.Open.begin()->second.Started, (CalendarDate{2026, 12, 20}));
+  ASSERT_EQ(saved.open.size(), 1u);
+  EXPECT_EQ(saved.open.begin()->first, 2u);
+  EXPECT_EQ(saved.open.begin()->second.started, (CalendarDate{2026, 12, 20}));
   // A late done of the session still open gives the last call.
   Append("log/binkd.log",
          "+ 21 Dec 00:00:30 [2] done (from 1:2/3@fidonet, OK, S/R: 0/0 (0/0 "
          "bytes))\n");
-  EXPECT_EQ(Run().State.LastIn, (BinkdRemote{"", "", "", "1:2/3@fidonet"}));
+  EXPECT_EQ(Run().state.lastIn, (BinkdRemote{"", "", "", "1:2/3@fidonet"}));
 }
 
 TEST_F(BinkdSource, ConfigurationFollowsIncludesAndTakesTheFirstAddress) {
@@ -274,12 +274,12 @@ TEST_F(BinkdSource, ConfigurationFollowsIncludesAndTakesTheFirstAddress) {
   tree_.WriteFile("etc/sub/more.conf", "location Ostrevel # after blanks\nlog binkd.log\n");
   BinkdConfig config;
   ASSERT_FALSE(ReadBinkdConfig((tree_ / "etc/binkd.conf").string(), config));
-  EXPECT_EQ(config.SystemName, "Node With Blanks");
-  EXPECT_EQ(config.Sysop, "Ann Alpha");
-  EXPECT_EQ(config.Location, "Ostrevel");
-  EXPECT_EQ(config.LogFile, (tree_ / "etc/sub/").string() + "binkd.log");
-  ASSERT_TRUE(config.MainAddress);
-  EXPECT_EQ(*config.MainAddress, (core::FidoAddress{2, 5020, 1, 5}));
+  EXPECT_EQ(config.systemName, "Node With Blanks");
+  EXPECT_EQ(config.sysop, "Ann Alpha");
+  EXPECT_EQ(config.location, "Ostrevel");
+  EXPECT_EQ(config.logFile, (tree_ / "etc/sub/").string() + "binkd.log");
+  ASSERT_TRUE(config.mainAddress);
+  EXPECT_EQ(*config.mainAddress, (core::FidoAddress{2, 5020, 1, 5}));
 
   // A file that includes itself, and an include that is not there.
   tree_.WriteFile("etc/sub/more.conf", "include more.conf\n");

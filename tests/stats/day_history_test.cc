@@ -129,9 +129,9 @@ TEST_F(HistoryTest, DamagedLinesAreSkippedWithAWarningAndTheRestKept) {
                            "2026-12-18,0,0,0,0,0,0,0,0\n"      // the day twice
                            + kHeader + "2026-12-20,1,1,1";     // no line end yet
   const ParsedHistory parsed = ParseHistory(text);
-  EXPECT_EQ(parsed.Days, (std::vector<HistoryDay>{Day(2026, 12, 17, {9, 9, 9, 9, 9, 9, 9, 9}),
+  EXPECT_EQ(parsed.days, (std::vector<HistoryDay>{Day(2026, 12, 17, {9, 9, 9, 9, 9, 9, 9, 9}),
                                                   Day(2026, 12, 18, {1, 2, 3, 4, 5, 6, 7, 8})}));
-  EXPECT_EQ(parsed.Warnings, (std::vector<std::string>{
+  EXPECT_EQ(parsed.warnings, (std::vector<std::string>{
                                  "line 4: not a date and 8 counters",
                                  "line 5: '2026-02-30' is not a date (YYYY-MM-DD)",
                                  "line 6: '19.12.2026' is not a date (YYYY-MM-DD)",
@@ -167,7 +167,7 @@ TEST_F(HistoryTest, ALineCutShortIsNeverADayAndIsWrittenAgainWhole) {
   for (std::size_t cut = 1; cut < whole.size(); ++cut) {
     tree_.WriteFile("bbs/brevlin-history.csv", kHeader + whole.substr(0, cut));
     ::testing::internal::CaptureStderr();
-    EXPECT_TRUE(ParseHistory(kHeader + whole.substr(0, cut)).Days.empty()) << cut;
+    EXPECT_TRUE(ParseHistory(kHeader + whole.substr(0, cut)).days.empty()) << cut;
     RecordHistoryDay(Day(2026, 12, 20, {1, 2, 3, 4, 5, 6, 24, 26}));
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(tree_.ReadFile("bbs/brevlin-history.csv"), kHeader + whole) << cut;
@@ -210,7 +210,7 @@ TEST_F(HistoryTest, TheReportAddsTheWeekLineOnlyWithTheSwitch) {
     tree_.WriteFile("bbs/brevlin.dat", "Sunday December 20, 2026\r\n");
     std::filesystem::remove(tree_ / "mail/stats/2.msg");
     RunOptions options;
-    options.WeekLine = weekLine;
+    options.weekLine = weekLine;
     RunOn(On(2026, 12, 21), {5, 2, 0, 0, 0, 0, 0, 0}, options);
     const std::string message = tree_.ReadFile("mail/stats/2.msg");
     // All seven days are recorded (the 20th by this run).

@@ -242,8 +242,8 @@ TEST_F(ReportMessageTest, TzutcAndChrsLinesOnlyWhenAskedFor) {
     now.utcOffsetMinutes = c.offset;
     clock_.SetNow(now);
     RunState state = StateFor(1, {1, 2, 3, 0});
-    state.Options.Tzutc = c.tzutc;
-    state.Options.Chrs = c.chrs;
+    state.Options.tzutc = c.tzutc;
+    state.Options.chrs = c.chrs;
     ReportHeader header = InitReportHeader();
     AddressReport(header, state.Config);
     RecordingArea area;
@@ -287,20 +287,20 @@ TEST_F(ReportMessageTest, AnAreaThatCannotBeOpenedIsNamedOnTheStatusLine) {
     const ReportOutcome outcome = PostDailyReport(header, state, "Sunday December 20, 2026", plain,
                                                   [](const std::string&) {});
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.advice) << c.area;
-    EXPECT_FALSE(outcome.Posted);
+    EXPECT_FALSE(outcome.posted);
     if (c.format == 0) {
-      EXPECT_EQ(outcome.Reason,
+      EXPECT_EQ(outcome.reason,
                 "BREVLIN.CFG chooses no message base. Run brevset to choose the message base.");
     } else if (c.path.size() > 110) {
       // Longer than the store takes: refused before the store would cut it.
-      EXPECT_EQ(outcome.Reason, c.area +
+      EXPECT_EQ(outcome.reason, c.area +
                                     ": the path is 127 characters long, and the store takes at "
                                     "most 110; correct the message base path in brevset");
     } else {
       // The store's error word, whatever its meaning.
-      EXPECT_TRUE(outcome.Reason.starts_with(c.area + ": error ")) << outcome.Reason;
-      EXPECT_TRUE(outcome.Reason.ends_with(") opening the area; the next run tries again"))
-          << outcome.Reason;
+      EXPECT_TRUE(outcome.reason.starts_with(c.area + ": error ")) << outcome.reason;
+      EXPECT_TRUE(outcome.reason.ends_with(") opening the area; the next run tries again"))
+          << outcome.reason;
     }
     const std::string shown = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(header.Area, c.area);

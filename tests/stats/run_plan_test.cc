@@ -36,7 +36,7 @@ TEST(RunPlanTest, WhatARunWritesAndInWhichOrder) {
     config.AnsiFileName = c.ansi;
     config.AsciiFileName = c.ascii;
     RunOptions options;
-    if (c.page) options.HtmlFile = "stats.html";
+    if (c.page) options.htmlFile = "stats.html";
     std::vector<W> kinds;
     for (const PlannedFile& item : PlanWrites(config, options)) kinds.push_back(item.kind);
     EXPECT_EQ(kinds, c.kinds);

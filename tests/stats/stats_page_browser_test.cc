@@ -195,9 +195,9 @@ TEST_F(StatsPageInBrowser, EveryBarHoldsItsDayAndTheNamesShowAsText) {
   std::multiset<std::string> expected;
   const CalendarDate last{2026, 12, 20};
   for (const DaySlot& slot : LastDays(state_.History, last, 30)) {
-    if (!slot.Values) continue;
-    const std::string date = IsoDate(slot.Date);
-    const Counts& v = *slot.Values;
+    if (!slot.values) continue;
+    const std::string date = IsoDate(slot.date);
+    const Counts& v = *slot.values;
     for (const auto& [key, counter] : std::vector<std::pair<std::string, DayCounter>>{
              {"calls_in", kCallsIn}, {"calls_out", kCallsOut}, {"bbs_calls", kBbsCalls}}) {
       expected.insert("bar chart-calls " + key + " " + date + " " + std::to_string(v[counter]));
