@@ -436,6 +436,138 @@ std::string UsageText() {
          "address and BBS name of BREVLIN.CFG in the current directory. Only post writes.\n";
 }
 
+namespace {
+
+// One filter and its value into the options; false with the problem.
+bool ParseFilter(const std::string& arg, const std::string& value, Options& options,
+                 std::string& error) {
+  const std::u32string decoded = MessageCharset::Utf8().Decode(value);
+  if (arg == "--from") options.filters.from = decoded;
+  if (arg == "--to") options.filters.to = decoded;
+  if (arg == "--subject") options.filters.subject = decoded;
+  if (arg == "--unread") options.filters.unread = value;
+  if (arg == "--since" || arg == "--until") {
+    if (!IsIsoDate(value)) {
+      error = arg + " takes a date YYYY-MM-DD, not " + ShownArgument(value);
+      return false;
+    }
+    (arg == "--since" ? options.filters.since : options.filters.until) = value;
+  }
+  return true;
+}
+
+// The options into `options`, the rest into `positional`, in order.
+bool ParseOptions(const std::vector<std::string>& args, Options& options,
+                  std::vector<std::string>& positional, bool& anyFilter, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool isFilter = arg == "--from" || arg == "--to" || arg == "--subject" ||
+                          arg == "--since" || arg == "--until" || arg == "--unread";
+    const bool takesValue = isFilter || arg == "-o" || arg == "--output";
+    if (takesValue && i + 1 >= args.size()) {
+      error = arg + (isFilter ? " needs a value" : " needs the file to write");
+      return false;
+    }
+    if (isFilter) {
+      anyFilter = true;
+      if (!ParseFilter(arg, args[++i], options, error)) return false;
+    } else if (takesValue) {
+      options.outputFile = args[++i];
+    } else if (arg == "--json") {
+      options.json = true;
+    } else if (arg == "--kludges") {
+      options.kludges = true;
+    } else if (arg == "--mbox") {
+      options.mbox = true;
+    } else if (arg.size() > 1 && arg.substr(0, 2) == "--") {
+      error = "unknown option " + ShownArgument(arg);
+      return false;
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  return true;
+}
+
+// The message numbers, ranges and last after the area (show, list, export).
+bool ParsePicks(const std::vector<std::string>& positional, Options& options, std::string& error) {
+  if (options.command == "show" && positional.size() < 3) {
+    error = "show needs at least one message number, range or last";
+    return false;
+  }
+  for (std::size_t i = 2; i < positional.size(); ++i) {
+    const std::optional<Pick> pick = ParsePick(positional[i]);
+    if (!pick) {
+      error = "not a message number (0 to 4294967295), range (N-M) or last: " +
+              ShownArgument(positional[i]);
+      return false;
+    }
+    options.picks.push_back(*pick);
+  }
+  if (options.command == "list" &&
+      (options.picks.size() > 1 || (!options.picks.empty() && options.picks[0].newest))) {
+    error = "list takes one range of numbers (N-M) at most";
+    return false;
+  }
+  return true;
+}
+
+// What follows the area, as the command takes it.
+bool ParseOperands(const std::vector<std::string>& positional, Options& options,
+                   std::string& error) {
+  const std::string& command = options.command;
+  if (command == "show" || command == "list" || command == "export") {
+    return ParsePicks(positional, options, error);
+  }
+  if (command == "thread") {
+    const std::optional<Pick> pick =
+        positional.size() == 3 ? ParsePick(positional[2]) : std::nullopt;
+    if (!pick || !pick->Single()) {
+      error = "thread needs one message number";
+      return false;
+    }
+    options.picks.push_back(*pick);
+    return true;
+  }
+  if (command == "search") {
+    if (positional.size() != 3) {
+      error = "search needs the text to look for";
+      return false;
+    }
+    options.searched = MessageCharset::Utf8().Decode(positional[2]);
+    return true;
+  }
+  if (positional.size() > 2) {
+    error = "too many arguments";
+    return false;
+  }
+  return true;
+}
+
+// The options that go with some commands only; the problem, or empty.
+std::string MisplacedOption(const Options& options, bool anyFilter) {
+  const std::string& command = options.command;
+  if (anyFilter && (command == "count" || command == "areas" || command == "thread")) {
+    return command + " takes no filters";
+  }
+  if (options.kludges && command != "show") return "--kludges goes with show";
+  if (command == "export" && !options.mbox) return "export needs the form to write: --mbox";
+  if ((options.mbox || !options.outputFile.empty()) && command != "export") {
+    return "--mbox and -o go with export";
+  }
+  if (options.json && command == "export") return "export writes mbox, not JSON";
+  return {};
+}
+
+bool IsReadingCommand(const std::string& command) {
+  for (const char* known : {"list", "show", "count", "search", "areas", "thread", "export"}) {
+    if (command == known) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string& error) {
   // post has options of its own (--from names the sender there): they
   // follow the command.
@@ -445,56 +577,13 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
   }
   std::vector<std::string> positional;
   bool anyFilter = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool takesValue = arg == "--from" || arg == "--to" || arg == "--subject" ||
-                            arg == "--since" || arg == "--until" || arg == "--unread";
-    if (takesValue && i + 1 >= args.size()) {
-      error = arg + " needs a value";
-      return false;
-    }
-    if (takesValue) {
-      const std::string& value = args[++i];
-      anyFilter = true;
-      const std::u32string decoded = MessageCharset::Utf8().Decode(value);
-      if (arg == "--from") options.filters.from = decoded;
-      if (arg == "--to") options.filters.to = decoded;
-      if (arg == "--subject") options.filters.subject = decoded;
-      if (arg == "--unread") options.filters.unread = value;
-      if (arg == "--since" || arg == "--until") {
-        if (!IsIsoDate(value)) {
-          error = arg + " takes a date YYYY-MM-DD, not " + ShownArgument(value);
-          return false;
-        }
-        (arg == "--since" ? options.filters.since : options.filters.until) = value;
-      }
-    } else if (arg == "--json") {
-      options.json = true;
-    } else if (arg == "--kludges") {
-      options.kludges = true;
-    } else if (arg == "--mbox") {
-      options.mbox = true;
-    } else if (arg == "-o" || arg == "--output") {
-      if (i + 1 >= args.size()) {
-        error = arg + " needs the file to write";
-        return false;
-      }
-      options.outputFile = args[++i];
-    } else if (arg.size() > 1 && arg[0] == '-' && arg.substr(0, 2) == "--") {
-      error = "unknown option " + ShownArgument(arg);
-      return false;
-    } else {
-      positional.push_back(arg);
-    }
-  }
+  if (!ParseOptions(args, options, positional, anyFilter, error)) return false;
   if (positional.empty()) {
     error = "no command given";
     return false;
   }
   options.command = positional[0];
-  if (options.command != "list" && options.command != "show" && options.command != "count" &&
-      options.command != "search" && options.command != "areas" && options.command != "thread" &&
-      options.command != "export") {
+  if (!IsReadingCommand(options.command)) {
     error = options.command == "post" ? "post comes first, its options after it"
                                       : "unknown command " + ShownArgument(options.command);
     return false;
@@ -504,66 +593,129 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
     return false;
   }
   options.areaId = positional[1];
-  if (options.command == "show" || options.command == "list" || options.command == "export") {
-    if (options.command == "show" && positional.size() < 3) {
-      error = "show needs at least one message number, range or last";
-      return false;
+  if (!ParseOperands(positional, options, error)) return false;
+  error = MisplacedOption(options, anyFilter);
+  return error.empty();
+}
+
+namespace {
+
+int CountMessages(msgbase::MessageArea& area, const Options& options, std::ostream& out) {
+  const std::int64_t count = CountedMessages(area);
+  const std::int32_t headerCount = area.MessageCount();
+  const std::int32_t highest = area.HighestNumber();
+  if (options.json) {
+    out << "{\"area\":" << JsonString(MessageCharset::Utf8().Decode(options.areaId))
+        << ",\"count\":" << count << ",\"highest\":" << highest;
+    if (headerCount != count) out << ",\"header_count\":" << headerCount;
+    out << "}\n";
+  } else {
+    out << count << (count == 1 ? " message" : " messages");
+    if (headerCount != count) out << " (the base header says " << headerCount << ")";
+    out << ", highest number " << highest << "\n";
+  }
+  return kExitOk;
+}
+
+int ListMessages(msgbase::MessageArea& area, const Options& options, std::ostream& out) {
+  const std::optional<Pick> range =
+      options.picks.empty() ? std::nullopt : std::optional<Pick>(options.picks[0]);
+  ForEachChosen(area, options, range, [&](const MessageSummary& s) {
+    if (options.json) {
+      out << "{" << JsonSummaryMembers(s) << "}\n";
+    } else {
+      out << ListLine(s, options) << "\n";
     }
-    for (std::size_t i = 2; i < positional.size(); ++i) {
-      const std::optional<Pick> pick = ParsePick(positional[i]);
-      if (!pick) {
-        error = "not a message number (0 to 4294967295), range (N-M) or last: " +
-                ShownArgument(positional[i]);
-        return false;
-      }
-      options.picks.push_back(*pick);
+  });
+  return kExitOk;
+}
+
+int ShowThread(msgbase::MessageArea& area, const Options& options, std::ostream& out,
+               std::ostream& err) {
+  const std::vector<ThreadLine> thread = ThreadOf(area, options.picks[0].first);
+  if (thread.empty()) {
+    err << "brevmsg: no message " << options.picks[0].first << " in area "
+        << ShownArgument(options.areaId) << "\n";
+    return kExitFailure;
+  }
+  Options narrower = options;  // room for the mark before each line
+  if (narrower.columns > 3) narrower.columns -= 2;
+  for (const ThreadLine& line : thread) {
+    if (options.json) {
+      out << "{" << JsonSummaryMembers(line.summary) << ",\"depth\":" << line.depth
+          << ",\"asked\":" << (line.asked ? "true" : "false") << "}\n";
+    } else {
+      out << (line.asked ? "> " : "  ")
+          << ListLine(line.summary, narrower,
+                      std::u32string(2 * static_cast<std::size_t>(line.depth), U' '))
+          << "\n";
     }
-    if (options.command == "list" &&
-        (options.picks.size() > 1 || (!options.picks.empty() && options.picks[0].newest))) {
-      error = "list takes one range of numbers (N-M) at most";
-      return false;
+  }
+  return kExitOk;
+}
+
+int SearchMessages(msgbase::MessageArea& area, const Options& options, std::ostream& out) {
+  ForEachChosen(area, options, std::nullopt, [&](const MessageSummary& s) {
+    const std::optional<std::u32string> match = FirstMatch(area, s, options.searched);
+    if (!match) return;
+    if (options.json) {
+      out << "{" << JsonSummaryMembers(s) << ",\"match\":" << JsonString(*match) << "}\n";
+    } else {
+      out << ListLine(s, options) << "\n    " << TerminalText(*match) << "\n";
     }
-  } else if (options.command == "thread") {
-    const std::optional<Pick> pick =
-        positional.size() == 3 ? ParsePick(positional[2]) : std::nullopt;
-    if (!pick || !pick->Single()) {
-      error = "thread needs one message number";
-      return false;
+  });
+  return kExitOk;
+}
+
+int ShowMessages(msgbase::MessageArea& area, const Options& options, std::ostream& out,
+                 std::ostream& err) {
+  int exitCode = kExitOk;
+  bool first = true;
+  for (const std::int64_t number : ChosenNumbers(area, options, err, exitCode)) {
+    if (!FoundReadable(area, number, options, err)) {
+      exitCode = kExitFailure;
+      continue;
     }
-    options.picks.push_back(*pick);
-  } else if (options.command == "search") {
-    if (positional.size() != 3) {
-      error = "search needs the text to look for";
-      return false;
-    }
-    options.searched = MessageCharset::Utf8().Decode(positional[2]);
-  } else if (positional.size() > 2) {
-    error = "too many arguments";
+    if (!first && !options.json) out << "\n";
+    first = false;
+    ShowMessage(area, options, out);
+    WarnIfCut(area, number, err);
+  }
+  return exitCode;
+}
+
+// --unread: the user's last-read pointer into the filters; false, with the
+// reason told, when it cannot be had.
+bool ReadUnreadPointer(msgbase::MessageArea& area, Options& options, std::ostream& err) {
+  if (options.filters.unread.empty()) return true;
+  const LastRead lastRead = ReadLastRead(area, options.areaId, options.filters.unread);
+  const std::string where =
+      ShownArgument(options.areaId) + ", --unread " + ShownArgument(options.filters.unread);
+  if (!lastRead.problem.empty()) {
+    err << "brevmsg: " << where << ": " << lastRead.problem << "\n";
     return false;
   }
-  if (anyFilter &&
-      (options.command == "count" || options.command == "areas" || options.command == "thread")) {
-    error = options.command + " takes no filters";
-    return false;
-  }
-  if (options.kludges && options.command != "show") {
-    error = "--kludges goes with show";
-    return false;
-  }
-  if (options.command == "export" && !options.mbox) {
-    error = "export needs the form to write: --mbox";
-    return false;
-  }
-  if ((options.mbox || !options.outputFile.empty()) && options.command != "export") {
-    error = "--mbox and -o go with export";
-    return false;
-  }
-  if (options.json && options.command == "export") {
-    error = "export writes mbox, not JSON";
-    return false;
-  }
+  if (!lastRead.note.empty()) err << "brevmsg: warning: " << where << ": " << lastRead.note << "\n";
+  options.filters.readUpTo = lastRead.number;
   return true;
 }
+
+// The area's own command on the open area.
+int RunOnArea(msgbase::MessageArea& area, Options& options, std::ostream& out, std::ostream& err) {
+  for (const std::string& twin : msgbase::AreaTwinSpellings(area)) {
+    err << "brevmsg: warning: " << ShownArgument(twin)
+        << "; other programs may use the other: remove or merge one of them\n";
+  }
+  if (!ReadUnreadPointer(area, options, err)) return kExitFailure;
+  if (options.command == "count") return CountMessages(area, options, out);
+  if (options.command == "list") return ListMessages(area, options, out);
+  if (options.command == "thread") return ShowThread(area, options, out, err);
+  if (options.command == "export") return ExportMessages(area, options, out, err);
+  if (options.command == "search") return SearchMessages(area, options, out);
+  return ShowMessages(area, options, out, err);
+}
+
+}  // namespace
 
 int RunCommand(const Options& given, std::ostream& out, std::ostream& err) {
   Options options = given;
@@ -582,98 +734,7 @@ int RunCommand(const Options& given, std::ostream& out, std::ostream& err) {
     err << OpenFailureText(options.areaId, opened.error);
     return kExitFailure;
   }
-  msgbase::MessageArea& area = *opened.area;
-  int exitCode = kExitOk;
-  for (const std::string& twin : msgbase::AreaTwinSpellings(area)) {
-    err << "brevmsg: warning: " << ShownArgument(twin)
-        << "; other programs may use the other: remove or merge one of them\n";
-  }
-  if (!options.filters.unread.empty()) {
-    const LastRead lastRead = ReadLastRead(area, options.areaId, options.filters.unread);
-    const std::string user = ShownArgument(options.filters.unread);
-    if (!lastRead.problem.empty()) {
-      err << "brevmsg: " << ShownArgument(options.areaId) << ", --unread " << user << ": "
-          << lastRead.problem << "\n";
-      msgbase::CloseAreaById(opened.area);
-      return kExitFailure;
-    }
-    if (!lastRead.note.empty()) {
-      err << "brevmsg: warning: " << ShownArgument(options.areaId) << ", --unread " << user << ": "
-          << lastRead.note << "\n";
-    }
-    options.filters.readUpTo = lastRead.number;
-  }
-
-  if (options.command == "count") {
-    const std::int64_t count = CountedMessages(area);
-    const std::int32_t headerCount = area.MessageCount();
-    const std::int32_t highest = area.HighestNumber();
-    if (options.json) {
-      out << "{\"area\":" << JsonString(MessageCharset::Utf8().Decode(options.areaId))
-          << ",\"count\":" << count << ",\"highest\":" << highest;
-      if (headerCount != count) out << ",\"header_count\":" << headerCount;
-      out << "}\n";
-    } else {
-      out << count << (count == 1 ? " message" : " messages");
-      if (headerCount != count) out << " (the base header says " << headerCount << ")";
-      out << ", highest number " << highest << "\n";
-    }
-  } else if (options.command == "list") {
-    const std::optional<Pick> range =
-        options.picks.empty() ? std::nullopt : std::optional<Pick>(options.picks[0]);
-    ForEachChosen(area, options, range, [&](const MessageSummary& s) {
-      if (options.json) {
-        out << "{" << JsonSummaryMembers(s) << "}\n";
-      } else {
-        out << ListLine(s, options) << "\n";
-      }
-    });
-  } else if (options.command == "thread") {
-    const std::vector<ThreadLine> thread = ThreadOf(area, options.picks[0].first);
-    if (thread.empty()) {
-      err << "brevmsg: no message " << options.picks[0].first << " in area "
-          << ShownArgument(options.areaId) << "\n";
-      exitCode = kExitFailure;
-    }
-    Options narrower = options;  // room for the mark before each line
-    if (narrower.columns > 3) narrower.columns -= 2;
-    for (const ThreadLine& line : thread) {
-      if (options.json) {
-        out << "{" << JsonSummaryMembers(line.summary) << ",\"depth\":" << line.depth
-            << ",\"asked\":" << (line.asked ? "true" : "false") << "}\n";
-      } else {
-        out << (line.asked ? "> " : "  ")
-            << ListLine(line.summary, narrower,
-                        std::u32string(2 * static_cast<std::size_t>(line.depth), U' '))
-            << "\n";
-      }
-    }
-  } else if (options.command == "export") {
-    exitCode = ExportMessages(area, options, out, err);
-  } else if (options.command == "search") {
-    ForEachChosen(area, options, std::nullopt, [&](const MessageSummary& s) {
-      const std::optional<std::u32string> match = FirstMatch(area, s, options.searched);
-      if (!match) return;
-      if (options.json) {
-        out << "{" << JsonSummaryMembers(s) << ",\"match\":" << JsonString(*match) << "}\n";
-      } else {
-        out << ListLine(s, options) << "\n    " << TerminalText(*match) << "\n";
-      }
-    });
-  } else {
-    const std::vector<std::int64_t> numbers = ChosenNumbers(area, options, err, exitCode);
-    bool first = true;
-    for (const std::int64_t number : numbers) {
-      if (!FoundReadable(area, number, options, err)) {
-        exitCode = kExitFailure;
-        continue;
-      }
-      if (!first && !options.json) out << "\n";
-      first = false;
-      ShowMessage(area, options, out);
-      WarnIfCut(area, number, err);
-    }
-  }
+  const int exitCode = RunOnArea(*opened.area, options, out, err);
   msgbase::CloseAreaById(opened.area);
   return exitCode;
 }

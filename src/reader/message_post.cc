@@ -1,11 +1,13 @@
 #include "reader/message_post.h"
 
+#include <algorithm>
 #include <fstream>
 #include <istream>
 #include <iterator>
 #include <memory>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 #include "core/colour_code.h"
 #include "core/file_layer.h"
@@ -206,6 +208,64 @@ bool Complete(const PostRequest& request, Outgoing& message, std::string& proble
   return true;
 }
 
+// An option of post that takes a value; false with the problem.
+bool ParsePostValue(const std::string& arg, const std::string& value, PostRequest& request,
+                    std::string& error) {
+  if (arg == "--from") {
+    request.from = value;
+  } else if (arg == "--to") {
+    request.to = value;
+  } else if (arg == "--subject") {
+    request.subject = value;
+  } else if (arg == "--kind") {
+    constexpr std::pair<std::string_view, PostKind> kKinds[] = {
+        {"local", PostKind::kLocal}, {"echo", PostKind::kEcho}, {"net", PostKind::kNet}};
+    const auto* kind = std::find_if(std::begin(kKinds), std::end(kKinds),
+                                    [&](const auto& known) { return known.first == value; });
+    if (kind == std::end(kKinds)) {
+      error = "--kind takes local, echo or net, not " + Shown(value);
+      return false;
+    }
+    request.kind = kind->second;
+  } else if (arg == "--orig" || arg == "--dest") {
+    core::FidoAddress address;
+    if (!ParseFullAddress(value, address)) {
+      error = arg + " takes an address ZONE:NET/NODE or ZONE:NET/NODE.POINT, not " + Shown(value);
+      return false;
+    }
+    (arg == "--orig" ? request.orig : request.dest) = address;
+  } else if (arg == "--origin") {
+    request.origin = value;
+  } else if (arg == "--file") {
+    request.file = value;
+  } else {  // --charset
+    const std::string upper = core::UpperCase(value);
+    if (upper != "UTF-8" && upper != "UTF8" && upper != "CP437" && upper != "IBMPC") {
+      error = "--charset takes cp437 or utf-8, not " + Shown(value);
+      return false;
+    }
+    request.rules.target =
+        upper == "UTF-8" || upper == "UTF8" ? PostCharset::kUtf8 : PostCharset::kCp437;
+  }
+  return true;
+}
+
+// A flag of post; false when `arg` is none.
+bool ParsePostFlag(const std::string& arg, PostRequest& request) {
+  if (arg == "--private") {
+    request.isPrivate = true;
+  } else if (arg == "--tzutc") {
+    request.tzutc = true;
+  } else if (arg == "--chrs") {
+    request.chrs = true;
+  } else if (arg == "--lossy") {
+    request.rules.lossy = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ParsePostArguments(const std::vector<std::string>& args, PostRequest& request,
@@ -221,60 +281,16 @@ bool ParsePostArguments(const std::vector<std::string>& args, PostRequest& reque
       error = arg + " needs a value";
       return false;
     }
-    const std::string value = takesValue ? args[++i] : std::string();
-    if (arg == "--from") {
-      request.from = value;
-      fromGiven = true;
-    } else if (arg == "--to") {
-      request.to = value;
-      toGiven = true;
-    } else if (arg == "--subject") {
-      request.subject = value;
-      subjectGiven = true;
-    } else if (arg == "--kind") {
-      if (value == "local") {
-        request.kind = PostKind::kLocal;
-      } else if (value == "echo") {
-        request.kind = PostKind::kEcho;
-      } else if (value == "net") {
-        request.kind = PostKind::kNet;
-      } else {
-        error = "--kind takes local, echo or net, not " + Shown(value);
+    if (takesValue) {
+      fromGiven |= arg == "--from";
+      toGiven |= arg == "--to";
+      subjectGiven |= arg == "--subject";
+      if (!ParsePostValue(arg, args[++i], request, error)) return false;
+    } else if (!ParsePostFlag(arg, request)) {
+      if (arg.size() > 1 && arg[0] == '-') {
+        error = "post: unknown option " + Shown(arg);
         return false;
       }
-    } else if (arg == "--orig" || arg == "--dest") {
-      core::FidoAddress address;
-      if (!ParseFullAddress(value, address)) {
-        error = arg + " takes an address ZONE:NET/NODE or ZONE:NET/NODE.POINT, not " + Shown(value);
-        return false;
-      }
-      (arg == "--orig" ? request.orig : request.dest) = address;
-    } else if (arg == "--origin") {
-      request.origin = value;
-    } else if (arg == "--file") {
-      request.file = value;
-    } else if (arg == "--charset") {
-      const std::string upper = core::UpperCase(value);
-      if (upper == "UTF-8" || upper == "UTF8") {
-        request.rules.target = PostCharset::kUtf8;
-      } else if (upper == "CP437" || upper == "IBMPC") {
-        request.rules.target = PostCharset::kCp437;
-      } else {
-        error = "--charset takes cp437 or utf-8, not " + Shown(value);
-        return false;
-      }
-    } else if (arg == "--private") {
-      request.isPrivate = true;
-    } else if (arg == "--tzutc") {
-      request.tzutc = true;
-    } else if (arg == "--chrs") {
-      request.chrs = true;
-    } else if (arg == "--lossy") {
-      request.rules.lossy = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      error = "post: unknown option " + Shown(arg);
-      return false;
-    } else {
       positional.push_back(arg);
     }
   }

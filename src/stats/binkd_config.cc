@@ -46,6 +46,60 @@ std::string NamedFile(std::string_view value, const std::string& configFile) {
   return name;
 }
 
+// The words of an `address` line: binkd's addresses, the first its main.
+void AddAddresses(std::string_view value, BinkdConfig& config) {
+  std::size_t from = 0;
+  while (from < value.size()) {
+    while (from < value.size() && IsBlank(value[from])) ++from;
+    std::size_t to = from;
+    while (to < value.size() && !IsBlank(value[to])) ++to;
+    if (to > from) config.addresses.emplace_back(value.substr(from, to - from));
+    from = to;
+  }
+}
+
+// A line's keyword, lower case, and its value without a comment after it;
+// false for a blank line or a comment.
+bool KeyAndValue(std::string_view line, std::string& key, std::string_view& value) {
+  line = Trimmed(line);
+  if (line.empty() || line.front() == '#') return false;
+  std::size_t keyEnd = 0;
+  while (keyEnd < line.size() && !IsBlank(line[keyEnd])) ++keyEnd;
+  key = core::LowerCase(line.substr(0, keyEnd));
+  value = Trimmed(line.substr(keyEnd));
+  // A comment may follow a value after blanks.
+  if (const std::size_t hash = value.find(" #"); hash != std::string_view::npos) {
+    value = Trimmed(value.substr(0, hash));
+  }
+  return true;
+}
+
+std::optional<core::FileFailure> ReadInto(const std::string& file, BinkdConfig& config, int depth);
+
+// One keyword of the file `file`; an include is read at once, where it stands.
+std::optional<core::FileFailure> TakeLine(const std::string& key, std::string_view value,
+                                          const std::string& file, BinkdConfig& config, int depth) {
+  if (key == "log") {
+    config.logFile = NamedFile(value, file);
+  } else if (key == "address") {
+    AddAddresses(value, config);
+  } else if (key == "sysname") {
+    config.systemName = Unquoted(value);
+  } else if (key == "sysop") {
+    config.sysop = Unquoted(value);
+  } else if (key == "location") {
+    config.location = Unquoted(value);
+  } else if (key == "loglevel") {
+    std::int32_t level = 0;
+    if (core::TextToLong(value, level)) config.logLevel = level;
+  } else if (key == "include") {
+    const std::string included = NamedFile(value, file);
+    config.included.push_back(included);
+    return ReadInto(included, config, depth + 1);
+  }
+  return std::nullopt;
+}
+
 std::optional<core::FileFailure> ReadInto(const std::string& file, BinkdConfig& config, int depth) {
   if (depth > kMostNestedIncludes) {
     return core::FileFailure{platform::dos::kTooManyOpenFiles, "including", file};
@@ -56,43 +110,12 @@ std::optional<core::FileFailure> ReadInto(const std::string& file, BinkdConfig& 
   while (at < text.size()) {
     std::size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
-    std::string_view line = std::string_view(text).substr(at, end - at);
+    const std::string_view line = std::string_view(text).substr(at, end - at);
     at = end + 1;
-    line = Trimmed(line);
-    if (line.empty() || line.front() == '#') continue;
-    std::size_t keyEnd = 0;
-    while (keyEnd < line.size() && !IsBlank(line[keyEnd])) ++keyEnd;
-    const std::string key = core::LowerCase(line.substr(0, keyEnd));
-    std::string_view value = Trimmed(line.substr(keyEnd));
-    // A comment may follow a value after blanks.
-    if (const std::size_t hash = value.find(" #"); hash != std::string_view::npos) {
-      value = Trimmed(value.substr(0, hash));
-    }
-    if (key == "log") {
-      config.logFile = NamedFile(value, file);
-    } else if (key == "address") {
-      std::size_t from = 0;
-      while (from < value.size()) {
-        while (from < value.size() && IsBlank(value[from])) ++from;
-        std::size_t to = from;
-        while (to < value.size() && !IsBlank(value[to])) ++to;
-        if (to > from) config.addresses.emplace_back(value.substr(from, to - from));
-        from = to;
-      }
-    } else if (key == "sysname") {
-      config.systemName = Unquoted(value);
-    } else if (key == "sysop") {
-      config.sysop = Unquoted(value);
-    } else if (key == "location") {
-      config.location = Unquoted(value);
-    } else if (key == "loglevel") {
-      std::int32_t level = 0;
-      if (core::TextToLong(value, level)) config.logLevel = level;
-    } else if (key == "include") {
-      const std::string included = NamedFile(value, file);
-      config.included.push_back(included);
-      if (auto failure = ReadInto(included, config, depth + 1)) return failure;
-    }
+    std::string key;
+    std::string_view value;
+    if (!KeyAndValue(line, key, value)) continue;
+    if (auto failure = TakeLine(key, value, file, config, depth)) return failure;
   }
   return std::nullopt;
 }

@@ -139,6 +139,22 @@ bool DatedLineDay(std::string_view line, int& month, int& day) {
   return month != 0;
 }
 
+namespace {
+
+// The process id and the text of a dated line (DatedLineDay holds);
+// false when the line has no "[PID] " where binkd writes it.
+bool PidAndText(std::string_view line, std::uint32_t& pid, std::string_view& text) {
+  std::size_t at = 19;
+  for (; at < line.size() && IsDigit(line[at]) && at < 29; ++at) {
+    pid = pid * 10 + static_cast<std::uint32_t>(line[at] - '0');
+  }
+  if (at == 19 || at + 1 >= line.size() || line[at] != ']' || line[at + 1] != ' ') return false;
+  text = line.substr(at + 2);
+  return true;
+}
+
+}  // namespace
+
 BinkdLine BinkdLogParser::Feed(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   int month = 0;
@@ -147,15 +163,14 @@ BinkdLine BinkdLogParser::Feed(std::string_view line) {
     return IsConsoleForm(line) ? BinkdLine::kConsoleForm : BinkdLine::kOther;
   }
   std::uint32_t pid = 0;
-  std::size_t at = 19;
-  for (; at < line.size() && IsDigit(line[at]) && at < 29; ++at) {
-    pid = pid * 10 + static_cast<std::uint32_t>(line[at] - '0');
-  }
-  if (at == 19 || at + 1 >= line.size() || line[at] != ']' || line[at + 1] != ' ') {
-    return BinkdLine::kOther;
-  }
-  const std::string_view text = line.substr(at + 2);
+  std::string_view text;
+  if (!PidAndText(line, pid, text)) return BinkdLine::kOther;
+  EnterDay(month, dayOfMonth);
+  if (FeedSessionLine(pid, text)) return BinkdLine::kUsed;
+  return FeedRemoteLine(pid, text);
+}
 
+void BinkdLogParser::EnterDay(int month, int dayOfMonth) {
   // The year: counted on from the line before.
   if (state_.year == 0) {
     state_.year = kUnresolvedYear;
@@ -164,103 +179,95 @@ BinkdLine BinkdLogParser::Feed(std::string_view line) {
   }
   state_.month = month;
   lineDay_ = {state_.year, month, dayOfMonth};
+}
 
-  switch (text.empty() ? '\0' : text[0]) {
-    case 'i':
-      if (text.starts_with("incoming session with ")) {
-        state_.open[pid] = NewSession(lineDay_, false, true);
-        ++CountsOn().callsIn;
-        return BinkdLine::kUsed;
-      }
-      break;
-    case 'c':
-      if (text.starts_with("call to ")) {
-        state_.open[pid] = NewSession(lineDay_, true, false);
-        return BinkdLine::kUsed;
-      }
-      // "connection to ADDR failed", with binkd's reason after a colon.
-      if (text.starts_with("connection to ") &&
-          (text.ends_with(" failed") || text.find(" failed: ") != std::string_view::npos)) {
-        ++CountsOn().failedConnections;
-        const auto found = state_.open.find(pid);
-        if (found != state_.open.end() && !found->second.connected) state_.open.erase(found);
-        return BinkdLine::kUsed;
-      }
-      break;
-    case 'o':
-      if (text.starts_with("outgoing session with ")) {
-        const auto found = state_.open.find(pid);
-        if (found != state_.open.end() && found->second.outgoing && !found->second.connected) {
-          found->second.connected = true;
-        } else {
-          state_.open[pid] = NewSession(lineDay_, true, true);
-        }
-        ++CountsOn().callsOut;
-        return BinkdLine::kUsed;
-      }
-      break;
-    case 'd':
-      if (text.starts_with("done (")) {
-        // "done (to|from ADDR, OK|failed, S/R: ...)"
-        std::string_view rest = text.substr(6);
-        bool outgoing = false;
-        if (rest.starts_with("to ")) {
-          outgoing = true;
-          rest.remove_prefix(3);
-        } else if (rest.starts_with("from ")) {
-          rest.remove_prefix(5);
-        } else {
-          break;
-        }
-        const std::size_t comma = rest.find(", ");
-        if (comma == std::string_view::npos) break;
-        const std::string_view address = rest.substr(0, comma);
-        const bool ok = rest.substr(comma + 2).starts_with("OK,");
-        const auto found = state_.open.find(pid);
-        if (ok) {
-          BinkdRemote remote;
-          if (found != state_.open.end() && found->second.connected) remote = found->second.remote;
-          if (remote.address.empty()) remote.address = std::string(address);
-          (outgoing ? state_.lastOut : state_.lastIn) = std::move(remote);
-        }
-        if (found != state_.open.end()) state_.open.erase(found);
-        return BinkdLine::kUsed;
-      }
-      break;
-    case 'r':
-      if (text.starts_with("rcvd: ")) {
-        std::string_view name;
-        std::int64_t size = 0;
-        if (!FileAndSize(text.substr(6), name, size)) break;
-        BinkdCounts& day = CountsOn();
-        ++(EndsWithNoCase(name, ".req") ? day.filesRequested : day.filesReceived);
-        AddBytes(day.bytesReceived, size);
-        return BinkdLine::kUsed;
-      }
-      break;
-    case 's':
-      if (text.starts_with("sent: ")) {
-        std::string_view name;
-        std::int64_t size = 0;
-        if (!FileAndSize(text.substr(6), name, size)) break;
-        BinkdCounts& day = CountsOn();
-        ++day.filesSent;
-        AddBytes(day.bytesSent, size);
-        return BinkdLine::kUsed;
-      }
-      break;
-    default:
-      break;
+bool BinkdLogParser::FeedSessionLine(std::uint32_t pid, std::string_view text) {
+  if (text.starts_with("incoming session with ")) {
+    state_.open[pid] = NewSession(lineDay_, false, true);
+    ++CountsOn().callsIn;
+    return true;
   }
+  if (text.starts_with("call to ")) {
+    state_.open[pid] = NewSession(lineDay_, true, false);
+    return true;
+  }
+  // "connection to ADDR failed", with binkd's reason after a colon.
+  if (text.starts_with("connection to ") &&
+      (text.ends_with(" failed") || text.find(" failed: ") != std::string_view::npos)) {
+    ++CountsOn().failedConnections;
+    const auto found = state_.open.find(pid);
+    if (found != state_.open.end() && !found->second.connected) state_.open.erase(found);
+    return true;
+  }
+  if (text.starts_with("outgoing session with ")) {
+    const auto found = state_.open.find(pid);
+    if (found != state_.open.end() && found->second.outgoing && !found->second.connected) {
+      found->second.connected = true;
+    } else {
+      state_.open[pid] = NewSession(lineDay_, true, true);
+    }
+    ++CountsOn().callsOut;
+    return true;
+  }
+  if (text.starts_with("done (")) return FeedDone(pid, text.substr(6));
+  if (text.starts_with("rcvd: ") || text.starts_with("sent: ")) return FeedFile(text);
+  return false;
+}
 
+bool BinkdLogParser::FeedDone(std::uint32_t pid, std::string_view rest) {
+  // "done (to|from ADDR, OK|failed, S/R: ...)"
+  bool outgoing = false;
+  if (rest.starts_with("to ")) {
+    outgoing = true;
+    rest.remove_prefix(3);
+  } else if (rest.starts_with("from ")) {
+    rest.remove_prefix(5);
+  } else {
+    return false;
+  }
+  const std::size_t comma = rest.find(", ");
+  if (comma == std::string_view::npos) return false;
+  const std::string_view address = rest.substr(0, comma);
+  const bool ok = rest.substr(comma + 2).starts_with("OK,");
+  const auto found = state_.open.find(pid);
+  if (ok) {
+    BinkdRemote remote;
+    if (found != state_.open.end() && found->second.connected) remote = found->second.remote;
+    if (remote.address.empty()) remote.address = std::string(address);
+    (outgoing ? state_.lastOut : state_.lastIn) = std::move(remote);
+  }
+  if (found != state_.open.end()) state_.open.erase(found);
+  return true;
+}
+
+bool BinkdLogParser::FeedFile(std::string_view text) {
+  const bool received = text.starts_with("rcvd: ");
+  std::string_view name;
+  std::int64_t size = 0;
+  if (!FileAndSize(text.substr(6), name, size)) return false;
+  BinkdCounts& day = CountsOn();
+  if (received) {
+    ++(EndsWithNoCase(name, ".req") ? day.filesRequested : day.filesReceived);
+    AddBytes(day.bytesReceived, size);
+  } else {
+    ++day.filesSent;
+    AddBytes(day.bytesSent, size);
+  }
+  return true;
+}
+
+void BinkdLogParser::NoteTimeLine(std::string_view text) {
+  if (state_.yearKnown) return;
+  if (const auto year = TimeLineYear(text.substr(5), lineDay_)) {
+    anchorOffset_ = *year - state_.year;
+  }
+}
+
+BinkdLine BinkdLogParser::FeedRemoteLine(std::uint32_t pid, std::string_view text) {
   // The remote's own lines, the first of each kind in a session.
   const auto found = state_.open.find(pid);
   if (found == state_.open.end()) {
-    if (text.starts_with("TIME ") && !state_.yearKnown) {
-      if (const auto year = TimeLineYear(text.substr(5), lineDay_)) {
-        anchorOffset_ = *year - state_.year;
-      }
-    }
+    if (text.starts_with("TIME ")) NoteTimeLine(text);
     return BinkdLine::kDated;
   }
   BinkdSession& session = found->second;
@@ -274,22 +281,20 @@ BinkdLine BinkdLogParser::Feed(std::string_view line) {
     return true;
   };
   if (take("SYS", session.hasSystem, session.remote.system) ||
-      take("ZYZ", session.HasSysop, session.remote.sysop) ||
-      take("LOC", session.HasLocation, session.remote.location)) {
+      take("ZYZ", session.hasSysop, session.remote.sysop) ||
+      take("LOC", session.hasLocation, session.remote.location)) {
     return BinkdLine::kUsed;
   }
   if (text.starts_with("addr: ")) {
-    if (!session.HasAddress) {
-      session.HasAddress = true;
+    if (!session.hasAddress) {
+      session.hasAddress = true;
       session.remote.address = std::string(FirstWord(text.substr(6)));
     }
     return BinkdLine::kUsed;
   }
-  if (text.starts_with("TIME ") && !state_.yearKnown) {
-    if (const auto year = TimeLineYear(text.substr(5), lineDay_)) {
-      anchorOffset_ = *year - state_.year;
-    }
-    return BinkdLine::kUsed;
+  if (text.starts_with("TIME ")) {
+    NoteTimeLine(text);
+    return state_.yearKnown ? BinkdLine::kDated : BinkdLine::kUsed;
   }
   return BinkdLine::kDated;
 }

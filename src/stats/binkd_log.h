@@ -64,7 +64,7 @@ struct BinkdSession {
   bool outgoing = false;
   bool connected = false;  // false: a `call to` that has not connected yet
   BinkdRemote remote;
-  bool hasSystem = false, HasSysop = false, HasLocation = false, HasAddress = false;
+  bool hasSystem = false, hasSysop = false, hasLocation = false, hasAddress = false;
   bool operator==(const BinkdSession&) const = default;
 };
 
@@ -107,6 +107,14 @@ class BinkdLogParser {
  private:
   BinkdCounts& CountsOn();
   void EndSession(std::uint32_t pid);
+  // The steps of Feed: the line's day, a line of the session's own course
+  // (started, connected, done, a file), and a line the remote sent.
+  void EnterDay(int month, int dayOfMonth);
+  bool FeedSessionLine(std::uint32_t pid, std::string_view text);
+  bool FeedDone(std::uint32_t pid, std::string_view rest);
+  bool FeedFile(std::string_view text);
+  BinkdLine FeedRemoteLine(std::uint32_t pid, std::string_view text);
+  void NoteTimeLine(std::string_view text);
 
   BinkdLogState& state_;
   // The day of the line being read, and the counters of the day last used.

@@ -339,16 +339,95 @@ std::string BinkdStateText(const BinkdLogState& state, const BinkdReadPoint& poi
     text += "open " + std::to_string(pid) + " " + std::to_string(s.started.year) + " " +
             std::to_string(s.started.month) + " " + std::to_string(s.started.day) + " " +
             (s.outgoing ? "1" : "0") + (s.connected ? "1" : "0") + (s.hasSystem ? "1" : "0") +
-            (s.HasSysop ? "1" : "0") + (s.HasLocation ? "1" : "0") + (s.HasAddress ? "1" : "0") +
+            (s.hasSysop ? "1" : "0") + (s.hasLocation ? "1" : "0") + (s.hasAddress ? "1" : "0") +
             " " + RemoteText(s.remote) + "\n";
   }
   return text + "end\n";
 }
 
+namespace {
+
+// The words of a line of the state file, and their numbers where asked.
+struct StateWords {
+  explicit StateWords(std::string_view line) : w(Words(line)), n(w.size(), 0) {}
+  // Words [from, from + count) are numbers of at most `most`.
+  bool Numbers(std::size_t from, std::size_t count,
+               std::int64_t most = std::numeric_limits<std::int64_t>::max()) {
+    if (w.size() < from + count) return false;
+    for (std::size_t i = from; i < from + count; ++i) {
+      if (!Number(w[i], n[i]) || n[i] > most) return false;
+    }
+    return true;
+  }
+  std::vector<std::string_view> w;
+  std::vector<std::int64_t> n;
+};
+
+// Years, months, days and PIDs are smaller numbers than the counters.
+constexpr std::int64_t kSmall = std::numeric_limits<std::int32_t>::max();
+
+bool TakeOpenSession(StateWords& line, BinkdLogState& state) {
+  if (line.w.size() != 10 || !line.Numbers(1, 1, std::numeric_limits<std::uint32_t>::max()) ||
+      !line.Numbers(2, 3, kSmall) || line.w[5].size() != 6) {
+    return false;
+  }
+  const std::vector<std::int64_t>& n = line.n;
+  BinkdSession s;
+  s.started = {static_cast<int>(n[2]), static_cast<int>(n[3]), static_cast<int>(n[4])};
+  const std::string_view f = line.w[5];
+  s.outgoing = f[0] == '1';
+  s.connected = f[1] == '1';
+  s.hasSystem = f[2] == '1';
+  s.hasSysop = f[3] == '1';
+  s.hasLocation = f[4] == '1';
+  s.hasAddress = f[5] == '1';
+  if (!ParseRemote(line.w, 6, s.remote)) return false;
+  state.open[static_cast<std::uint32_t>(n[1])] = s;
+  return true;
+}
+
+enum class StateLine { kTaken, kEnd, kDamaged };
+
+StateLine TakeStateLine(std::string_view text, BinkdLogState& state, BinkdReadPoint& point) {
+  StateWords line(text);
+  const std::vector<std::string_view>& w = line.w;
+  const std::vector<std::int64_t>& n = line.n;
+  if (w.empty()) return StateLine::kDamaged;
+  bool taken = false;
+  if (w[0] == "log" && w.size() == 2) {
+    taken = Unescaped(w[1], point.logFile);
+  } else if (w[0] == "file" && w.size() == 6 && line.Numbers(1, 4)) {
+    point.device = static_cast<std::uint64_t>(n[1]);
+    point.inode = static_cast<std::uint64_t>(n[2]);
+    point.size = n[3];
+    point.offset = n[4];
+    taken = Unescaped(w[5], point.tail);
+  } else if (w[0] == "year" && w.size() == 4 && line.Numbers(1, 3, kSmall)) {
+    state.year = static_cast<int>(n[1]);
+    state.month = static_cast<int>(n[2]);
+    state.yearKnown = n[3] == 1;
+    taken = true;
+  } else if (w[0] == "day" && w.size() == 12 && line.Numbers(1, 3, kSmall) && line.Numbers(4, 8)) {
+    const CalendarDate date{static_cast<int>(n[1]), static_cast<int>(n[2]), static_cast<int>(n[3])};
+    state.days[date] = {n[4], n[5], n[6], n[7], n[8], n[9], n[10], n[11]};
+    taken = true;
+  } else if (w[0] == "last-in" || w[0] == "last-out") {
+    BinkdRemote remote;
+    taken = ParseRemote(w, 1, remote);
+    (w[0] == "last-in" ? state.lastIn : state.lastOut) = remote;
+  } else if (w[0] == "open") {
+    taken = TakeOpenSession(line, state);
+  } else if (w[0] == "end" && w.size() == 1) {
+    return StateLine::kEnd;
+  }
+  return taken ? StateLine::kTaken : StateLine::kDamaged;
+}
+
+}  // namespace
+
 bool ParseBinkdState(std::string_view text, BinkdLogState& state, BinkdReadPoint& point) {
   state = BinkdLogState{};
   point = BinkdReadPoint{};
-  bool ended = false;
   bool first = true;
   std::size_t at = 0;
   while (at < text.size()) {
@@ -361,64 +440,16 @@ bool ParseBinkdState(std::string_view text, BinkdLogState& state, BinkdReadPoint
       first = false;
       continue;
     }
-    const std::vector<std::string_view> w = Words(line);
-    std::vector<std::int64_t> n(w.size(), 0);
-    // Years, months, days and PIDs are smaller numbers than the counters.
-    const auto numbers = [&](std::size_t from, std::size_t count,
-                             std::int64_t most = std::numeric_limits<std::int64_t>::max()) {
-      if (w.size() < from + count) return false;
-      for (std::size_t i = from; i < from + count; ++i) {
-        if (!Number(w[i], n[i]) || n[i] > most) return false;
-      }
-      return true;
-    };
-    constexpr std::int64_t kSmall = std::numeric_limits<std::int32_t>::max();
-    if (w[0] == "log" && w.size() == 2) {
-      if (!Unescaped(w[1], point.logFile)) return false;
-    } else if (w[0] == "file" && w.size() == 6 && numbers(1, 4)) {
-      point.device = static_cast<std::uint64_t>(n[1]);
-      point.inode = static_cast<std::uint64_t>(n[2]);
-      point.size = n[3];
-      point.offset = n[4];
-      if (!Unescaped(w[5], point.tail)) return false;
-    } else if (w[0] == "year" && w.size() == 4 && numbers(1, 3, kSmall)) {
-      state.year = static_cast<int>(n[1]);
-      state.month = static_cast<int>(n[2]);
-      state.yearKnown = n[3] == 1;
-    } else if (w[0] == "day" && w.size() == 12 && numbers(1, 3, kSmall) && numbers(4, 8)) {
-      const CalendarDate date{static_cast<int>(n[1]), static_cast<int>(n[2]),
-                              static_cast<int>(n[3])};
-      state.days[date] = {n[4], n[5], n[6], n[7], n[8], n[9], n[10], n[11]};
-    } else if (w[0] == "last-in") {
-      BinkdRemote remote;
-      if (!ParseRemote(w, 1, remote)) return false;
-      state.lastIn = remote;
-    } else if (w[0] == "last-out") {
-      BinkdRemote remote;
-      if (!ParseRemote(w, 1, remote)) return false;
-      state.lastOut = remote;
-    } else if (w[0] == "open" && w.size() == 10 &&
-               numbers(1, 1, std::numeric_limits<std::uint32_t>::max()) && numbers(2, 3, kSmall) &&
-               w[5].size() == 6) {
-      BinkdSession s;
-      s.started = {static_cast<int>(n[2]), static_cast<int>(n[3]), static_cast<int>(n[4])};
-      const std::string_view f = w[5];
-      s.outgoing = f[0] == '1';
-      s.connected = f[1] == '1';
-      s.hasSystem = f[2] == '1';
-      s.HasSysop = f[3] == '1';
-      s.HasLocation = f[4] == '1';
-      s.HasAddress = f[5] == '1';
-      if (!ParseRemote(w, 6, s.remote)) return false;
-      state.open[static_cast<std::uint32_t>(n[1])] = s;
-    } else if (w[0] == "end" && w.size() == 1) {
-      ended = true;
-      break;
-    } else {
-      return false;
+    switch (TakeStateLine(line, state, point)) {
+      case StateLine::kTaken:
+        break;
+      case StateLine::kEnd:
+        return true;
+      case StateLine::kDamaged:
+        return false;
     }
   }
-  return ended;
+  return false;
 }
 
 BinkdReading ReadBinkdLog(const std::string& logFile, const CalendarDate& runDay) {

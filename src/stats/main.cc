@@ -1,8 +1,10 @@
 // brevlin: the statistics generator. Reads the InterMail task files, writes
 // the BBS's display files and once a day posts the daily report.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/version.h"
@@ -63,6 +65,60 @@ int UsageError(std::string_view message) {
   return stats::kExitUsage;
 }
 
+// What the command line asks for, beyond --help and --version.
+struct CommandLine {
+  stats::RunOptions options;
+  bool quiet = false, check = false, history = false, json = false, months = false;
+};
+
+// One option of the run into `line`; the problem when it is none, or lacks
+// its value.
+std::optional<std::string> TakeOption(const std::vector<std::string_view>& args, std::size_t& i,
+                                      CommandLine& line) {
+  const std::string_view arg = args[i];
+  const bool hasValue = i + 1 < args.size() && !args[i + 1].empty();
+  if (arg == "--html") {
+    if (!hasValue) return "--html needs the name of the page to write";
+    line.options.htmlFile = std::string(args[++i]);
+  } else if (arg == "--binkd") {
+    if (!hasValue) return "--binkd needs the name of binkd's configuration file";
+    line.options.binkdConf = platform::HostNameToCp437(args[++i]);
+  } else {
+    const std::pair<std::string_view, bool*> kFlags[] = {{"--week-line", &line.options.weekLine},
+                                                         {"--tzutc", &line.options.tzutc},
+                                                         {"--chrs", &line.options.chrs},
+                                                         {"--quiet", &line.quiet},
+                                                         {"--check", &line.check},
+                                                         {"--history", &line.history},
+                                                         {"--json", &line.json},
+                                                         {"--months", &line.months}};
+    for (const auto& [name, flag] : kFlags) {
+      if (arg == name) {
+        *flag = true;
+        return std::nullopt;
+      }
+    }
+    return "unexpected argument '" + std::string(arg) + "'";
+  }
+  return std::nullopt;
+}
+
+// The options and how they go together; the problem when they do not.
+std::optional<std::string> ParseCommandLine(const std::vector<std::string_view>& args,
+                                            CommandLine& line) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (std::optional<std::string> problem = TakeOption(args, i, line)) return problem;
+  }
+  if (line.json && !line.history) return "--json goes with --history";
+  if (line.months && !line.history) return "--months goes with --history";
+  // The cron line itself can be checked: --check takes the run's options.
+  if (line.check && line.history) return "--check reads and changes nothing else";
+  if (line.history && args.size() > 1u + (line.json ? 1u : 0u) + (line.months ? 1u : 0u)) {
+    return "--history prints the history and runs nothing else";
+  }
+  return std::nullopt;
+}
+
 int Main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   if (args.size() == 1 && args[0] == "--help") {
@@ -82,48 +138,13 @@ int Main(int argc, char** argv) {
     }
   }
 
-  stats::RunOptions options;
-  bool quiet = false;
-  bool check = false;
-  bool history = false;
-  bool json = false;
-  bool months = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--html" && i + 1 < args.size() && !args[i + 1].empty()) {
-      options.htmlFile = std::string(args[++i]);
-    } else if (args[i] == "--html") {
-      return UsageError("--html needs the name of the page to write");
-    } else if (args[i] == "--binkd" && i + 1 < args.size() && !args[i + 1].empty()) {
-      options.binkdConf = platform::HostNameToCp437(args[++i]);
-    } else if (args[i] == "--binkd") {
-      return UsageError("--binkd needs the name of binkd's configuration file");
-    } else if (args[i] == "--week-line") {
-      options.weekLine = true;
-    } else if (args[i] == "--tzutc") {
-      options.tzutc = true;
-    } else if (args[i] == "--chrs") {
-      options.chrs = true;
-    } else if (args[i] == "--quiet") {
-      quiet = true;
-    } else if (args[i] == "--check") {
-      check = true;
-    } else if (args[i] == "--history") {
-      history = true;
-    } else if (args[i] == "--json") {
-      json = true;
-    } else if (args[i] == "--months") {
-      months = true;
-    } else {
-      return UsageError("unexpected argument '" + std::string(args[i]) + "'");
-    }
+  CommandLine line;
+  if (const std::optional<std::string> problem = ParseCommandLine(args, line)) {
+    return UsageError(*problem);
   }
-  if (json && !history) return UsageError("--json goes with --history");
-  if (months && !history) return UsageError("--months goes with --history");
-  // The cron line itself can be checked: --check takes the run's options.
-  if (check && history) return UsageError("--check reads and changes nothing else");
-  if (history && args.size() > 1u + (json ? 1u : 0u) + (months ? 1u : 0u)) {
-    return UsageError("--history prints the history and runs nothing else");
-  }
+  const stats::RunOptions& options = line.options;
+  const bool check = line.check, history = line.history, json = line.json, months = line.months;
+  const bool quiet = line.quiet;
 
   platform::SetProgramName("brevlin");
   if (check) return stats::RunCheck(options);

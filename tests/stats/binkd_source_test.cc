@@ -227,7 +227,7 @@ TEST_F(BinkdSource, TheStateFileKeepsEveryByteOfTheRemotesTexts) {
   BinkdSession open;
   open.started = {2026, 12, 21};
   open.outgoing = true;
-  open.HasSysop = true;
+  open.hasSysop = true;
   open.remote.sysop = "J\xC3\xBCrgen %20";
   state.open[4242] = open;
   const BinkdReadPoint point{"/var/log/binkd/binkd.log", 2049, 131, 5000, 4990, "a tail\n"};
