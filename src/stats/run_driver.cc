@@ -90,9 +90,13 @@ bool ReadBinkdNode(RunState& state, const std::string& configFile, StatusScreen&
   state.FromBinkd = true;
   state.DailyTotals = BinkdDailyTotals(reading.state, state.RunDay);
   state.NodeLastCall = BinkdLastCalls(reading.state);
-  // The node's main address signs the report where BREVLIN.CFG gives none.
+  // The node's main address signs the report where BREVLIN.CFG gives none,
+  // and binkd's sysname names the system where it names none.
   if (state.Config.Address.Zone == 0 && binkd.mainAddress)
     state.Config.Address = *binkd.mainAddress;
+  if (state.Config.BbsName.empty() && !binkd.systemName.empty()) {
+    state.Config.BbsName = platform::HostNameToCp437(binkd.systemName).substr(0, kBbsNameCapacity);
+  }
   return true;
 }
 

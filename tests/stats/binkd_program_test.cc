@@ -194,6 +194,27 @@ TEST_F(BinkdProgram, TheLogFeedsTheBulletinsTheReportAndTheHistory) {
   EXPECT_EQ(history.find(IsoDate(yesterday_)), history.rfind(IsoDate(yesterday_)));
 }
 
+// Where BREVLIN.CFG names no system, binkd's sysname does: an echomail
+// report's origin line carries it beside binkd's main address.
+TEST_F(BinkdProgram, BinkdsSysnameSignsAReportWhereTheConfigurationNamesNone) {
+  config_.BbsName.clear();
+  config_.MsgBaseKind = MessageBaseKind::kEchomail;
+  const auto bytes = EncodeConfigRecord(config_);
+  tree_.WriteFile("bbs/BREVLIN.CFG", std::string(bytes.begin(), bytes.end()));
+  const std::string y = Y();
+  tree_.WriteFile("log/binkd.log",
+                  "+ " + y + " 08:00:00 [101] incoming session with alpha [192.0.2.1]\n" + "+ " +
+                      y +
+                      " 08:00:03 [101] done (from 2:5020/2@fidonet, OK, S/R: 0/0 (0/0 bytes))\n");
+  tree_.WriteFile("bbs/brevlin.dat", "Friday December 4, 1998\r\n");  // the report is due
+  const ProgramResult r = Run();
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(Messages().size(), 1u) << r.out << r.err;
+  EXPECT_NE(
+      tree_.ReadFile("mail/stats/" + Messages()[0]).find("\r * Origin: Test Node (2:5020/1)\r"),
+      std::string::npos);
+}
+
 TEST_F(BinkdProgram, WhatCannotBeCountedEndsTheRunSayingWhy) {
   struct Case {
     const char* what;
