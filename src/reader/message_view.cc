@@ -4,6 +4,8 @@
 #include <limits>
 #include <optional>
 
+#include "msgbase/message_header.h"
+
 namespace reader {
 
 namespace {
@@ -169,37 +171,36 @@ OpenResult OpenForReading(std::string_view areaId) {
 }
 
 MessageSummary ReadSummary(msgbase::MessageArea& area) {
-  area.ReadHeader();
+  const msgbase::MessageHeader h = msgbase::ReadMessageHeader(area);
   MessageSummary s;
   s.charset = FindCharset(area);
   // The date and time are the store's own texts, read from the header: code page 437.
   const MessageCharset pc;
-  s.number = static_cast<std::uint32_t>(area.MsgNumber());
-  s.displayNumber = area.DisplayNumber();
-  s.date = pc.Decode(area.DateText());
+  s.number = h.number;
+  s.displayNumber = h.displayNumber;
+  s.date = pc.Decode(h.date);
   // The interface's time form is HH:MM; a Squish area also gives the seconds.
-  s.time = pc.Decode(area.TimeText().substr(0, 5));
+  s.time = pc.Decode(std::string_view(h.time).substr(0, 5));
   const std::vector<std::string> control = OpeningControlLines(area);
   s.tzutc = TzutcOffset(control);
   s.msgId = ControlValue(control, "MSGID:");
   s.replyId = ControlValue(control, "REPLY:");
-  s.from = s.charset.Decode(area.FromName());
-  s.to = s.charset.Decode(area.ToName());
-  s.subject = s.charset.Decode(area.Subject());
-  area.OrigAddr(s.orig);
+  s.from = s.charset.Decode(h.from);
+  s.to = s.charset.Decode(h.to);
+  s.subject = s.charset.Decode(h.subject);
+  s.orig = h.orig;
   CompleteOrigin(area, s);
-  area.DestAddr(s.dest);
-  s.replyTo = area.ReplyTo();
-  s.firstReply = area.FirstReply();
-  s.nextReply = area.NextSiblingReply();
+  s.dest = h.dest;
+  s.replyTo = h.replyTo;
+  s.firstReply = h.firstReply;
+  s.nextReply = h.nextReply;
+  const msgbase::MessageFlags& f = h.flags;
   const std::pair<bool, const char*> flags[] = {
-      {area.HasPrivate(), "private"},    {area.HasCrash(), "crash"},
-      {area.HasReceived(), "received"},  {area.HasSent(), "sent"},
-      {area.HasFileAttach(), "file"},    {area.HasKillSent(), "kill"},
-      {area.HasLocal(), "local"},        {area.HasHold(), "hold"},
-      {area.HasDirect(), "direct"},      {area.HasFileRequest(), "freq"},
-      {area.HasReceiptRequest(), "rrq"}, {area.HasIsReceipt(), "receipt"},
-      {area.HasAuditRequest(), "arq"},
+      {f.isPrivate, "private"}, {f.crash, "crash"},        {f.received, "received"},
+      {f.sent, "sent"},         {f.fileAttach, "file"},    {f.killSent, "kill"},
+      {f.local, "local"},       {f.hold, "hold"},          {f.direct, "direct"},
+      {f.fileRequest, "freq"},  {f.receiptRequest, "rrq"}, {f.isReceipt, "receipt"},
+      {f.auditRequest, "arq"},
   };
   for (const auto& [set, name] : flags) {
     if (set) s.attributes.emplace_back(name);

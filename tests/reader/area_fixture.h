@@ -12,6 +12,7 @@
 
 #include "brevmsg_run.h"
 #include "msgbase/message_area.h"
+#include "msgbase/message_header.h"
 #include "msgbase/msgid_serial.h"
 #include "reader/commands.h"
 #include "reader/message_view.h"
@@ -70,13 +71,15 @@ class AreaFixture : public ::testing::Test {
     if (!opened.area) return stored;
     msgbase::MessageArea& area = *opened.area;
     EXPECT_TRUE(reader::FindExactly(area, number));
-    stored.from = area.FromName();
-    stored.to = area.ToName();
-    stored.subject = area.Subject();
-    area.OrigAddr(stored.orig);
-    area.DestAddr(stored.dest);
-    stored.isPrivate = area.HasPrivate();
-    stored.local = area.HasLocal();
+    const msgbase::MessageHeader header = msgbase::ReadMessageHeader(area);
+    stored.from = header.from;
+    stored.to = header.to;
+    stored.subject = header.subject;
+    stored.orig = header.orig;
+    stored.dest = header.dest;
+    stored.isPrivate = header.flags.isPrivate;
+    stored.local = header.flags.local;
+    // The text a character at a time, apart from the store's line reading.
     area.RewindText();
     std::string bytes;
     while (!area.AtTextEnd()) {
