@@ -7,15 +7,15 @@
 namespace fuzzing {
 
 const StoreFiles& FilesOfStore(char letter) {
-  static const StoreFiles kJam{
-      'J', "mail/area", "mail", {"area.jhr", "area.jdt", "area.jdx", "area.jlr"}};
-  static const StoreFiles kSquish{'S', "mail/area", "mail", {"area.sqd", "area.sqi", "area.sql"}};
-  // Numbers with a gap, and the lastread file tossers keep beside them.
-  static const StoreFiles kMsgDir{
-      'F', "mail/area", "mail/area", {"1.msg", "2.msg", "3.msg", "5.msg", "12.msg", "lastread"}};
-  if (letter == 'J') return kJam;
-  if (letter == 'S') return kSquish;
-  if (letter == 'F') return kMsgDir;
+  static const StoreFiles kStores[] = {
+      {'J', "mail/area", "mail", {"area.jhr", "area.jdt", "area.jdx", "area.jlr"}},
+      {'S', "mail/area", "mail", {"area.sqd", "area.sqi", "area.sql"}},
+      // Numbers with a gap, and the lastread file tossers keep beside them.
+      {'F', "mail/area", "mail/area", {"1.msg", "2.msg", "3.msg", "5.msg", "12.msg", "lastread"}},
+  };
+  for (const StoreFiles& store : kStores) {
+    if (store.letter == letter) return store;
+  }
   Finding(std::string("no store ") + letter);
 }
 
