@@ -160,7 +160,16 @@ bool ReadInput(const PostRequest& request, std::istream& in, std::string& input,
     }
     source = &file;
   }
-  input.assign(std::istreambuf_iterator<char>(*source), std::istreambuf_iterator<char>());
+  // Read no further than a byte past what a message takes: an endless
+  // input (/dev/zero, a pipe that never closes its end) is refused, not
+  // held in memory.
+  input.clear();
+  char chunk[65536];
+  while (input.size() <= kMaxTextBytes) {
+    source->read(chunk, sizeof chunk);
+    input.append(chunk, static_cast<std::size_t>(source->gcount()));
+    if (!*source) break;
+  }
   if (source->bad()) {
     problem = request.file.empty() ? "reading the text from stdin failed"
                                    : "reading the text file " + Shown(request.file) + " failed";

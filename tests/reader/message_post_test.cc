@@ -250,6 +250,30 @@ TEST_F(MessagePostTest, TheAddressAndOriginComeFromTheArgumentsOrBrevlinCfg) {
   EXPECT_EQ(s.text.back(), " * Origin: Caf\x82 BBS (2:20/300)");
 }
 
+// Text from an input without end (a pipe from /dev/zero) is refused once it
+// passes what a message takes, not read into memory for ever.
+TEST_F(MessagePostTest, AnEndlessInputIsRefusedPastSixteenMebibytes) {
+  struct Endless : std::streambuf {
+    char block[4096];
+    Endless() { std::fill(std::begin(block), std::end(block), 'a'); }
+    int_type underflow() override {
+      setg(block, block, block + sizeof block);
+      return 'a';
+    }
+  } endless;
+  std::istream in(&endless);
+  const std::string area = NewArea('F');
+  reader::Options options;
+  std::string error;
+  ASSERT_TRUE(reader::ParseArguments(
+      {"post", area, "--from", "Ann", "--to", "All", "--subject", "Hi", "--orig", "1:2/3"}, options,
+      error));
+  std::ostringstream out, err;
+  EXPECT_EQ(reader::RunPost(options.post, in, out, err), reader::kExitFailure);
+  EXPECT_NE(err.str().find("longer than 16 MiB"), std::string::npos) << err.str();
+  EXPECT_TRUE(AreaFiles().empty());
+}
+
 TEST_F(MessagePostTest, AnAreaThatIsNotThereIsNamedAndNotMade) {
   const Posted posted = Post({"J" + (tree_ / "none" / "base").string(), "--from", "Ann", "--to",
                               "All", "--subject", "Hi", "--orig", "1:2/3"},
