@@ -3,9 +3,19 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
+
+// Runs a program (a name is looked up in PATH) in `dir` with BREVLIN_NOWAIT=1
+// and `environment` added, its standard output into `output` (GNU grep
+// stops at the first match when its output is /dev/null) and its standard
+// error thrown away; its exit status, -1 when it did not exit.
+int RunQuietly(const std::string& program, const std::vector<std::string>& args,
+               const std::string& dir,
+               const std::vector<std::pair<std::string, std::string>>& environment = {},
+               const std::string& output = "/dev/null");
 
 void RegisterPostingBenchmarks(const std::vector<int>& msgSizes, const std::vector<int>& jamSizes,
                                const std::vector<int>& squishSizes, int iterations);

@@ -3,8 +3,6 @@
 // against `grep -c done` of the same file: one pass over its lines that
 // counts and keeps nothing. Then a later run, which finds nothing new.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,32 +21,6 @@ namespace bench {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs a program (a name is looked up in PATH) in `dir` with BREVLIN_NOWAIT=1,
-// its standard output into `output` (GNU grep stops at the first match when
-// its output is /dev/null) and its standard error thrown away; its exit
-// status, -1 when it did not exit.
-int RunQuietly(const std::string& program, const std::vector<std::string>& args,
-               const std::string& dir, const std::string& output = "/dev/null") {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int devNull = open("/dev/null", O_RDWR);
-    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(devNull, 0);
-    dup2(out, 1);
-    dup2(devNull, 2);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    setenv("BREVLIN_NOWAIT", "1", 1);
-    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // A day's sessions as binkd 1.1 logs them at loglevel 4, over and over,
 // `lines` lines in all, spread over the days before `runDay`.
@@ -171,7 +143,7 @@ void GrepDone(benchmark::State& state, int lines) {
   const HubLog& hub = Hub(lines);
   for (auto _ : state) {
     // grep exits 1 when nothing matches; the log has done lines.
-    if (RunQuietly("grep", {"-c", "done", hub.Log()}, hub.dir.string(),
+    if (RunQuietly("grep", {"-c", "done", hub.Log()}, hub.dir.string(), {},
                    (hub.dir / "grep.out").string()) != 0) {
       state.SkipWithError("grep failed");
       break;

@@ -28,31 +28,6 @@ struct DemoTree {
   fs::path RunDir() const { return Drive() / "bbs"; }
 };
 
-// Runs the program in the tree with its output thrown away, drive C: mapped
-// to the tree's and its state kept in `stateDir`; false unless it exits 0.
-bool RunQuietly(const std::string& program, const std::vector<std::string>& args,
-                const DemoTree& tree, const fs::path& stateDir) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int devNull = open("/dev/null", O_RDWR);
-    dup2(devNull, 0);
-    dup2(devNull, 1);
-    dup2(devNull, 2);
-    if (chdir(tree.RunDir().c_str()) != 0) _exit(126);
-    setenv("BREVLIN_NOWAIT", "1", 1);
-    setenv("BREVLIN_DRIVE_C", tree.Drive().c_str(), 1);
-    setenv("BREVLIN_STATE_DIR", stateDir.c_str(), 1);
-    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // The *.MSG netmail area the demo's first configuration posts into.
 std::size_t PostedReports(const DemoTree& tree) {
   std::size_t count = 0;
@@ -89,7 +64,9 @@ void Run(benchmark::State& state, std::string program, std::vector<std::string> 
     restore();
     const std::size_t before = PostedReports(tree);
     state.ResumeTiming();
-    const bool ran = RunQuietly(program, args, tree, stateDir);
+    const bool ran = RunQuietly(program, args, tree.RunDir().string(),
+                                {{"BREVLIN_DRIVE_C", tree.Drive().string()},
+                                 {"BREVLIN_STATE_DIR", stateDir.string()}}) == 0;
     state.PauseTiming();
     const bool posted = PostedReports(tree) == before + 1;
     const bool paged = fs::exists(tree.RunDir() / "stats.html");
@@ -107,6 +84,31 @@ void Run(benchmark::State& state, std::string program, std::vector<std::string> 
 }
 
 }  // namespace
+
+int RunQuietly(const std::string& program, const std::vector<std::string>& args,
+               const std::string& dir,
+               const std::vector<std::pair<std::string, std::string>>& environment,
+               const std::string& output) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int devNull = open("/dev/null", O_RDWR);
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(devNull, 0);
+    dup2(out, 1);
+    dup2(devNull, 2);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    setenv("BREVLIN_NOWAIT", "1", 1);
+    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 void RegisterGeneratorBenchmarks(const std::string& binDir, const std::string& demoTree,
                                  const std::string& historyTree) {

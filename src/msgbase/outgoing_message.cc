@@ -4,6 +4,16 @@
 
 namespace msgbase {
 
+std::string ControlLine(std::string_view text) { return '\x01' + std::string(text); }
+
+void AddNetmailLines(std::vector<std::string>& lines, const FidoAddress& orig,
+                     const FidoAddress& dest) {
+  lines.push_back(
+      ControlLine("INTL " + core::AddressText3D(dest) + " " + core::AddressText3D(orig)));
+  if (orig.Point != 0) lines.push_back(ControlLine("FMPT " + core::LongToStr(orig.Point)));
+  if (dest.Point != 0) lines.push_back(ControlLine("TOPT " + core::LongToStr(dest.Point)));
+}
+
 void ComposeMessage(MessageArea& area, const OutgoingMessage& message) {
   area.BeginNewMessage();
   for (const std::string& line : message.controlLines) area.AppendControlLine(line);

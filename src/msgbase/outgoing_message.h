@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "msgbase/message_area.h"
@@ -18,6 +19,14 @@ struct OutgoingMessage {
   std::vector<std::string> controlLines;  // each starting with its SOH
   std::vector<std::string> lines;         // the text, closing lines included
 };
+
+// A control line: SOH, then the keyword and its value ("MSGID: 1:2/3 ...").
+std::string ControlLine(std::string_view text);
+
+// The addressing lines of a netmail: INTL in its zone:net/node form, with
+// FMPT and TOPT carrying the points.
+void AddNetmailLines(std::vector<std::string>& lines, const FidoAddress& orig,
+                     const FidoAddress& dest);
 
 // Begins a new message in `area` and writes `message` into it: control
 // lines, text, then the header, marked local and dated now. The kind comes

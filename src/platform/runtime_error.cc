@@ -39,6 +39,14 @@ const std::string& ProgramName() { return Name(); }
 RuntimeFailure::RuntimeFailure(DosError code, std::string_view operation, std::string_view file)
     : code_(code), message_(MessageOf(code, operation, file)) {}
 
+std::string RuntimeFailure::Reason() const {
+  std::string reason = message_;
+  while (!reason.empty() && reason.back() == '\n') reason.pop_back();
+  const std::string prefix = ProgramName() + ": ";
+  if (reason.starts_with(prefix)) reason.erase(0, prefix.size());
+  return reason;
+}
+
 void AtRuntimeError(void (*cleanup)()) { Cleanups().push_back(cleanup); }
 
 namespace {

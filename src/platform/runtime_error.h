@@ -31,6 +31,9 @@ class RuntimeFailure : public std::exception {
   // not mapped the advice of which variable to set; ends with a line feed.
   const std::string& Message() const { return message_; }
   const char* what() const noexcept override { return message_.c_str(); }
+  // The message without the program's name before it and the line end
+  // after it, for a line of the program's own that tells of it.
+  std::string Reason() const;
 
  private:
   DosError code_;

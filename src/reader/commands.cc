@@ -31,11 +31,6 @@ std::size_t TextWidth(const Options& options) {
   return 79;
 }
 
-// Text the user gave (an area, a number), shown back to them.
-std::string ShownArgument(std::string_view arg) {
-  return TerminalText(MessageCharset::Utf8().Decode(arg));
-}
-
 std::u32string Ascii(std::string_view text) { return MessageCharset().Decode(text); }
 
 // Local and echomail messages carry no address of their own (a store may
@@ -702,10 +697,7 @@ bool ReadUnreadPointer(msgbase::MessageArea& area, Options& options, std::ostrea
 
 // The area's own command on the open area.
 int RunOnArea(msgbase::MessageArea& area, Options& options, std::ostream& out, std::ostream& err) {
-  for (const std::string& twin : msgbase::AreaTwinSpellings(area)) {
-    err << "brevmsg: warning: " << ShownArgument(twin)
-        << "; other programs may use the other: remove or merge one of them\n";
-  }
+  err << TwinSpellingWarnings(area);
   if (!ReadUnreadPointer(area, options, err)) return kExitFailure;
   if (options.command == "count") return CountMessages(area, options, out);
   if (options.command == "list") return ListMessages(area, options, out);
@@ -726,8 +718,7 @@ int RunCommand(const Options& given, std::ostream& out, std::ostream& err) {
   }
   OpenResult opened = OpenForReading(options.areaId);
   if (!opened.knownStore) {
-    err << "brevmsg: " << ShownArgument(options.areaId)
-        << ": an area begins with F (*.MSG), J (JAM) or S (Squish), followed by its path\n";
+    err << NotAnAreaText(options.areaId);
     return kExitUsage;
   }
   if (!opened.area) {

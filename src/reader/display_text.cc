@@ -10,6 +10,10 @@ std::string TerminalText(std::u32string_view text) { return platform::PrintableT
 
 std::string TerminalText(std::string_view cp437) { return platform::PrintableCp437(cp437); }
 
+std::string ShownArgument(std::string_view utf8) {
+  return TerminalText(MessageCharset::Utf8().Decode(utf8));
+}
+
 std::string JsonString(std::u32string_view text) {
   static const char kHex[] = "0123456789abcdef";
   std::string out = "\"";

@@ -11,6 +11,9 @@ namespace reader {
 // For the terminal and plain output.
 std::string TerminalText(std::u32string_view text);
 std::string TerminalText(std::string_view cp437);
+// Text the user gave (an area, a number, a file name: UTF-8 from the
+// command line), shown back to them.
+std::string ShownArgument(std::string_view utf8);
 
 // The text as a JSON string literal, quotes included: control characters as
 // \u escapes.

@@ -7,17 +7,13 @@
 #include "core/crc32.h"
 #include "core/file_head.h"
 #include "core/file_layer.h"
+#include "msgbase/jam_layout.h"
 #include "platform/cp437.h"
 #include "platform/dos_error.h"
 
 namespace reader {
 
 namespace {
-
-// A JAM last-read record: UserCRC, UserID, LastReadMsg, HighReadMsg.
-constexpr std::size_t kJamRecordSize = 16;
-constexpr std::size_t kJamUserCrc = 0;
-constexpr std::size_t kJamHighRead = 12;
 
 bool ParseUserNumber(std::string_view text, std::int32_t& number) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
@@ -38,9 +34,10 @@ LastRead JamLastReadByName(std::string_view basePath, std::string_view name) {
             {}};
   }
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  for (std::size_t at = 0; at + kJamRecordSize <= bytes.size(); at += kJamRecordSize) {
-    if (core::GetU32(data, at + kJamUserCrc) == crc) {
-      return {core::GetU32(data, at + kJamHighRead), {}, {}};
+  for (std::size_t at = 0; at + msgbase::jam::kLastReadRecordSize <= bytes.size();
+       at += msgbase::jam::kLastReadRecordSize) {
+    if (core::GetU32(data, at + msgbase::jam::kLastReadUserCrc) == crc) {
+      return {core::GetU32(data, at + msgbase::jam::kLastReadHighMsg), {}, {}};
     }
   }
   return {0, {}, "the area keeps no last-read pointer for that name; every message is unread"};

@@ -35,10 +35,6 @@ constexpr std::size_t kSubjectLength = 71;
 // What brevmsg and the stores read of one text.
 constexpr std::size_t kMaxTextBytes = 16u << 20;
 
-std::string Shown(std::string_view text) {
-  return TerminalText(MessageCharset::Utf8().Decode(text));
-}
-
 bool ParseFullAddress(std::string_view text, core::FidoAddress& address) {
   return text.find(':') != std::string_view::npos && text.find('/') != std::string_view::npos &&
          core::ParseAddress(text, {}, address) && address.Zone != 0;
@@ -116,30 +112,24 @@ bool Encode(const PostRequest& request, const std::string& input, Outgoing& mess
   return true;
 }
 
-std::string ControlLine(std::string_view text) { return '\x01' + std::string(text); }
-
 // The control lines of the message and the closing lines of echomail,
 // as the daily report writes its own, around the text.
 void CompleteLines(const PostRequest& request, Outgoing& message, std::uint32_t serial) {
   std::vector<std::string>& control = message.posted.controlLines;
-  control.push_back(ControlLine("MSGID: " + msgbase::MsgIdValue(message.posted.orig, serial)));
+  control.push_back(
+      msgbase::ControlLine("MSGID: " + msgbase::MsgIdValue(message.posted.orig, serial)));
   if (request.kind == PostKind::kNet) {
-    const core::FidoAddress& orig = message.posted.orig;
-    const core::FidoAddress& dest = message.posted.dest;
-    control.push_back(
-        ControlLine("INTL " + core::AddressText3D(dest) + " " + core::AddressText3D(orig)));
-    if (orig.Point != 0) control.push_back(ControlLine("FMPT " + core::LongToStr(orig.Point)));
-    if (dest.Point != 0) control.push_back(ControlLine("TOPT " + core::LongToStr(dest.Point)));
+    msgbase::AddNetmailLines(control, message.posted.orig, message.posted.dest);
   }
-  control.push_back(ControlLine("PID: brevmsg " + std::string(core::kVersion)));
+  control.push_back(msgbase::ControlLine("PID: brevmsg " + std::string(core::kVersion)));
   if (request.tzutc) {
-    control.push_back(
-        ControlLine("TZUTC: " + core::TzutcText(platform::CurrentEnv().Now().utcOffsetMinutes)));
+    control.push_back(msgbase::ControlLine(
+        "TZUTC: " + core::TzutcText(platform::CurrentEnv().Now().utcOffsetMinutes)));
   }
   if (request.rules.target == PostCharset::kUtf8) {
-    control.push_back(ControlLine("CHRS: UTF-8 4"));
+    control.push_back(msgbase::ControlLine("CHRS: UTF-8 4"));
   } else if (request.chrs) {
-    control.push_back(ControlLine("CHRS: CP437 2"));
+    control.push_back(msgbase::ControlLine("CHRS: CP437 2"));
   }
   if (request.kind == PostKind::kEcho) {
     message.posted.lines.push_back("--- brevmsg " + std::string(core::kVersion));
@@ -155,7 +145,7 @@ bool ReadInput(const PostRequest& request, std::istream& in, std::string& input,
   if (!request.file.empty()) {
     file.open(request.file, std::ios::binary);
     if (!file) {
-      problem = "cannot read the text file " + Shown(request.file);
+      problem = "cannot read the text file " + ShownArgument(request.file);
       return false;
     }
     source = &file;
@@ -171,8 +161,9 @@ bool ReadInput(const PostRequest& request, std::istream& in, std::string& input,
     if (!*source) break;
   }
   if (source->bad()) {
-    problem = request.file.empty() ? "reading the text from stdin failed"
-                                   : "reading the text file " + Shown(request.file) + " failed";
+    problem = request.file.empty()
+                  ? "reading the text from stdin failed"
+                  : "reading the text file " + ShownArgument(request.file) + " failed";
     return false;
   }
   return true;
@@ -232,14 +223,15 @@ bool ParsePostValue(const std::string& arg, const std::string& value, PostReques
     const auto* kind = std::find_if(std::begin(kKinds), std::end(kKinds),
                                     [&](const auto& known) { return known.first == value; });
     if (kind == std::end(kKinds)) {
-      error = "--kind takes local, echo or net, not " + Shown(value);
+      error = "--kind takes local, echo or net, not " + ShownArgument(value);
       return false;
     }
     request.kind = kind->second;
   } else if (arg == "--orig" || arg == "--dest") {
     core::FidoAddress address;
     if (!ParseFullAddress(value, address)) {
-      error = arg + " takes an address ZONE:NET/NODE or ZONE:NET/NODE.POINT, not " + Shown(value);
+      error = arg + " takes an address ZONE:NET/NODE or ZONE:NET/NODE.POINT, not " +
+              ShownArgument(value);
       return false;
     }
     (arg == "--orig" ? request.orig : request.dest) = address;
@@ -250,7 +242,7 @@ bool ParsePostValue(const std::string& arg, const std::string& value, PostReques
   } else {  // --charset
     const std::string upper = core::UpperCase(value);
     if (upper != "UTF-8" && upper != "UTF8" && upper != "CP437" && upper != "IBMPC") {
-      error = "--charset takes cp437 or utf-8, not " + Shown(value);
+      error = "--charset takes cp437 or utf-8, not " + ShownArgument(value);
       return false;
     }
     request.rules.target =
@@ -297,7 +289,7 @@ bool ParsePostArguments(const std::vector<std::string>& args, PostRequest& reque
       if (!ParsePostValue(arg, args[++i], request, error)) return false;
     } else if (!ParsePostFlag(arg, request)) {
       if (arg.size() > 1 && arg[0] == '-') {
-        error = "post: unknown option " + Shown(arg);
+        error = "post: unknown option " + ShownArgument(arg);
         return false;
       }
       positional.push_back(arg);
@@ -324,7 +316,7 @@ bool ParsePostArguments(const std::vector<std::string>& args, PostRequest& reque
 }
 
 int RunPost(const PostRequest& request, std::istream& in, std::ostream& out, std::ostream& err) {
-  const std::string area = Shown(request.areaId);
+  const std::string area = ShownArgument(request.areaId);
   if (std::string tooLong = PathTooLongText(request.areaId); !tooLong.empty()) {
     err << tooLong;
     return kExitUsage;
@@ -342,14 +334,10 @@ int RunPost(const PostRequest& request, std::istream& in, std::ostream& out, std
 
   std::unique_ptr<msgbase::MessageArea> opened;
   if (!msgbase::CreateAreaObject(opened, request.areaId)) {
-    err << "brevmsg: " << area
-        << ": an area begins with F (*.MSG), J (JAM) or S (Squish), followed by its path\n";
+    err << NotAnAreaText(request.areaId);
     return kExitUsage;
   }
-  for (const std::string& twin : msgbase::AreaTwinSpellings(*opened)) {
-    err << "brevmsg: warning: " << Shown(twin)
-        << "; other programs may use the other: remove or merge one of them\n";
-  }
+  err << TwinSpellingWarnings(*opened);
   opened->OpenArea();
   if (const msgbase::OwnedError error = opened->OperationError(); error.code != 0) {
     msgbase::DestroyAreaObject(opened);

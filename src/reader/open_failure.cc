@@ -13,17 +13,26 @@ namespace {
 
 namespace dos = platform::dos;
 
-// Text the user gave, shown back to them.
-std::string Shown(std::string_view text) {
-  return TerminalText(MessageCharset::Utf8().Decode(text));
+}  // namespace
+
+std::string NotAnAreaText(std::string_view areaId) {
+  return "brevmsg: " + ShownArgument(areaId) +
+         ": an area begins with F (*.MSG), J (JAM) or S (Squish), followed by its path\n";
 }
 
-}  // namespace
+std::string TwinSpellingWarnings(const msgbase::MessageArea& area) {
+  std::string text;
+  for (const std::string& twin : msgbase::AreaTwinSpellings(area)) {
+    text += "brevmsg: warning: " + ShownArgument(twin) +
+            "; other programs may use the other: remove or merge one of them\n";
+  }
+  return text;
+}
 
 std::string PathTooLongText(std::string_view areaId) {
   const msgbase::StoreKind* store = msgbase::StoreOfArea(areaId);
   if (!store || areaId.size() - 1 <= store->maxPath) return {};
-  return "brevmsg: cannot open area " + Shown(areaId.substr(0, 40)) + "...: the path is " +
+  return "brevmsg: cannot open area " + ShownArgument(areaId.substr(0, 40)) + "...: the path is " +
          std::to_string(areaId.size() - 1) + " characters long; " + std::string(store->pathNoun) +
          " takes at most " + std::to_string(store->maxPath) + "\n";
 }
@@ -31,7 +40,7 @@ std::string PathTooLongText(std::string_view areaId) {
 std::string OpenFailureText(std::string_view areaId, msgbase::OwnedError error) {
   const msgbase::StoreKind* store = msgbase::StoreOfArea(areaId);
   const std::string_view path = areaId.substr(1);
-  std::string text = "brevmsg: cannot open area " + Shown(areaId) + ": ";
+  std::string text = "brevmsg: cannot open area " + ShownArgument(areaId) + ": ";
 
   // A drive that is not mapped is the cause whatever the store made of it.
   if (const char letter = platform::UnmappedDriveOf(path)) {
@@ -39,7 +48,7 @@ std::string OpenFailureText(std::string_view areaId, msgbase::OwnedError error) 
            platform::UnmappedDriveAdvice("brevmsg", letter);
   }
   const std::string atFault = store ? store->fileAtFault(path, error) : std::string(path);
-  return text + msgbase::ErrorWordText(error) + ": " + Shown(atFault) + "\n";
+  return text + msgbase::ErrorWordText(error) + ": " + ShownArgument(atFault) + "\n";
 }
 
 }  // namespace reader

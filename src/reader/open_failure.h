@@ -15,6 +15,13 @@ namespace reader {
 // most 124\n". Empty when the path fits.
 std::string PathTooLongText(std::string_view areaId);
 
+// The line brevmsg prints for an identifier that names no store.
+std::string NotAnAreaText(std::string_view areaId);
+
+// A warning line for each file of the area that its directory also holds in
+// another spelling of its name; empty when there is none.
+std::string TwinSpellingWarnings(const msgbase::MessageArea& area);
+
 // The lines brevmsg prints when `OpenArea` of `areaId` returned `error`.
 std::string OpenFailureText(std::string_view areaId, msgbase::OwnedError error);
 

@@ -23,7 +23,6 @@ constexpr const char* kTryAgain = "; the next run tries again";
 std::string Counter(std::int32_t value) { return CounterText(value, kCounterWidth); }
 
 // A control line: SOH, then the keyword and its value.
-std::string ControlLine(std::string_view text) { return '\x01' + std::string(text); }
 
 // The "Using A ..." line of the status screen for each message format; none
 // for a byte that names no store.
@@ -39,16 +38,10 @@ const char* StoreStatus(MessageFormat format) {
   return nullptr;
 }
 
-// A netmail report goes to the system itself, for its own sysop: INTL in its
-// standard zone:net/node form, with FMPT and TOPT carrying the points.
+// A netmail report goes to the system itself, for its own sysop, direct.
 void AddNetmailLines(std::vector<std::string>& lines, const ReportHeader& header) {
-  lines.push_back(ControlLine("INTL " + core::AddressText3D(header.Dest) + " " +
-                              core::AddressText3D(header.Orig)));
-  if (header.Orig.Point != 0)
-    lines.push_back(ControlLine("FMPT " + core::LongToStr(header.Orig.Point)));
-  if (header.Dest.Point != 0)
-    lines.push_back(ControlLine("TOPT " + core::LongToStr(header.Dest.Point)));
-  lines.push_back(ControlLine("FLAGS DIR"));
+  msgbase::AddNetmailLines(lines, header.Orig, header.Dest);
+  lines.push_back(msgbase::ControlLine("FLAGS DIR"));
 }
 
 void AddBody(std::vector<std::string>& lines, const RunState& state, std::string_view storedDate) {
@@ -113,10 +106,6 @@ msgbase::AreaId ReportAreaId(const ConfigRecord& config) {
   return (letter + config.MsgBasePath).substr(0, kAreaIdLength);
 }
 
-std::string MsgIdLine(const core::FidoAddress& orig, std::uint32_t serial) {
-  return ControlLine("MSGID: " + msgbase::MsgIdValue(orig, serial));
-}
-
 void AddressReport(ReportHeader& header, const ConfigRecord& config) {
   const msgbase::MailKind kind = ReportMailKind(config.MsgBaseKind);
   if (kind == msgbase::kEchoMail) header.Echo = true;
@@ -135,15 +124,16 @@ void AddressReport(ReportHeader& header, const ConfigRecord& config) {
 void ComposeReport(msgbase::MessageArea& area, const ReportHeader& header, const RunState& state,
                    std::string_view storedDate) {
   msgbase::OutgoingMessage report;
-  report.controlLines.push_back(MsgIdLine(header.Orig, header.MsgIdSerial));
+  report.controlLines.push_back(
+      msgbase::ControlLine("MSGID: " + msgbase::MsgIdValue(header.Orig, header.MsgIdSerial)));
   const msgbase::MailKind kind = ReportMailKind(state.Config.MsgBaseKind);
   if (kind == msgbase::kNetMail) AddNetmailLines(report.controlLines, header);
-  report.controlLines.push_back(ControlLine("PID: Brevlin " + state.Version));
+  report.controlLines.push_back(msgbase::ControlLine("PID: Brevlin " + state.Version));
   if (state.Options.tzutc) {
-    report.controlLines.push_back(
-        ControlLine("TZUTC: " + core::TzutcText(platform::CurrentEnv().Now().utcOffsetMinutes)));
+    report.controlLines.push_back(msgbase::ControlLine(
+        "TZUTC: " + core::TzutcText(platform::CurrentEnv().Now().utcOffsetMinutes)));
   }
-  if (state.Options.chrs) report.controlLines.push_back(ControlLine("CHRS: CP437 2"));
+  if (state.Options.chrs) report.controlLines.push_back(msgbase::ControlLine("CHRS: CP437 2"));
   AddBody(report.lines, state, storedDate);
   AddClosingLines(report.lines, header, state);
   report.from = core::ProperCase(header.Sender);

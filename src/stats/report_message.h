@@ -63,8 +63,4 @@ ReportOutcome PostDailyReport(ReportHeader& header, const RunState& state,
                               std::string_view reportDay, StatusScreen& screen,
                               const std::function<void(const std::string&)>& beforeSave);
 
-// The MSGID control line, with its SOH: the 4D origin address and the
-// serial as eight lower-case hexadecimal digits.
-std::string MsgIdLine(const core::FidoAddress& orig, std::uint32_t serial);
-
 }  // namespace stats

@@ -308,10 +308,7 @@ void CheckBinkd(Checklist& list, const std::string& file, const ConfigRecord* co
     caught = failure;
   }
   if (caught) {
-    std::string line = caught->Message();
-    while (!line.empty() && line.back() == '\n') line.pop_back();
-    const std::string prefix = platform::ProgramName() + ": ";
-    if (line.starts_with(prefix)) line.erase(0, prefix.size());
+    const std::string line = caught->Reason();
     const bool missing =
         caught->Code() == dos::kFileNotFound || caught->Code() == dos::kPathNotFound;
     list.Fail("binkd log cannot be read: " + line,

@@ -44,21 +44,15 @@ std::string FdSysMissingText(const std::optional<std::string>& im, const std::st
 // and the report): a file of theirs that fails is told on stderr and ends
 // only that extra. True when it was done.
 bool RunExtra(StatusScreen& screen, const std::function<void()>& extra) {
-  std::string line;
   try {
     extra();
     return true;
   } catch (const platform::RuntimeFailure& failure) {
     // Unwound: the files the extra opened are closed; the terminal is
     // left as it is, for the run goes on.
-    line = failure.Message();
+    screen.TellOnStderr(failure.Reason() + "; the bulletins and the report are not affected");
+    return false;
   }
-  while (!line.empty() && line.back() == '\n') line.pop_back();
-  // The message names the program already.
-  const std::string prefix = platform::ProgramName() + ": ";
-  if (line.starts_with(prefix)) line.erase(0, prefix.size());
-  screen.TellOnStderr(line + "; the bulletins and the report are not affected");
-  return false;
 }
 
 // A binkd node: the configuration, then what is new in its log. False when
