@@ -216,16 +216,15 @@ DosError SharedFile::ReadAt(std::int64_t position, void* buffer, std::size_t cou
                             std::size_t& got) {
   got = 0;
   if (!IsOpen()) return dos::kFileNotOpen;
-  if (const DosError code = PositionAt(position)) return code;
   auto* bytes = static_cast<std::uint8_t*>(buffer);
-  const DosError result = RetryWhileDenied([&] {
+  hostPosition_ = -1;  // a read at a position may leave it anywhere
+  return RetryWhileDenied([&] {
     std::size_t moved = 0;
-    const DosError result = CurrentEnv().Read(handle_, bytes + got, count - got, moved);
+    const DosError result = CurrentEnv().ReadAt(handle_, position + static_cast<std::int64_t>(got),
+                                                bytes + got, count - got, moved);
     got += moved;
     return result;
   });
-  hostPosition_ = result == dos::kOk ? position + static_cast<std::int64_t>(got) : -1;
-  return result;
 }
 
 DosError SharedFile::WriteAt(std::int64_t position, const void* buffer, std::size_t count) {

@@ -80,22 +80,6 @@ std::string JamArea::FileName(std::string_view extension) const {
   return basePath_ + std::string(extension);
 }
 
-std::uint32_t JamArea::HeaderField(std::size_t offset) const {
-  return core::GetU32(header_.data(), offset);
-}
-
-void JamArea::PutHeaderField(std::size_t offset, std::uint32_t value) {
-  core::PutU32(header_.data(), offset, value);
-}
-
-std::uint32_t JamArea::BlockField(std::size_t offset) const {
-  return core::GetU32(block_.data(), offset);
-}
-
-void JamArea::PutBlockField(std::size_t offset, std::uint32_t value) {
-  core::PutU32(block_.data(), offset, value);
-}
-
 void JamArea::AssignPath(std::string_view path) { basePath_ = path.substr(0, kMaxPath); }
 
 bool JamArea::AreaExists() { return core::FileExists(FileName(".JHR")); }

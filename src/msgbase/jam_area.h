@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/byte_fields.h"
 #include "core/file_layer.h"
 #include "msgbase/jam_layout.h"
 #include "msgbase/message_area.h"
@@ -179,10 +180,16 @@ class JamArea final : public MessageArea {
   // What this area wrote itself is read afresh.
   void ForgetWhatWasRead();
 
-  std::uint32_t HeaderField(std::size_t offset) const;
-  void PutHeaderField(std::size_t offset, std::uint32_t value);
-  std::uint32_t BlockField(std::size_t offset) const;
-  void PutBlockField(std::size_t offset, std::uint32_t value);
+  std::uint32_t HeaderField(std::size_t offset) const {
+    return core::GetU32(header_.data(), offset);
+  }
+  void PutHeaderField(std::size_t offset, std::uint32_t value) {
+    core::PutU32(header_.data(), offset, value);
+  }
+  std::uint32_t BlockField(std::size_t offset) const { return core::GetU32(block_.data(), offset); }
+  void PutBlockField(std::size_t offset, std::uint32_t value) {
+    core::PutU32(block_.data(), offset, value);
+  }
   void SetAttribute(std::uint32_t bit, bool on);
   bool HasAttribute(std::uint32_t bit) const;
 
@@ -239,8 +246,10 @@ class JamArea final : public MessageArea {
   // header where it points.
   bool StandsForMessage(const IndexRecord& record);
   ErrorWord ReadHeaderAt(std::uint32_t hdrOffset);
-  // The subfields of the header held, as far as the buffer holds them.
-  const std::vector<Subfield>& Subfields();
+  // The subfield of the header held at `position` (0 for the first), as far
+  // as the buffer holds it, with `position` moved to the next; false past
+  // the last.
+  bool NextSubfield(std::uint64_t& position, Subfield& field) const;
   // Makes the date and time texts, and the addresses, of the header read
   // last, which ReadHeader leaves to be made when first asked for.
   void SettleDateTexts();
@@ -306,8 +315,7 @@ class JamArea final : public MessageArea {
   ReadWindow textWindow_;
   std::array<char, 2001> controlLines_{};
   std::uint16_t controlFill_ = 0;
-  std::string msgIdText_;            // MSGID of the header read last in this area
-  std::vector<Subfield> subfields_;  // kept for its room between headers
+  std::string msgIdText_;  // MSGID of the header read last in this area
   // What the header read last gives for the values made when first asked
   // for: a reader that goes through a base for its texts never pays for
   // formatting dates or parsing addresses.

@@ -264,21 +264,16 @@ ErrorWord JamArea::ReadHeaderAt(std::uint32_t hdrOffset) {
   return result;
 }
 
-const std::vector<JamArea::Subfield>& JamArea::Subfields() {
-  std::vector<Subfield>& subfields = subfields_;
-  subfields.clear();
-  std::uint64_t end = std::min<std::uint64_t>(HeaderField(kMsgSubfieldLen), subfieldsHeld_);
-  std::uint64_t p = 0;
-  while (p + kSubfieldHead <= end) {
-    const std::uint8_t* at = header_.data() + kFixedSize + p;
-    std::uint64_t datLen = core::GetU32(at, 4);
-    std::uint64_t held = std::min(datLen, end - p - kSubfieldHead);
-    subfields.push_back(
-        {core::GetU16(at, 0),
-         std::string_view(reinterpret_cast<const char*>(at) + kSubfieldHead, held)});
-    p += kSubfieldHead + datLen;
-  }
-  return subfields;
+inline bool JamArea::NextSubfield(std::uint64_t& position, Subfield& field) const {
+  const std::uint64_t end = std::min<std::uint64_t>(HeaderField(kMsgSubfieldLen), subfieldsHeld_);
+  if (position + kSubfieldHead > end) return false;
+  const std::uint8_t* at = header_.data() + kFixedSize + position;
+  const std::uint64_t datLen = core::GetU32(at, 4);
+  const std::uint64_t held = std::min(datLen, end - position - kSubfieldHead);
+  field = {core::GetU16(at, 0),
+           std::string_view(reinterpret_cast<const char*>(at) + kSubfieldHead, held)};
+  position += kSubfieldHead + datLen;
+  return true;
 }
 
 // Control lines are kept as text, each ended by a carriage return, in the
@@ -326,7 +321,8 @@ void JamArea::ReadHeader() {
   datesPending_ = true;
   pendingDateWritten_ = HeaderField(kMsgDateWritten);
 
-  for (const Subfield& field : Subfields()) {
+  Subfield field;
+  for (std::uint64_t position = 0; NextSubfield(position, field);) {
     auto value = [&field](std::size_t limit) { return field.data.substr(0, limit); };
     switch (field.loId) {
       case subfield::kOAddress:
@@ -473,11 +469,24 @@ class JamArea::ReadText final : public WrappableText {
   JamArea& area_;
 };
 
-// Lines are wrapped at most at 255 characters, the control lines first.
+// Lines are wrapped at most at 255 characters, the control lines first. A
+// line of the text that lies whole in the window read last is taken here.
 std::string_view JamArea::NextLineView(std::uint16_t maxLen) {
+  const std::size_t limit = std::clamp<std::uint16_t>(maxLen, 1, 255);
+  const std::int32_t at = textPos_;
+  if (at >= textOffset_ && at <= textEnd_ && textWindow_.Holds(at, 1)) {
+    const std::string_view piece =
+        textWindow_.From(at).substr(0, std::min<std::int64_t>(textEnd_ + 1 - at, limit));
+    std::string_view line;
+    std::size_t taken = 0;
+    if (wrapping::LineEndingAt(piece, wrapping::FindLineStop(piece), SoftReturn::KeepsLineOpen,
+                               lineOpen_, line, taken)) {
+      textPos_ = at + static_cast<std::int32_t>(taken);
+      return line;
+    }
+  }
   ReadText text(*this);
-  return NextWrappedLine(text, std::clamp<std::uint16_t>(maxLen, 1, 255), SoftReturn::KeepsLineOpen,
-                         lineOpen_, lineBuffer_);
+  return NextWrappedLine(text, limit, SoftReturn::KeepsLineOpen, lineOpen_, lineBuffer_);
 }
 
 std::string_view JamArea::NextStoredLine(bool& endedByReturn) {
@@ -520,7 +529,8 @@ void JamArea::FindAddressedNext() {
     heldOffset_ = record.hdrOffset;
     if (HasReceived()) continue;
     toName_.clear();
-    for (const Subfield& field : Subfields()) {
+    Subfield field;
+    for (std::uint64_t position = 0; NextSubfield(position, field);) {
       if (field.loId == subfield::kReceiverName) toName_ = field.data.substr(0, 65);
     }
     std::string upper = core::UpperCase(toName_);

@@ -279,11 +279,24 @@ class SquishArea::ReadText final : public WrappableText {
 };
 
 // Lines are wrapped at most at 255 characters; a soft carriage return ends
-// a line as a carriage return does.
+// a line as a carriage return does. A line that lies whole before the zero
+// byte found last is taken here.
 std::string_view SquishArea::NextLineView(std::uint16_t maxLen) {
+  const std::size_t limit = std::clamp<std::uint16_t>(maxLen, 1, 255);
+  const std::size_t from = textLength_ - 1u;
+  if (!endOfText_ && from >= zeroFrom_ && from < zeroAt_) {
+    const std::string_view piece(reinterpret_cast<const char*>(text_.data()) + from,
+                                 std::min(zeroAt_ - from, limit));
+    std::string_view line;
+    std::size_t taken = 0;
+    if (wrapping::LineEndingAt(piece, wrapping::FindLineStop(piece), SoftReturn::ClosesLine,
+                               lineOpen_, line, taken)) {
+      textLength_ = static_cast<std::uint32_t>(textLength_ + taken);
+      return line;
+    }
+  }
   ReadText text(*this);
-  return NextWrappedLine(text, std::clamp<std::uint16_t>(maxLen, 1, 255), SoftReturn::ClosesLine,
-                         lineOpen_, lineBuffer_);
+  return NextWrappedLine(text, limit, SoftReturn::ClosesLine, lineOpen_, lineBuffer_);
 }
 
 std::string_view SquishArea::NextStoredLine(bool& endedByReturn) {

@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "msgbase/line_stop.h"
+
 namespace msgbase {
 
 // The characters of a message's text from the reading position on.
@@ -46,29 +48,23 @@ enum class SoftReturn { KeepsLineOpen, ClosesLine };
 
 namespace wrapping {
 
-inline constexpr unsigned char kSoftReturn = 141;
-
-// The index of the first line end or passed-over byte (carriage return, soft
-// carriage return, line feed, zero) in `s`; s.size() when there is none.
-std::size_t FindLineStop(std::string_view s);
-
 void DropTrailingBlanks(std::string& line);
 // Not a blank, a line end or a byte passed over.
 bool IsWordCharacter(char c);
 
-// The line when it ends with a carriage return or a soft one within the
-// limit and within the run at the reading position, as nearly every line
-// does: found and taken in one step, and handed back as it lies in the run
-// (the run stays where it is until the store reads again). False, with
-// nothing taken, for any other line, and for a line after a wrap that begins
-// with the blank it was broken at.
-template <typename Text>
-bool TakeLineOfOneRun(Text& text, std::size_t limit, SoftReturn softReturn, bool afterWrap,
-                      bool& lineOpen, std::string_view& line) {
-  if (text.AtEnd()) return false;
-  const std::string_view piece = text.Run().substr(0, limit);
-  if (afterWrap && piece.front() == ' ') return false;
-  const std::size_t end = FindLineStop(piece);
+// The line at the start of `piece` (the text from the reading position on,
+// at least one character, cut to the limit) whose first stop is at `end`
+// (piece.size() for none), when it ends with a carriage return or a soft one,
+// as nearly every line does: handed back as it lies, with the number of
+// characters to take for it (the line and its end). False for any other
+// line, and for a line after a wrap that begins with the blank it was broken
+// at. A store whose text lies in its own buffer calls this directly, with
+// the stop found through its StopMarks, so that taking such a line costs no
+// call through WrappableText and no search.
+[[gnu::always_inline]] inline bool LineEndingAt(std::string_view piece, std::size_t end,
+                                                SoftReturn softReturn, bool& lineOpen,
+                                                std::string_view& line, std::size_t& taken) {
+  if (lineOpen && piece.front() == ' ') return false;
   if (end == piece.size()) return false;
   const auto stop = static_cast<unsigned char>(piece[end]);
   if (stop != '\r' && stop != kSoftReturn) return false;
@@ -76,7 +72,20 @@ bool TakeLineOfOneRun(Text& text, std::size_t limit, SoftReturn softReturn, bool
   while (kept > 0 && piece[kept - 1] == ' ') --kept;
   line = piece.substr(0, kept);
   lineOpen = stop == kSoftReturn && softReturn == SoftReturn::KeepsLineOpen;
-  text.Take(end + 1);
+  taken = end + 1;
+  return true;
+}
+
+// The same through WrappableText, with the line taken.
+template <typename Text>
+[[gnu::always_inline]] inline bool TakeLineOfOneRun(Text& text, std::size_t limit,
+                                                    SoftReturn softReturn, bool& lineOpen,
+                                                    std::string_view& line) {
+  if (text.AtEnd()) return false;
+  const std::string_view piece = text.Run().substr(0, limit);
+  std::size_t taken = 0;
+  if (!LineEndingAt(piece, FindLineStop(piece), softReturn, lineOpen, line, taken)) return false;
+  text.Take(taken);
   return true;
 }
 
@@ -218,7 +227,7 @@ std::string_view NextWrappedLine(Text& text, std::size_t limit, SoftReturn softR
                                  bool& lineOpen, std::string& buffer) {
   const bool afterWrap = lineOpen;
   std::string_view line;
-  if (wrapping::TakeLineOfOneRun(text, limit, softReturn, afterWrap, lineOpen, line)) return line;
+  if (wrapping::TakeLineOfOneRun(text, limit, softReturn, lineOpen, line)) return line;
   return wrapping::AssembleLine(text, limit, softReturn, afterWrap, lineOpen, buffer);
 }
 

@@ -17,6 +17,13 @@ std::optional<std::string> Env::GetVariable(std::string_view name) {
   return HostNameToCp437(*value);
 }
 
+DosError Env::ReadAt(FileHandle handle, std::int64_t position, void* buffer, std::size_t count,
+                     std::size_t& got) {
+  got = 0;
+  if (const DosError code = Seek(handle, position)) return code;
+  return Read(handle, buffer, count, got);
+}
+
 Env& CurrentEnv() { return current != nullptr ? *current : HostEnv(); }
 
 ScopedEnv::ScopedEnv(Env& env) : previous_(current) { current = &env; }

@@ -136,6 +136,10 @@ class Env {
   virtual DosError Seek(FileHandle handle, std::int64_t position) = 0;
   virtual DosError Tell(FileHandle handle, std::int64_t& position) = 0;
   virtual DosError Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) = 0;
+  // Read at `position`: Seek, then Read, unless the host does both in one
+  // call. Where the handle's position stands afterwards is not known.
+  virtual DosError ReadAt(FileHandle handle, std::int64_t position, void* buffer, std::size_t count,
+                          std::size_t& got);
   virtual DosError Write(FileHandle handle, const void* buffer, std::size_t count,
                          std::size_t& written) = 0;
   // Cuts the file at the current position.

@@ -24,6 +24,8 @@ class HostEnvironment final : public Env {
   DosError Seek(FileHandle handle, std::int64_t position) override;
   DosError Tell(FileHandle handle, std::int64_t& position) override;
   DosError Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override;
+  DosError ReadAt(FileHandle handle, std::int64_t position, void* buffer, std::size_t count,
+                  std::size_t& got) override;
   DosError Write(FileHandle handle, const void* buffer, std::size_t count,
                  std::size_t& written) override;
   DosError Truncate(FileHandle handle) override;

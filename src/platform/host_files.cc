@@ -268,6 +268,24 @@ DosError HostEnvironment::Read(FileHandle handle, void* buffer, std::size_t coun
   return dos::kOk;
 }
 
+// One call of the host for each block read, where Seek and Read take two.
+DosError HostEnvironment::ReadAt(FileHandle handle, std::int64_t position, void* buffer,
+                                 std::size_t count, std::size_t& got) {
+  got = 0;
+  auto* bytes = static_cast<char*>(buffer);
+  while (got < count) {
+    const ssize_t n = ::pread(handle, bytes + got, count - got,
+                              static_cast<off_t>(position + static_cast<std::int64_t>(got)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return DosErrorFromErrno(errno);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return dos::kOk;
+}
+
 DosError HostEnvironment::Write(FileHandle handle, const void* buffer, std::size_t count,
                                 std::size_t& written) {
   written = 0;

@@ -50,10 +50,10 @@ class DeniedAtFirst : public ForwardingEnv {
     if (Denied(Op::Open)) return dos::kAccessDenied;
     return inner_.Open(path, mode, handle);
   }
-  platform::DosError Read(platform::FileHandle handle, void* buffer, std::size_t count,
-                          std::size_t& got) override {
-    if (!Denied(Op::Read)) return inner_.Read(handle, buffer, count, got);
-    inner_.Read(handle, buffer, midway_ ? count / 2 : 0, got);
+  platform::DosError ReadAt(platform::FileHandle handle, std::int64_t position, void* buffer,
+                            std::size_t count, std::size_t& got) override {
+    if (!Denied(Op::Read)) return inner_.ReadAt(handle, position, buffer, count, got);
+    inner_.ReadAt(handle, position, buffer, midway_ ? count / 2 : 0, got);
     return dos::kAccessDenied;
   }
   platform::DosError Write(platform::FileHandle handle, const void* buffer, std::size_t count,
@@ -301,12 +301,7 @@ TEST_F(FileLayerTest, EachOperationGivesTheHostsErrorWord) {
     platform::DosError code;
     std::function<platform::DosError(SharedFile&)> operation;
   } cases[] = {
-      {Op::Seek, dos::kInvalidHandle,
-       [](SharedFile& f) {
-         char buffer[2];
-         std::size_t got = 0;
-         return f.ReadAt(1, buffer, 2, got);
-       }},
+      {Op::Seek, dos::kInvalidHandle, [](SharedFile& f) { return f.WriteAt(1, "XY", 2); }},
       {Op::Read, dos::kDiskRead,
        [](SharedFile& f) {
          char buffer[2];
@@ -365,6 +360,8 @@ TEST_F(FileLayerTest, ReadAtReportsTheBytesThatCameAndTruncateCuts) {
 // Reads and writes that follow each other move the host's file position
 // only where it does not stand already; after a failed read the position is
 // not trusted, and the next read moves it again and gets the right bytes.
+// A read names its position in the one call of the host; a write moves the
+// position first only where it does not stand already.
 TEST_F(FileLayerTest, TheFilePositionIsMovedOnlyWhereItDoesNotStand) {
   tree_.WriteFile("AREA.DAT", "0123456789");
   FaultInjectingEnv env(platform::CurrentEnv());
@@ -374,23 +371,24 @@ TEST_F(FileLayerTest, TheFilePositionIsMovedOnlyWhereItDoesNotStand) {
   char bytes[4] = {};
   std::size_t got = 0;
   const auto seeks = [&env] { return env.Calls(Op::Seek); };
-  ASSERT_EQ(f.ReadAt(0, bytes, 4, got), 0);  // a new file stands at 0
-  EXPECT_EQ(seeks(), 0);
-  ASSERT_EQ(f.WriteAt(4, "ab", 2), 0);  // right behind what was read
+  ASSERT_EQ(f.WriteAt(0, "x", 1), 0);  // a new file stands at 0
+  ASSERT_EQ(f.WriteAt(1, "y", 1), 0);  // right behind what was written
   EXPECT_EQ(seeks(), 0);
   ASSERT_EQ(f.ReadAt(1, bytes, 2, got), 0);
-  EXPECT_EQ(seeks(), 1);
-  EXPECT_EQ(std::string(bytes, 2), "12");
+  EXPECT_EQ(std::string(bytes, 2), "y2");
   env.FailNth(Op::Read, env.Calls(Op::Read) + 1, dos::kDiskRead);
   EXPECT_EQ(f.ReadAt(3, bytes, 2, got), dos::kDiskRead);
   ASSERT_EQ(f.ReadAt(3, bytes, 3, got), 0);
-  EXPECT_EQ(seeks(), 2);
-  EXPECT_EQ(std::string(bytes, 3), "3ab");
+  EXPECT_EQ(std::string(bytes, 3), "345");
+  EXPECT_EQ(env.Calls(Op::Read), 3);
+  EXPECT_EQ(seeks(), 0);
+  ASSERT_EQ(f.WriteAt(4, "ab", 2), 0);  // after a read, where the position is not known
+  EXPECT_EQ(seeks(), 1);
   ASSERT_EQ(f.Truncate(5), 0);
   ASSERT_EQ(f.WriteAt(5, "Z", 1), 0);  // the cut leaves the position at the new end
-  EXPECT_EQ(seeks(), 3);
+  EXPECT_EQ(seeks(), 2);
   EXPECT_EQ(f.Close(), 0);
-  EXPECT_EQ(tree_.ReadFile("AREA.DAT"), "0123aZ");
+  EXPECT_EQ(tree_.ReadFile("AREA.DAT"), "xy23aZ");
 }
 
 TEST_F(FileLayerTest, ReadOnlyOpenRefusesWrites) {
@@ -539,7 +537,7 @@ TEST_F(FileLayerTest, WholeFileOperationsStopAtTheFirstFailureAndClose) {
     platform::ScopedEnv scoped(env);
     env.FailFrom(c.op, 1, c.code);
     char buffer[2];
-    if (c.op != Op::Write) {
+    if (c.op != Op::Write && c.op != Op::Seek) {  // a read names its position
       EXPECT_EQ(ReadFileAt(Q("AREA.SQD"), buffer, 2, 1), c.code);
     }
     if (c.op != Op::Read) {

@@ -73,6 +73,15 @@ DosError ForwardingEnv::Read(FileHandle handle, void* buffer, std::size_t count,
   }
   return inner_.Read(handle, buffer, count, got);
 }
+// A read at a position is one read of the host, counted and failed as Read.
+DosError ForwardingEnv::ReadAt(FileHandle handle, std::int64_t position, void* buffer,
+                               std::size_t count, std::size_t& got) {
+  if (const DosError code = Intercept(Op::Read)) {
+    got = 0;
+    return code;
+  }
+  return inner_.ReadAt(handle, position, buffer, count, got);
+}
 DosError ForwardingEnv::Write(FileHandle handle, const void* buffer, std::size_t count,
                               std::size_t& written) {
   if (const DosError code = Intercept(Op::Write)) {

@@ -91,6 +91,8 @@ class ForwardingEnv : public platform::Env {
   platform::DosError Tell(platform::FileHandle handle, std::int64_t& position) override;
   platform::DosError Read(platform::FileHandle handle, void* buffer, std::size_t count,
                           std::size_t& got) override;
+  platform::DosError ReadAt(platform::FileHandle handle, std::int64_t position, void* buffer,
+                            std::size_t count, std::size_t& got) override;
   platform::DosError Write(platform::FileHandle handle, const void* buffer, std::size_t count,
                            std::size_t& written) override;
   platform::DosError Truncate(platform::FileHandle handle) override;
