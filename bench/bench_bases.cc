@@ -183,24 +183,29 @@ std::uint64_t PlainRead(const std::vector<fs::path>& files) {
 
 AreaRead ReadWholeArea(msgbase::MessageArea& area, Lines lines) {
   AreaRead read;
-  std::string kept;
   for (area.FindFrom(1); area.FindOk(); area.FindNext()) {
     area.ReadHeader();
     benchmark::DoNotOptimize(area.FromName());
     benchmark::DoNotOptimize(area.ToName());
     benchmark::DoNotOptimize(area.Subject());
     area.RewindText();
-    while (!area.AtTextEnd()) {
-      std::string_view line;
-      if (lines == Lines::kAllocating) {
-        kept = area.NextLine(79);
-        line = kept;
-      } else {
-        line = area.NextLineView(79);
-      }
-      // An empty line that meets the text's end is the end, not a line.
-      if (line.empty() && area.AtTextEnd()) break;
+    // Counts a line; false for an empty line that meets the text's end,
+    // which is the end, not a line.
+    const auto count = [&area, &read](std::string_view line) {
+      if (line.empty() && area.AtTextEnd()) return false;
       if (line.empty() || line.front() != '\x01') read.textBytes += line.size() + 1;
+      return true;
+    };
+    while (!area.AtTextEnd()) {
+      if (lines == Lines::kAllocating) {
+        // A new string for each line, made as the minimal reader makes its
+        // own: constructed, not assigned over the string of the line before.
+        const std::string kept = area.NextLine(79);
+        benchmark::DoNotOptimize(kept.data());
+        if (!count(kept)) break;
+      } else if (!count(area.NextLineView(79))) {
+        break;
+      }
     }
     ++read.messages;
   }

@@ -177,10 +177,14 @@ void SquishArea::ReadMessageText(std::uint32_t ofs) {
     const std::size_t next = control_.find('\x01', at + 1);
     const std::string_view line =
         std::string_view(control_).substr(at, next == std::string::npos ? next : next - at);
-    std::size_t kept = 0;
-    for (char c : line) {  // line ends inside a control line are dropped
-      text_[filled + kept] = static_cast<std::uint8_t>(c);
-      kept += static_cast<std::size_t>(c != '\r' && c != '\n');
+    // Line ends inside a control line are dropped; a control line nearly
+    // never has one, and is copied whole.
+    char* const out = reinterpret_cast<char*>(text_.data()) + filled;
+    std::memcpy(out, line.data(), line.size());
+    std::size_t kept = line.size();
+    if (std::memchr(out, '\r', kept) != nullptr || std::memchr(out, '\n', kept) != nullptr) {
+      kept = static_cast<std::size_t>(
+          std::remove_if(out, out + kept, [](char c) { return c == '\r' || c == '\n'; }) - out);
     }
     if (kept > 1) {  // not a bare SOH
       filled += kept;
