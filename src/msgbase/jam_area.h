@@ -272,12 +272,42 @@ class JamArea final : public MessageArea {
   // Header block as read at opening or at the last outermost lock.
   std::array<std::uint8_t, jam::kBlockSize> block_{};
 
+  // A text of the header: viewed where the header buffer holds it, from
+  // the header read last until the buffer changes, so that reading a header
+  // copies none of its texts; or the area's own (put for a message being
+  // composed, or kept before the buffer changed).
+  class HeaderText {
+   public:
+    std::string Text() const { return viewed_ ? std::string(view_) : own_; }
+    bool Empty() const { return viewed_ ? view_.empty() : own_.empty(); }
+    void View(std::string_view text) {
+      view_ = text;
+      viewed_ = true;
+    }
+    void Put(std::string_view text) {
+      own_ = text;
+      viewed_ = false;
+    }
+    // The header buffer is to change: a text viewed there becomes the area's own.
+    const std::string& Keep() {
+      if (viewed_) Put(view_);
+      return own_;
+    }
+
+   private:
+    std::string_view view_;
+    std::string own_;
+    bool viewed_ = false;
+  };
+  // Before the header buffer is read into or written over.
+  void KeepHeaderTexts();
+
   // Header values of the message being composed or read.
   FidoAddress destAddr_;
   FidoAddress origAddr_;
-  std::string fromName_;
-  std::string toName_;
-  std::string subject_;
+  HeaderText fromName_;
+  HeaderText toName_;
+  HeaderText subject_;
   std::string dateText_;
   std::string timeText_;
   // Fixed header and subfields of the message being composed or read.
@@ -315,7 +345,7 @@ class JamArea final : public MessageArea {
   ReadWindow textWindow_;
   std::array<char, 2001> controlLines_{};
   std::uint16_t controlFill_ = 0;
-  std::string msgIdText_;  // MSGID of the header read last in this area
+  HeaderText msgIdText_;  // MSGID of the header read last in this area
   // What the header read last gives for the values made when first asked
   // for: a reader that goes through a base for its texts never pays for
   // formatting dates or parsing addresses.
@@ -323,8 +353,8 @@ class JamArea final : public MessageArea {
   std::uint32_t pendingDateWritten_ = 0;
   bool origPending_ = false;
   bool destPending_ = false;
-  std::string pendingOrig_;
-  std::string pendingDest_;
+  std::string_view pendingOrig_;  // in the header buffer
+  std::string_view pendingDest_;
 
   std::uint16_t lastError_ = 0;
 };

@@ -36,10 +36,10 @@ bool JamArea::HasAttribute(std::uint32_t bit) const {
   return (HeaderField(kMsgAttribute) & bit) != 0;
 }
 
-std::string JamArea::MsgIdText() { return msgIdText_; }
-std::string JamArea::FromName() { return fromName_; }
-std::string JamArea::ToName() { return toName_; }
-std::string JamArea::Subject() { return subject_; }
+std::string JamArea::MsgIdText() { return msgIdText_.Text(); }
+std::string JamArea::FromName() { return fromName_.Text(); }
+std::string JamArea::ToName() { return toName_.Text(); }
+std::string JamArea::Subject() { return subject_.Text(); }
 std::uint16_t JamArea::Cost() { return static_cast<std::uint16_t>(HeaderField(kMsgCost)); }
 std::string JamArea::DateText() {
   SettleDateTexts();
@@ -70,6 +70,11 @@ void JamArea::SettleDateTexts() {
   const core::DateTimeFields written = core::UnsignedSecondsToDateTime(pendingDateWritten_);
   dateText_ = core::FormatDateTime("MM-DD-YY", written);
   timeText_ = core::FormatDateTime("HH:II", written);
+}
+
+void JamArea::KeepHeaderTexts() {
+  for (HeaderText* text : {&fromName_, &toName_, &subject_, &msgIdText_}) text->Keep();
+  SettleAddresses();
 }
 
 // The last address subfield of each kind counts.
@@ -291,10 +296,7 @@ void JamArea::AddControlLine(std::string_view prefix, std::string_view value) {
 
 void JamArea::ReadHeader() {
   lastError_ = 0;
-  msgIdText_.clear();
-  fromName_.clear();
-  toName_.clear();
-  subject_.clear();
+  for (HeaderText* text : {&fromName_, &toName_, &subject_, &msgIdText_}) text->View({});
   // A message without address subfields has no addresses, not those of the
   // message read before it.
   origAddr_ = {};
@@ -334,20 +336,20 @@ void JamArea::ReadHeader() {
         pendingDest_ = value(128);
         break;
       case subfield::kSenderName:
-        fromName_ = value(65);
+        fromName_.View(value(65));
         break;
       case subfield::kReceiverName:
-        toName_ = value(65);
+        toName_.View(value(65));
         break;
       case subfield::kMsgId:
         AddControlLine("\x01MSGID: ", value(240));
-        msgIdText_ = value(240);
+        msgIdText_.View(value(240));
         break;
       case subfield::kReplyId:
         AddControlLine("\x01REPLY: ", value(240));
         break;
       case subfield::kSubject:
-        subject_ = value(100);
+        subject_.View(value(100));
         break;
       case subfield::kPid:
         AddControlLine("\x01PID: ", value(240));
@@ -356,10 +358,10 @@ void JamArea::ReadHeader() {
         AddControlLine("\x01Via ", value(240));
         break;
       case subfield::kEnclosedFile:
-        if (HasFileAttach()) subject_ = value(100);
+        if (HasFileAttach()) subject_.View(value(100));
         break;
       case subfield::kEnclosedFreq:
-        if (HasFileRequest()) subject_ = value(100);
+        if (HasFileRequest()) subject_.View(value(100));
         break;
       case subfield::kFtsKludge:
         AddControlLine("\x01", value(240));
@@ -519,6 +521,7 @@ void JamArea::FindAddressedNext() {
                         !HeaderBeginsAt(record.hdrOffset))) {
       continue;
     }
+    KeepHeaderTexts();
     if (result == 0) result = ReadHeaderAt(record.hdrOffset);
     if (result != 0) {
       lastError_ = result;
@@ -528,12 +531,12 @@ void JamArea::FindAddressedNext() {
     heldNumber_ = current_;
     heldOffset_ = record.hdrOffset;
     if (HasReceived()) continue;
-    toName_.clear();
+    toName_.Put({});
     Subfield field;
     for (std::uint64_t position = 0; NextSubfield(position, field);) {
-      if (field.loId == subfield::kReceiverName) toName_ = field.data.substr(0, 65);
+      if (field.loId == subfield::kReceiverName) toName_.Put(field.data.substr(0, 65));
     }
-    std::string upper = core::UpperCase(toName_);
+    std::string upper = core::UpperCase(toName_.Text());
     if (upper == wanted[0] || upper == wanted[1]) return;
   }
 }
@@ -600,6 +603,7 @@ void JamArea::DeleteMessage() {
   if (located == 0 && record.present && !record.LooksDeleted() &&
       (heldNumber_ != current_ || heldOffset_ != record.hdrOffset)) {
     const std::int64_t number = current_;
+    KeepHeaderTexts();
     located = ReadHeaderAt(record.hdrOffset);
     if (located == 0) {
       heldNumber_ = number;

@@ -42,9 +42,9 @@ void JamArea::PutOrigAddr(const FidoAddress& addr) {
   origPending_ = false;
   origAddr_ = addr;
 }
-void JamArea::PutFromName(std::string_view s) { fromName_ = s.substr(0, 65); }
-void JamArea::PutToName(std::string_view s) { toName_ = s.substr(0, 65); }
-void JamArea::PutSubject(std::string_view s) { subject_ = s.substr(0, 100); }
+void JamArea::PutFromName(std::string_view s) { fromName_.Put(s.substr(0, 65)); }
+void JamArea::PutToName(std::string_view s) { toName_.Put(s.substr(0, 65)); }
+void JamArea::PutSubject(std::string_view s) { subject_.Put(s.substr(0, 100)); }
 void JamArea::PutCost(std::uint16_t cost) { PutHeaderField(kMsgCost, cost); }
 void JamArea::PutReplyTo(std::int32_t n) {
   PutHeaderField(kMsgReplyTo, static_cast<std::uint32_t>(n));
@@ -88,14 +88,13 @@ void JamArea::BeginNewMessage() {
   spillError_ = 0;
   textPos_ = 0;
   bufferStart_ = 0;
+  KeepHeaderTexts();  // the MSGID read last stays known
   header_.fill(0);
   heldNumber_ = -1;
   PutHeaderField(kMsgIdCrc, kNoCrc);
   PutHeaderField(kMsgReplyCrc, kNoCrc);
   PutHeaderField(kMsgPasswordCrc, kNoCrc);
-  fromName_.clear();
-  toName_.clear();
-  subject_.clear();
+  for (HeaderText* text : {&fromName_, &toName_, &subject_}) text->Put({});
   destAddr_ = {};
   origAddr_ = {};
   datesPending_ = false;
@@ -515,10 +514,11 @@ ErrorWord JamArea::AppendMessage() {
     return refuse(OwnCode(jam_error::kNumbersUsedUp));
   }
 
-  if (!toName_.empty()) AddSubfield(subfield::kReceiverName, toName_);
-  if (!fromName_.empty()) AddSubfield(subfield::kSenderName, fromName_);
-  if (!subject_.empty()) {
-    AddSubfield(HasFileRequest() ? subfield::kEnclosedFreq : subfield::kSubject, subject_);
+  KeepHeaderTexts();  // the subfields are added to the header buffer
+  if (!toName_.Empty()) AddSubfield(subfield::kReceiverName, toName_.Keep());
+  if (!fromName_.Empty()) AddSubfield(subfield::kSenderName, fromName_.Keep());
+  if (!subject_.Empty()) {
+    AddSubfield(HasFileRequest() ? subfield::kEnclosedFreq : subfield::kSubject, subject_.Keep());
   }
   if (destAddr_ != FidoAddress{}) AddSubfield(subfield::kDAddress, core::AddressText(destAddr_));
   if (origAddr_ != FidoAddress{}) AddSubfield(subfield::kOAddress, core::AddressText(origAddr_));
@@ -541,7 +541,7 @@ ErrorWord JamArea::AppendMessage() {
                    static_cast<std::uint32_t>(tail.unindexed[i].first));
     }
     const std::size_t own = tail.unindexed.size() * kIndexRecordSize;
-    core::PutU32(records.data(), own, core::NameCrc(toName_));
+    core::PutU32(records.data(), own, core::NameCrc(toName_.Keep()));
     core::PutU32(records.data(), own + 4, static_cast<std::uint32_t>(headerSize));
     result = WriteAt(indexFile_, kIndexRecordSize, indexCount, records.data(),
                      static_cast<std::size_t>(unindexed + 1));
