@@ -1,6 +1,8 @@
 // The JAM store's reading side: messages read back with their control lines
 // first, the subfield mapping, word wrapping, moving through the numbers,
 // the addressed search, rewriting, deleting and the last-read records.
+#include <tuple>
+
 #include "core/file_layer.h"
 #include "jam_fixture.h"
 #include "msgbase/message_area.h"
@@ -480,6 +482,52 @@ TEST_F(JamTest, AddressedSearchFindsUnreceivedMessagesToEitherName) {
   }
   EXPECT_EQ(found, (std::vector<std::int32_t>{2}));
   EXPECT_EQ(area->LastError(), 0);
+}
+
+// The texts of the header read last are viewed where the header buffer
+// holds them: reading another header into the buffer (the addressed
+// search, a delete of another message) or beginning a message must leave
+// them as they were read, never showing the bytes of the other header.
+TEST_F(JamTest, TextsOfTheHeaderReadStayWhenTheBufferTakesAnother) {
+  auto area = NewBase();
+  for (const auto& [from, to, subject] :
+       {std::tuple{"Ann Other", "Sysop", "First of two"}, std::tuple{"Bo", "Joe", "2nd"}}) {
+    area->BeginNewMessage();
+    area->AppendControlLine(std::string("\x01MSGID: 1:2/3 ") + from);
+    area->PutFromName(from);
+    area->PutToName(to);
+    area->PutSubject(subject);
+    area->PutOrigAddr({1, 2, 3, 4});
+    ASSERT_EQ(area->SaveMessage(), 0);
+  }
+  const auto expectFirst = [&area](const char* after) {
+    SCOPED_TRACE(after);
+    EXPECT_EQ(area->FromName(), "Ann Other");
+    EXPECT_EQ(area->Subject(), "First of two");
+    EXPECT_EQ(area->MsgIdText(), "1:2/3 Ann Other");
+    FidoAddress orig;
+    area->OrigAddr(orig);
+    EXPECT_EQ(orig, (FidoAddress{1, 2, 3, 4}));
+  };
+  area->GoToBookmark(1);
+  area->ReadHeader();
+  area->FindAddressedFirst("Joe", "");  // reads the second header into the buffer
+  ASSERT_TRUE(area->FindAddressedOk());
+  EXPECT_EQ(area->ToName(), "Joe");
+  expectFirst("the addressed search");
+
+  area->GoToBookmark(1);
+  area->ReadHeader();
+  area->GoToBookmark(2);
+  area->DeleteMessage();  // reads the second header to mark it
+  ASSERT_EQ(area->LastError(), 0);
+  expectFirst("a delete");
+
+  area->GoToBookmark(1);
+  area->ReadHeader();
+  area->BeginNewMessage();
+  EXPECT_EQ(area->MsgIdText(), "1:2/3 Ann Other");
+  EXPECT_EQ(area->FromName(), "");
 }
 
 TEST_F(JamTest, LastReadRecordsAreFoundByUserNumber) {
