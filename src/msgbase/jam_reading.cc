@@ -472,18 +472,31 @@ class JamArea::ReadText final : public WrappableText {
 };
 
 // Lines are wrapped at most at 255 characters, the control lines first. A
-// line of the text that lies whole in the window read last is taken here.
+// line that lies whole in the control lines or in the text window read last
+// is taken here.
 std::string_view JamArea::NextLineView(std::uint16_t maxLen) {
   const std::size_t limit = std::clamp<std::uint16_t>(maxLen, 1, 255);
   const std::int32_t at = textPos_;
-  if (at >= textOffset_ && at <= textEnd_ && textWindow_.Holds(at, 1)) {
-    const std::string_view piece =
-        textWindow_.From(at).substr(0, std::min<std::int64_t>(textEnd_ + 1 - at, limit));
+  std::string_view run;
+  if (at < 0) {
+    if (at >= -std::int32_t{controlFill_}) {
+      run =
+          std::string_view(controlLines_.data() + controlFill_ + at, static_cast<std::size_t>(-at));
+    }
+  } else if (at >= textOffset_ && at <= textEnd_ && textWindow_.Holds(at, 1)) {
+    run = textWindow_.From(at).substr(0, static_cast<std::size_t>(textEnd_ + 1 - at));
+  }
+  if (!run.empty()) {
+    const std::string_view piece = run.substr(0, limit);
     std::string_view line;
     std::size_t taken = 0;
     if (wrapping::LineEndingAt(piece, wrapping::FindLineStop(piece), SoftReturn::KeepsLineOpen,
                                lineOpen_, line, taken)) {
-      textPos_ = at + static_cast<std::int32_t>(taken);
+      if (at < 0) {
+        MovePast(taken);  // on to the text after the last control line
+      } else {
+        textPos_ = at + static_cast<std::int32_t>(taken);
+      }
       return line;
     }
   }
