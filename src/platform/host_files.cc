@@ -252,12 +252,16 @@ DosError HostEnvironment::Tell(FileHandle handle, std::int64_t& position) {
   return dos::kOk;
 }
 
-DosError HostEnvironment::Read(FileHandle handle, void* buffer, std::size_t count,
-                               std::size_t& got) {
+namespace {
+
+// Reads until `count` bytes came or the file ended: `readSome(done)` makes
+// one call of the host for what follows the `done` bytes already read. A
+// call cut short by a signal is made again.
+template <typename ReadSome>
+DosError ReadUntilDone(std::size_t count, std::size_t& got, ReadSome readSome) {
   got = 0;
-  auto* bytes = static_cast<char*>(buffer);
   while (got < count) {
-    const ssize_t n = ::read(handle, bytes + got, count - got);
+    const ssize_t n = readSome(got);
     if (n < 0) {
       if (errno == EINTR) continue;
       return DosErrorFromErrno(errno);
@@ -268,22 +272,23 @@ DosError HostEnvironment::Read(FileHandle handle, void* buffer, std::size_t coun
   return dos::kOk;
 }
 
+}  // namespace
+
+DosError HostEnvironment::Read(FileHandle handle, void* buffer, std::size_t count,
+                               std::size_t& got) {
+  auto* bytes = static_cast<char*>(buffer);
+  return ReadUntilDone(
+      count, got, [&](std::size_t done) { return ::read(handle, bytes + done, count - done); });
+}
+
 // One call of the host for each block read, where Seek and Read take two.
 DosError HostEnvironment::ReadAt(FileHandle handle, std::int64_t position, void* buffer,
                                  std::size_t count, std::size_t& got) {
-  got = 0;
   auto* bytes = static_cast<char*>(buffer);
-  while (got < count) {
-    const ssize_t n = ::pread(handle, bytes + got, count - got,
-                              static_cast<off_t>(position + static_cast<std::int64_t>(got)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return DosErrorFromErrno(errno);
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return dos::kOk;
+  return ReadUntilDone(count, got, [&](std::size_t done) {
+    return ::pread(handle, bytes + done, count - done,
+                   static_cast<off_t>(position + static_cast<std::int64_t>(done)));
+  });
 }
 
 DosError HostEnvironment::Write(FileHandle handle, const void* buffer, std::size_t count,
