@@ -65,15 +65,27 @@ inline bool FirstStopAmong(const char* bytes, std::uint64_t marked, std::size_t&
 // none. The first 64 bytes are looked at in one step, as most lines of a
 // message end within them; what follows, or a text shorter than that, 16
 // bytes at a time, the last 16 reaching back over bytes already looked at
-// (their bits dropped); a text shorter than 16 bytes byte by byte. Only the
-// bytes a block marks are tested for the four stops themselves.
+// (their bits dropped); a text shorter than 16 bytes byte by byte. A text
+// of up to 80 bytes (a line cut at a reader's width of 79) has its last 16
+// looked at together with the first 64, not after them, as a line of 64
+// characters or more then needs no second step. Only the bytes a block
+// marks are tested for the four stops themselves.
 [[gnu::always_inline]] inline std::size_t FindLineStop(std::string_view text) {
   const char* bytes = text.data();
   const std::size_t size = text.size();
   std::size_t at = 0;
   std::size_t next = 0;
   if (size >= 64) {
-    if (FirstStopAmong(bytes, MayStopIn64(bytes), at)) return at;
+    const std::uint64_t head = MayStopIn64(bytes);
+    if (size <= 80) {
+      const std::size_t tail = size - 16;
+      const auto seen = static_cast<unsigned>(64 - tail);
+      const std::uint64_t rest = (~PlainIn16(bytes + tail) & 0xFFFFu) >> seen << seen;
+      if (FirstStopAmong(bytes, head, at)) return at;
+      if (FirstStopAmong(bytes + tail, rest, at)) return tail + at;
+      return size;
+    }
+    if (FirstStopAmong(bytes, head, at)) return at;
     next = 64;
   } else if (size < 16) {
     for (; at < size; ++at) {
