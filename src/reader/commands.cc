@@ -204,6 +204,7 @@ void ShowMessage(msgbase::MessageArea& area, const Options& options, std::ostrea
   if (!options.json) {
     const StoredBody body = ReadStoredBody(area, s.charset);
     std::string text;
+    text.reserve(body.bytes.size() + 1024);  // the header, the rule and the line ends
     AppendHeader(s, text);
     const std::size_t width = TextWidth(options);
     text.append(width, '-') += '\n';

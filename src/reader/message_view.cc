@@ -42,6 +42,10 @@ MessageCharset FindCharset(msgbase::MessageArea& area) {
 // line a piece of `bytes`. A line feed right after a carriage return belongs
 // to the line end; a text that ends with one ends with an empty line.
 void RawLines(msgbase::MessageArea& area, StoredBody& body) {
+  // Room for a message of a few kilobytes from the start, so that the
+  // text of most messages is kept without growing its buffers line by line.
+  body.bytes.reserve(4096);
+  body.lines.reserve(64);
   area.RewindText();
   while (!area.AtTextEnd()) {
     bool endedByReturn = false;
@@ -213,6 +217,7 @@ StoredBody ReadStoredBody(msgbase::MessageArea& area, const MessageCharset& char
   RawLines(area, body);
   std::vector<StoredBody::Line> raw;
   raw.swap(body.lines);
+  body.lines.reserve(raw.size());
   // SEEN-BY lines among the control lines before the text go behind the
   // text's last line (the origin line of an echomail message).
   std::vector<StoredBody::Line> leadingSeenBy;
