@@ -486,19 +486,16 @@ std::string_view JamArea::NextLineView(std::uint16_t maxLen) {
   } else if (at >= textOffset_ && at <= textEnd_ && textWindow_.Holds(at, 1)) {
     run = textWindow_.From(at).substr(0, static_cast<std::size_t>(textEnd_ + 1 - at));
   }
-  if (!run.empty()) {
-    const std::string_view piece = run.substr(0, limit);
-    std::string_view line;
-    std::size_t taken = 0;
-    if (wrapping::LineEndingAt(piece, wrapping::FindLineStop(piece), SoftReturn::KeepsLineOpen,
-                               lineOpen_, line, taken)) {
-      if (at < 0) {
-        MovePast(taken);  // on to the text after the last control line
-      } else {
-        textPos_ = at + static_cast<std::int32_t>(taken);
-      }
-      return line;
+  std::string_view line;
+  std::size_t taken = 0;
+  if (!run.empty() &&
+      wrapping::LineLyingWhole(run, limit, SoftReturn::KeepsLineOpen, lineOpen_, line, taken)) {
+    if (at < 0) {
+      MovePast(taken);  // on to the text after the last control line
+    } else {
+      textPos_ = at + static_cast<std::int32_t>(taken);
     }
+    return line;
   }
   ReadText text(*this);
   return NextWrappedLine(text, limit, SoftReturn::KeepsLineOpen, lineOpen_, lineBuffer_);

@@ -88,7 +88,7 @@ void JamArea::BeginNewMessage() {
   spillError_ = 0;
   textPos_ = 0;
   bufferStart_ = 0;
-  KeepHeaderTexts();  // the MSGID read last stays known
+  msgIdText_.Keep();  // the MSGID read last stays known
   header_.fill(0);
   heldNumber_ = -1;
   PutHeaderField(kMsgIdCrc, kNoCrc);
@@ -514,7 +514,8 @@ ErrorWord JamArea::AppendMessage() {
     return refuse(OwnCode(jam_error::kNumbersUsedUp));
   }
 
-  KeepHeaderTexts();  // the subfields are added to the header buffer
+  // The subfields are added behind those the buffer holds, which the texts
+  // viewed there lie in; the names are the area's own from here on.
   if (!toName_.Empty()) AddSubfield(subfield::kReceiverName, toName_.Keep());
   if (!fromName_.Empty()) AddSubfield(subfield::kSenderName, fromName_.Keep());
   if (!subject_.Empty()) {

@@ -1,8 +1,8 @@
 // Where a line of a message's text stops: the first carriage return, soft
 // carriage return, line feed or zero byte. Every line a reader takes is
 // searched so, so the search is inline in the stores' line reading and looks
-// at sixteen bytes at a time: in plain text only the line's end is a byte
-// that may stop it.
+// at many bytes at a time: in plain text only the line's end is a byte that
+// may stop it.
 #pragma once
 
 #include <bit>
@@ -42,6 +42,9 @@ inline std::uint64_t PlainIn16(const char* bytes) {
 #endif
 }
 
+// Bit i set where byte i of the 16 at `bytes` may stop a line.
+inline std::uint64_t MayStopIn16(const char* bytes) { return ~PlainIn16(bytes) & 0xFFFFu; }
+
 // Bit i set where byte i of the 64 at `bytes` may stop a line.
 inline std::uint64_t MayStopIn64(const char* bytes) {
   return ~(PlainIn16(bytes) | PlainIn16(bytes + 16) << 16 | PlainIn16(bytes + 32) << 32 |
@@ -80,7 +83,7 @@ inline bool FirstStopAmong(const char* bytes, std::uint64_t marked, std::size_t&
     if (size <= 80) {
       const std::size_t tail = size - 16;
       const auto seen = static_cast<unsigned>(64 - tail);
-      const std::uint64_t rest = (~PlainIn16(bytes + tail) & 0xFFFFu) >> seen << seen;
+      const std::uint64_t rest = MayStopIn16(bytes + tail) >> seen << seen;
       if (FirstStopAmong(bytes, head, at)) return at;
       if (FirstStopAmong(bytes + tail, rest, at)) return tail + at;
       return size;
@@ -96,7 +99,7 @@ inline bool FirstStopAmong(const char* bytes, std::uint64_t marked, std::size_t&
   while (next < size) {
     const std::size_t start = next + 16 <= size ? next : size - 16;
     const auto seen = static_cast<unsigned>(next - start);
-    if (FirstStopAmong(bytes + start, (~PlainIn16(bytes + start) & 0xFFFFu) >> seen << seen, at)) {
+    if (FirstStopAmong(bytes + start, MayStopIn16(bytes + start) >> seen << seen, at)) {
       return start + at;
     }
     next = start + 16;

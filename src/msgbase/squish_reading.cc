@@ -288,16 +288,14 @@ class SquishArea::ReadText final : public WrappableText {
 std::string_view SquishArea::NextLineView(std::uint16_t maxLen) {
   const std::size_t limit = std::clamp<std::uint16_t>(maxLen, 1, 255);
   const std::size_t from = textLength_ - 1u;
-  if (!endOfText_ && from >= zeroFrom_ && from < zeroAt_) {
-    const std::string_view piece(reinterpret_cast<const char*>(text_.data()) + from,
-                                 std::min(zeroAt_ - from, limit));
-    std::string_view line;
-    std::size_t taken = 0;
-    if (wrapping::LineEndingAt(piece, wrapping::FindLineStop(piece), SoftReturn::ClosesLine,
-                               lineOpen_, line, taken)) {
-      textLength_ = static_cast<std::uint32_t>(textLength_ + taken);
-      return line;
-    }
+  std::string_view line;
+  std::size_t taken = 0;
+  if (!endOfText_ && from >= zeroFrom_ && from < zeroAt_ &&
+      wrapping::LineLyingWhole(
+          std::string_view(reinterpret_cast<const char*>(text_.data()) + from, zeroAt_ - from),
+          limit, SoftReturn::ClosesLine, lineOpen_, line, taken)) {
+    textLength_ = static_cast<std::uint32_t>(textLength_ + taken);
+    return line;
   }
   ReadText text(*this);
   return NextWrappedLine(text, limit, SoftReturn::ClosesLine, lineOpen_, lineBuffer_);

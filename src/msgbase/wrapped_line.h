@@ -52,19 +52,19 @@ void DropTrailingBlanks(std::string& line);
 // Not a blank, a line end or a byte passed over.
 bool IsWordCharacter(char c);
 
-// The line at the start of `piece` (the text from the reading position on,
-// at least one character, cut to the limit) whose first stop is at `end`
-// (piece.size() for none), when it ends with a carriage return or a soft one,
-// as nearly every line does: handed back as it lies, with the number of
-// characters to take for it (the line and its end). False for any other
-// line, and for a line after a wrap that begins with the blank it was broken
-// at. A store whose text lies in its own buffer calls this directly, with
-// the stop found through its StopMarks, so that taking such a line costs no
-// call through WrappableText and no search.
-[[gnu::always_inline]] inline bool LineEndingAt(std::string_view piece, std::size_t end,
-                                                SoftReturn softReturn, bool& lineOpen,
-                                                std::string_view& line, std::size_t& taken) {
+// The line at the start of `run` (the text from the reading position on, at
+// least one character) when it ends with a carriage return or a soft one
+// within the limit, as nearly every line does: handed back as it lies, with
+// the number of characters to take for it (the line and its end). False for
+// any other line, and for a line after a wrap that begins with the blank it
+// was broken at. A store whose text lies in its own buffer calls this
+// directly, so that taking such a line costs no call through WrappableText.
+[[gnu::always_inline]] inline bool LineLyingWhole(std::string_view run, std::size_t limit,
+                                                  SoftReturn softReturn, bool& lineOpen,
+                                                  std::string_view& line, std::size_t& taken) {
+  const std::string_view piece = run.substr(0, limit);
   if (lineOpen && piece.front() == ' ') return false;
+  const std::size_t end = FindLineStop(piece);
   if (end == piece.size()) return false;
   const auto stop = static_cast<unsigned char>(piece[end]);
   if (stop != '\r' && stop != kSoftReturn) return false;
@@ -81,10 +81,10 @@ template <typename Text>
 [[gnu::always_inline]] inline bool TakeLineOfOneRun(Text& text, std::size_t limit,
                                                     SoftReturn softReturn, bool& lineOpen,
                                                     std::string_view& line) {
-  if (text.AtEnd()) return false;
-  const std::string_view piece = text.Run().substr(0, limit);
   std::size_t taken = 0;
-  if (!LineEndingAt(piece, FindLineStop(piece), softReturn, lineOpen, line, taken)) return false;
+  if (text.AtEnd() || !LineLyingWhole(text.Run(), limit, softReturn, lineOpen, line, taken)) {
+    return false;
+  }
   text.Take(taken);
   return true;
 }
