@@ -283,16 +283,18 @@ class SquishArea::ReadText final : public WrappableText {
 };
 
 // Lines are wrapped at most at 255 characters; a soft carriage return ends
-// a line as a carriage return does. A line that lies whole before the zero
-// byte found last is taken here.
+// a line as a carriage return does. A line that lies whole in the text read
+// is taken here. Its end is searched for among the stops, a zero byte among
+// them, so a line taken here ends before the zero byte that ends the text,
+// and the text needs no search for that byte first.
 std::string_view SquishArea::NextLineView(std::uint16_t maxLen) {
   const std::size_t limit = std::clamp<std::uint16_t>(maxLen, 1, 255);
   const std::size_t from = textLength_ - 1u;
   std::string_view line;
   std::size_t taken = 0;
-  if (!endOfText_ && from >= zeroFrom_ && from < zeroAt_ &&
+  if (!endOfText_ && from < textRead_ &&
       wrapping::LineLyingWhole(
-          std::string_view(reinterpret_cast<const char*>(text_.data()) + from, zeroAt_ - from),
+          std::string_view(reinterpret_cast<const char*>(text_.data()) + from, textRead_ - from),
           limit, SoftReturn::ClosesLine, lineOpen_, line, taken)) {
     textLength_ = static_cast<std::uint32_t>(textLength_ + taken);
     return line;
